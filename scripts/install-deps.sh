@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the program and the tests need. Safe to run again.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build clang-format ccache pkg-config
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+    libsqlite3-dev sqlite3 libxml2-dev libzip-dev libxlsxwriter-dev libpugixml-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    postgresql postgresql-client
+    arj p7zip-full zip unzip
+    xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

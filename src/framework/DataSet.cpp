@@ -1,0 +1,865 @@
+#include "framework/DataSet.h"
+
+#include "framework/Error.h"
+#include "framework/SqlText.h"
+#include "framework/sDate.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+QString databaseErrorText(const QSqlError& error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.trimmed();
+}
+
+bool numeric(const QVariant& v, double& out)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        out = v.toDouble();
+        return true;
+    default: {
+        bool ok = false;
+        out = v.toString().trimmed().toDouble(&ok);
+        return ok;
+    }
+    }
+}
+
+// Locate compares values as the user sees them: numbers by value, everything else as text.
+bool valuesMatch(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    double x = 0;
+    double y = 0;
+    if (numeric(a, x) && numeric(b, y))
+        return x == y;
+    return SqlValue(a).toString() == SqlValue(b).toString();
+}
+
+} // namespace
+
+DataSet::DataSet(const QString& connectionName, QObject* parent) : QObject(parent), m_connectionName(connectionName)
+{
+}
+
+DataSet::~DataSet() = default;
+
+void DataSet::setConnectionName(const QString& name)
+{
+    close();
+    m_connectionName = name;
+}
+
+QSqlDatabase DataSet::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void DataSet::setSql(const QString& sql)
+{
+    close();
+    m_sql = sql;
+}
+
+QStringList DataSet::paramNames() const
+{
+    return ParameterNames(m_sql);
+}
+
+bool DataSet::hasParam(const QString& name) const
+{
+    return ToPositionalSql(m_sql).occurrences.contains(name.toUpper());
+}
+
+void DataSet::setParam(const QString& name, const QVariant& value)
+{
+    m_params.insert(name.toUpper(), value);
+}
+
+QVariant DataSet::param(const QString& name) const
+{
+    return m_params.value(name.toUpper());
+}
+
+void DataSet::setParamsByPosition(const QVariantList& values)
+{
+    const QStringList names = paramNames();
+    for (int i = 0; i < values.size() && i < names.size(); ++i)
+        setParam(names[i], values[i]);
+}
+
+void DataSet::clearParams()
+{
+    m_params.clear();
+}
+
+void DataSet::setKeyFields(const QStringList& names)
+{
+    m_keyFields = names;
+}
+
+void DataSet::setUpdateTable(const QString& table)
+{
+    m_updateTable = table;
+    m_columnsResolved = false;
+}
+
+QString DataSet::updateTable() const
+{
+    return m_updateTable.isEmpty() ? FirstTableName(m_sql) : m_updateTable;
+}
+
+void DataSet::setFilter(const QString& condition, const QVariantMap& params)
+{
+    m_filter = condition.trimmed();
+    m_filterParams.clear();
+    for (auto it = params.begin(); it != params.end(); ++it)
+        m_filterParams.insert(it.key().toUpper(), it.value());
+}
+
+void DataSet::setChunkRows(int rows)
+{
+    close();
+    m_chunkRows = std::max(rows, 1);
+}
+
+QSqlQuery DataSet::prepareQuery(const QString& sql, const QVariantMap& extra) const
+{
+    const QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw Error(QStringLiteral("Нет подключения к базе данных"));
+    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
+    const PositionalSql positional = ToPositionalSql(sqlite ? RewriteJetCalls(sql) : sql);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(positional.text))
+        throw Error(databaseErrorText(query.lastError()));
+    for (int i = 0; i < positional.occurrences.size(); ++i) {
+        const QString& name = positional.occurrences[i];
+        const QVariant value = extra.contains(name) ? extra.value(name) : m_params.value(name);
+        query.bindValue(i, SqlValue(value));
+    }
+    return query;
+}
+
+QSqlQuery DataSet::runQuery(const QString& sql, const QVariantList& trailing) const
+{
+    QSqlQuery query = prepareQuery(sql, m_filterParams);
+    const int first = int(ToPositionalSql(sql).occurrences.size());
+    for (int i = 0; i < trailing.size(); ++i)
+        query.bindValue(first + i, trailing[i]);
+    if (!query.exec())
+        throw Error(databaseErrorText(query.lastError()));
+    return query;
+}
+
+int DataSet::execute()
+{
+    close();
+    QSqlQuery query = prepareQuery(m_sql);
+    if (!query.exec())
+        throw Error(databaseErrorText(query.lastError()));
+    return query.numRowsAffected();
+}
+
+QString DataSet::filteredSql(const QString& sql) const
+{
+    if (m_filter.isEmpty())
+        return sql;
+    return QStringLiteral("select * from (") + sql + QStringLiteral(") where ") + m_filter;
+}
+
+bool DataSet::canPage() const
+{
+    if (!IsSelectStatement(m_sql) || !m_sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+        return false;
+    for (const char* word : {"limit", "union", "intersect", "except", "offset", "fetch"}) {
+        if (FindTopLevelKeyword(m_sql, QString::fromLatin1(word)) >= 0)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+QStringList orderTermsWithKeys(const QString& terms, const QStringList& keys)
+{
+    QStringList all = terms.isEmpty() ? QStringList() : SplitTopLevel(terms);
+    for (const QString& key : keys) {
+        const bool present = std::any_of(all.begin(), all.end(), [&](const QString& term) {
+            const QString bare = term.section(QLatin1Char(' '), 0, 0);
+            return bare.compare(key, Qt::CaseInsensitive) == 0 ||
+                   bare.section(QLatin1Char('.'), -1).compare(key, Qt::CaseInsensitive) == 0;
+        });
+        if (!present)
+            all << key;
+    }
+    return all;
+}
+
+} // namespace
+
+QString DataSet::forwardSql() const
+{
+    const OrderClause order = SplitOrderBy(m_sql);
+    const QStringList terms = orderTermsWithKeys(order.terms, m_keyFields);
+    if (terms.isEmpty())
+        return filteredSql(m_sql);
+    return filteredSql(order.head.trimmed() + QStringLiteral(" order by ") + terms.join(QStringLiteral(", ")));
+}
+
+QString DataSet::reverseSql() const
+{
+    if (m_keyFields.isEmpty())
+        return {};
+    const OrderClause order = SplitOrderBy(m_sql);
+    const QString reversed = ReverseOrderTerms(orderTermsWithKeys(order.terms, m_keyFields).join(QStringLiteral(", ")));
+    if (reversed.isEmpty())
+        return {};
+    return filteredSql(order.head.trimmed() + QStringLiteral(" order by ") + reversed);
+}
+
+QString DataSet::countSql() const
+{
+    return QStringLiteral("select count(*) from (") + filteredSql(SplitOrderBy(m_sql).head) + QStringLiteral(") t_");
+}
+
+void DataSet::open()
+{
+    close();
+    if (!IsSelectStatement(m_sql))
+        throw Error(QStringLiteral("Запрос не возвращает строк: ") + m_sql.left(200));
+    Q_EMIT aboutToChange();
+    m_paged = canPage();
+    m_state = dsBrowse;
+    try {
+        if (m_paged)
+            readChunk(0);
+        else
+            readAll();
+    } catch (...) {
+        m_state = dsInactive;
+        m_chunks.clear();
+        m_fieldNames.clear();
+        m_fieldIndex.clear();
+        Q_EMIT changed();
+        throw;
+    }
+    const bool empty = rowAt(0) == nullptr;
+    m_current = empty ? -1 : 0;
+    m_bof = true;
+    m_eof = empty;
+    Q_EMIT changed();
+    if (m_queryCount >= 0)
+        Q_EMIT countKnown(m_queryCount);
+    Q_EMIT currentRowChanged(m_current);
+}
+
+void DataSet::close()
+{
+    if (m_state == dsInactive)
+        return;
+    Q_EMIT aboutToChange();
+    m_state = dsInactive;
+    m_chunks.clear();
+    m_appended.clear();
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    m_columns.clear();
+    m_columnsResolved = false;
+    m_buffer.clear();
+    m_changed.clear();
+    m_queryCount = -1;
+    m_current = -1;
+    m_eof = m_bof = true;
+    Q_EMIT changed();
+    Q_EMIT currentRowChanged(-1);
+}
+
+void DataSet::refresh()
+{
+    const int row = m_current;
+    open();
+    if (row > 0)
+        setRecNo(std::min(row, recordCount() - 1));
+}
+
+namespace {
+
+QVector<QVariant> readRow(const QSqlQuery& query, int columns)
+{
+    QVector<QVariant> row(columns);
+    for (int c = 0; c < columns; ++c)
+        row[c] = query.value(c);
+    return row;
+}
+
+} // namespace
+
+void DataSet::readAll()
+{
+    QSqlQuery query = runQuery(filteredSql(m_sql));
+    const QSqlRecord record = query.record();
+    m_fieldNames.clear();
+    for (int c = 0; c < record.count(); ++c)
+        m_fieldNames << record.fieldName(c);
+    m_fieldIndex.clear();
+    for (int c = int(m_fieldNames.size()) - 1; c >= 0; --c)
+        m_fieldIndex.insert(m_fieldNames[c].toUpper(), c);
+    int total = 0;
+    QVector<QVector<QVariant>> rows;
+    int chunk = 0;
+    while (query.next()) {
+        rows << readRow(query, int(m_fieldNames.size()));
+        ++total;
+        if (rows.size() == m_chunkRows) {
+            m_chunks.insert(chunk++, Chunk{std::move(rows), 0});
+            rows.clear();
+        }
+    }
+    if (!rows.isEmpty())
+        m_chunks.insert(chunk, Chunk{std::move(rows), 0});
+    m_queryCount = total;
+}
+
+void DataSet::readChunk(int chunkIndex)
+{
+    const qint64 start = qint64(chunkIndex) * m_chunkRows;
+    qint64 end = start + m_chunkRows;
+    if (m_queryCount >= 0)
+        end = std::min<qint64>(end, m_queryCount);
+    if (m_queryCount >= 0 && start >= end)
+        return;
+
+    const QString reverse = m_queryCount >= 0 ? reverseSql() : QString();
+    const qint64 fromEnd = m_queryCount >= 0 ? m_queryCount - end : -1;
+    QVector<QVector<QVariant>> rows;
+    if (!reverse.isEmpty() && fromEnd < start) {
+        QSqlQuery query = runQuery(reverse + QStringLiteral(" limit ? offset ?"), {end - start, fromEnd});
+        while (query.next())
+            rows << readRow(query, int(m_fieldNames.size()));
+        std::reverse(rows.begin(), rows.end());
+    } else {
+        // The first chunk asks for one row more, which tells whether the result ends within it.
+        const qint64 limit = chunkIndex == 0 ? m_chunkRows + 1 : m_chunkRows;
+        QSqlQuery query = runQuery(forwardSql() + QStringLiteral(" limit ? offset ?"), {limit, start});
+        if (m_fieldNames.isEmpty()) {
+            const QSqlRecord record = query.record();
+            for (int c = 0; c < record.count(); ++c)
+                m_fieldNames << record.fieldName(c);
+            for (int c = int(m_fieldNames.size()) - 1; c >= 0; --c)
+                m_fieldIndex.insert(m_fieldNames[c].toUpper(), c);
+        }
+        while (query.next())
+            rows << readRow(query, int(m_fieldNames.size()));
+        if (rows.size() < limit && m_queryCount < 0) {
+            m_queryCount = int(start + rows.size());
+            Q_EMIT countKnown(m_queryCount);
+        }
+        if (rows.size() > m_chunkRows)
+            rows.resize(m_chunkRows);
+    }
+    storeChunk(chunkIndex, std::move(rows));
+}
+
+void DataSet::storeChunk(int chunkIndex, QVector<QVector<QVariant>> rows)
+{
+    if (m_chunks.size() >= MaxCachedChunks) {
+        // Forget the chunk used longest ago, but never the current row's.
+        const int keep = m_current >= 0 ? m_current / m_chunkRows : -1;
+        auto oldest = m_chunks.end();
+        for (auto it = m_chunks.begin(); it != m_chunks.end(); ++it) {
+            if (it.key() != keep && (oldest == m_chunks.end() || it->lastUse < oldest->lastUse))
+                oldest = it;
+        }
+        if (oldest != m_chunks.end())
+            m_chunks.erase(oldest);
+    }
+    m_chunks.insert(chunkIndex, Chunk{std::move(rows), ++m_useCounter});
+}
+
+const QVector<QVariant>* DataSet::rowAt(int row)
+{
+    if (m_state == dsInactive || row < 0)
+        return nullptr;
+    if (m_queryCount >= 0 && row >= m_queryCount) {
+        const int appended = row - m_queryCount;
+        return appended < m_appended.size() ? &m_appended[appended] : nullptr;
+    }
+    const int chunkIndex = row / m_chunkRows;
+    auto it = m_chunks.find(chunkIndex);
+    if (it == m_chunks.end()) {
+        if (!m_paged)
+            return nullptr;
+        readChunk(chunkIndex);
+        it = m_chunks.find(chunkIndex);
+        if (it == m_chunks.end())
+            return nullptr;
+    }
+    it->lastUse = ++m_useCounter;
+    const int offset = row % m_chunkRows;
+    return offset < it->rows.size() ? &it->rows[offset] : nullptr;
+}
+
+int DataSet::fieldIndex(const QString& name) const
+{
+    return m_fieldIndex.value(name.toUpper(), -1);
+}
+
+int DataSet::recordCount()
+{
+    if (m_state == dsInactive)
+        return 0;
+    if (m_queryCount < 0) {
+        QSqlQuery query = runQuery(countSql());
+        m_queryCount = query.next() ? query.value(0).toInt() : 0;
+        Q_EMIT countKnown(m_queryCount + int(m_appended.size()));
+    }
+    return m_queryCount + int(m_appended.size());
+}
+
+int DataSet::knownRecordCount() const
+{
+    if (m_state == dsInactive)
+        return 0;
+    return m_queryCount < 0 ? -1 : m_queryCount + int(m_appended.size());
+}
+
+bool DataSet::isEmpty()
+{
+    return rowAt(0) == nullptr;
+}
+
+void DataSet::setCurrent(int row)
+{
+    if (m_state == dsEdit || m_state == dsInsert)
+        post();
+    if (row == m_current)
+        return;
+    m_current = row;
+    Q_EMIT currentRowChanged(row);
+}
+
+bool DataSet::setRecNo(int row)
+{
+    if (!rowAt(row))
+        return false;
+    setCurrent(row);
+    m_bof = m_eof = false;
+    return true;
+}
+
+void DataSet::first()
+{
+    if (!rowAt(0)) {
+        m_bof = m_eof = true;
+        return;
+    }
+    setCurrent(0);
+    m_bof = true;
+    m_eof = false;
+}
+
+void DataSet::last()
+{
+    const int count = recordCount();
+    if (count == 0 || !rowAt(count - 1)) {
+        m_bof = m_eof = true;
+        return;
+    }
+    setCurrent(count - 1);
+    m_eof = true;
+    m_bof = count == 1;
+}
+
+bool DataSet::next()
+{
+    if (m_current < 0 || !rowAt(m_current + 1)) {
+        m_eof = true;
+        return false;
+    }
+    setCurrent(m_current + 1);
+    m_bof = false;
+    m_eof = false;
+    return true;
+}
+
+bool DataSet::prior()
+{
+    if (m_current <= 0) {
+        m_bof = true;
+        return false;
+    }
+    setCurrent(m_current - 1);
+    m_bof = false;
+    m_eof = false;
+    return true;
+}
+
+bool DataSet::locate(const QStringList& fields, const QVariantList& values)
+{
+    if (m_state == dsInactive || fields.isEmpty() || fields.size() != values.size())
+        return false;
+    QVector<int> columns;
+    for (const QString& field : fields) {
+        const int column = fieldIndex(field);
+        if (column < 0)
+            return false;
+        columns << column;
+    }
+    auto rowMatches = [&](const QVector<QVariant>& row) {
+        for (int i = 0; i < columns.size(); ++i) {
+            if (!valuesMatch(row[columns[i]], values[i]))
+                return false;
+        }
+        return true;
+    };
+
+    int found = -1;
+    if (!m_paged) {
+        for (int row = 0; found < 0 && row < m_queryCount; ++row) {
+            if (rowMatches(*rowAt(row)))
+                found = row;
+        }
+    } else {
+        // Read only the compared columns, in the result's order, until the first match.
+        QStringList quoted;
+        for (int column : columns)
+            quoted << QuoteIdentifier(m_fieldNames[column]);
+        QSqlQuery query =
+            runQuery(QStringLiteral("select ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" from (") +
+                     forwardSql() + QStringLiteral(") t_"));
+        QVector<QVariant> row(m_fieldNames.size());
+        for (int index = 0; query.next(); ++index) {
+            for (int i = 0; i < columns.size(); ++i)
+                row[columns[i]] = query.value(i);
+            if (rowMatches(row)) {
+                found = index;
+                break;
+            }
+        }
+    }
+    if (found < 0) {
+        for (int i = 0; i < m_appended.size(); ++i) {
+            if (rowMatches(m_appended[i])) {
+                found = recordCount() - int(m_appended.size()) + i;
+                break;
+            }
+        }
+    }
+    if (found < 0 || !rowAt(found))
+        return false;
+    setCurrent(found);
+    m_bof = m_eof = false;
+    return true;
+}
+
+QVariant DataSet::value(int row, int column)
+{
+    if (row == m_current && (m_state == dsEdit || m_state == dsInsert))
+        return m_buffer.value(column);
+    const QVector<QVariant>* values = rowAt(row);
+    return values ? values->value(column) : QVariant();
+}
+
+QVariant DataSet::fieldValue(int column)
+{
+    if (m_state == dsInsert || m_state == dsEdit)
+        return m_buffer.value(column);
+    return value(m_current, column);
+}
+
+QVariant DataSet::fieldValue(const QString& name)
+{
+    const int column = fieldIndex(name);
+    return column < 0 ? QVariant() : fieldValue(column);
+}
+
+QString DataSet::displayText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QDate:
+        return DisplayDate(value.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.time() == QTime(0, 0) ? DisplayDate(dt.date()) : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (LooksLikeIsoDate(text)) {
+            const QDateTime dt = ParseIsoDateTime(text);
+            if (dt.isValid())
+                return dt.time() == QTime(0, 0) ? DisplayDate(dt.date())
+                                                : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        }
+        return text;
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QString DataSet::fieldText(const QString& name)
+{
+    return displayText(fieldValue(name));
+}
+
+void DataSet::resolveColumns()
+{
+    if (m_columnsResolved)
+        return;
+    m_columnsResolved = true;
+    m_columns = QVector<ColumnInfo>(m_fieldNames.size());
+    const QString table = updateTable();
+    if (table.isEmpty())
+        return;
+    const QSqlDatabase db = database();
+
+    // The table's own columns and their declared types.
+    QHash<QString, QString> declared;
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery info(db);
+        info.exec(QStringLiteral("pragma table_info(") + QuoteIdentifier(table) + QStringLiteral(")"));
+        while (info.next())
+            declared.insert(info.value(1).toString().toUpper(), info.value(2).toString().toLower());
+    } else {
+        const QSqlRecord record = db.record(table);
+        for (int i = 0; i < record.count(); ++i)
+            declared.insert(record.fieldName(i).toUpper(), QString::fromLatin1(record.field(i).metaType().name()));
+    }
+
+    // Where the driver tells which table a column comes from, only that table's columns are written;
+    // otherwise the first column of each name is taken for the table's own.
+    QSqlQuery probe = prepareQuery(forwardSql() + QStringLiteral(" limit 0"), m_filterParams);
+    probe.exec();
+    const QSqlRecord record = probe.record();
+    QSet<QString> taken;
+    for (int c = 0; c < m_fieldNames.size(); ++c) {
+        const QString upper = m_fieldNames[c].toUpper();
+        if (!declared.contains(upper) || taken.contains(upper))
+            continue;
+        const QString origin = c < record.count() ? record.field(c).tableName() : QString();
+        if (!origin.isEmpty() && origin.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        taken.insert(upper);
+        m_columns[c] = ColumnInfo{true, declared.value(upper)};
+    }
+}
+
+QStringList DataSet::postKeyFields() const
+{
+    if (!m_keyFields.isEmpty())
+        return m_keyFields;
+    const QSqlIndex primary = database().primaryIndex(updateTable());
+    QStringList keys;
+    for (int i = 0; i < primary.count(); ++i)
+        keys << primary.fieldName(i);
+    return keys;
+}
+
+QVariant DataSet::columnValueForWrite(const QString& column, const QVariant& value) const
+{
+    const int index = fieldIndex(column);
+    const QString type = m_columns.value(index).declaredType;
+    const bool emptyText = value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty();
+    if (type.contains(QLatin1String("date")) || type.contains(QLatin1String("time"))) {
+        if (value.isNull() || emptyText || value.toString() == EmptyDateMask)
+            return {};
+        QDateTime dt;
+        if (value.typeId() == QMetaType::QDate)
+            dt = QDateTime(value.toDate(), QTime(0, 0));
+        else if (value.typeId() == QMetaType::QDateTime)
+            dt = value.toDateTime();
+        else
+            dt = ParseAnyDateTime(value.toString());
+        if (!dt.isValid())
+            throw Error(QStringLiteral("Неверная дата в поле %1: %2").arg(column, value.toString()));
+        return type == QLatin1String("date") ? IsoDate(dt.date()) : IsoDateTime(dt);
+    }
+    if (type.contains(QLatin1String("int")) || type.contains(QLatin1String("real")) ||
+        type.contains(QLatin1String("floa")) || type.contains(QLatin1String("doub")) ||
+        type.contains(QLatin1String("num"))) {
+        if (value.isNull() || emptyText)
+            return {};
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool() ? 1 : 0;
+        if (value.typeId() != QMetaType::QString)
+            return value;
+        QString text = value.toString().trimmed();
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        if (type.contains(QLatin1String("int"))) {
+            const qlonglong number = text.toLongLong(&ok);
+            if (ok)
+                return number;
+        } else {
+            const double number = text.toDouble(&ok);
+            if (ok)
+                return number;
+        }
+        throw Error(QStringLiteral("Неверное число в поле %1: %2").arg(column, value.toString()));
+    }
+    return SqlValue(value);
+}
+
+void DataSet::edit()
+{
+    if (m_state == dsEdit || m_state == dsInsert)
+        return;
+    const QVector<QVariant>* row = rowAt(m_current);
+    if (m_state != dsBrowse || !row)
+        throw Error(QStringLiteral("Нет текущей записи для изменения"));
+    m_buffer = *row;
+    m_changed = QVector<bool>(m_fieldNames.size(), false);
+    m_state = dsEdit;
+}
+
+void DataSet::insert()
+{
+    if (m_state == dsInactive)
+        throw Error(QStringLiteral("Набор данных закрыт"));
+    if (m_state == dsEdit || m_state == dsInsert)
+        post();
+    m_buffer = QVector<QVariant>(m_fieldNames.size());
+    m_changed = QVector<bool>(m_fieldNames.size(), false);
+    m_state = dsInsert;
+}
+
+void DataSet::setFieldValue(const QString& name, const QVariant& value)
+{
+    if (m_state != dsEdit && m_state != dsInsert)
+        throw Error(QStringLiteral("Набор данных не в режиме изменения"));
+    const int column = fieldIndex(name);
+    if (column < 0)
+        throw Error(QStringLiteral("Поле %1 не найдено").arg(name));
+    m_buffer[column] = value;
+    m_changed[column] = true;
+}
+
+void DataSet::cancel()
+{
+    if (m_state == dsEdit || m_state == dsInsert) {
+        m_state = dsBrowse;
+        m_buffer.clear();
+        m_changed.clear();
+    }
+}
+
+void DataSet::post()
+{
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    resolveColumns();
+    if (m_state == dsEdit)
+        postUpdate();
+    else
+        postInsert();
+}
+
+void DataSet::postUpdate()
+{
+    QStringList assignments;
+    QVariantList values;
+    QVector<int> written;
+    for (int c = 0; c < m_fieldNames.size(); ++c) {
+        if (!m_changed[c] || !m_columns[c].writable)
+            continue;
+        assignments << QuoteIdentifier(m_fieldNames[c]) + QStringLiteral(" = ?");
+        values << columnValueForWrite(m_fieldNames[c], m_buffer[c]);
+        written << c;
+    }
+    if (!assignments.isEmpty()) {
+        const QStringList keys = postKeyFields();
+        if (keys.isEmpty())
+            throw Error(QStringLiteral("Не задан ключ таблицы %1").arg(updateTable()));
+        const QVector<QVariant>* original = rowAt(m_current);
+        QStringList conditions;
+        for (const QString& key : keys) {
+            conditions << QuoteIdentifier(key) + QStringLiteral(" = ?");
+            values << (original ? original->value(fieldIndex(key)) : m_buffer.value(fieldIndex(key)));
+        }
+        QSqlQuery query(database());
+        query.prepare(QStringLiteral("update ") + QuoteIdentifier(updateTable()) + QStringLiteral(" set ") +
+                      assignments.join(QStringLiteral(", ")) + QStringLiteral(" where ") +
+                      conditions.join(QStringLiteral(" and ")));
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        if (!query.exec())
+            throw Error(databaseErrorText(query.lastError()));
+        // The cached row shows what was written.
+        auto* row = const_cast<QVector<QVariant>*>(rowAt(m_current));
+        for (int i = 0; row && i < written.size(); ++i)
+            (*row)[written[i]] = values[i];
+    }
+    m_state = dsBrowse;
+    m_buffer.clear();
+    m_changed.clear();
+    Q_EMIT rowUpdated(m_current);
+}
+
+void DataSet::postInsert()
+{
+    QStringList columns;
+    QVariantList values;
+    for (int c = 0; c < m_fieldNames.size(); ++c) {
+        if (!m_changed[c] || !m_columns[c].writable)
+            continue;
+        columns << QuoteIdentifier(m_fieldNames[c]);
+        values << columnValueForWrite(m_fieldNames[c], m_buffer[c]);
+        m_buffer[c] = values.last();
+    }
+    QSqlQuery query(database());
+    const QString table = QuoteIdentifier(updateTable());
+    if (columns.isEmpty()) {
+        query.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" default values"));
+    } else {
+        QStringList marks(columns.size(), QStringLiteral("?"));
+        query.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" (") +
+                      columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                      marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    }
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    if (!query.exec())
+        throw Error(databaseErrorText(query.lastError()));
+
+    const QVariant id = query.lastInsertId();
+    const QStringList keys = postKeyFields();
+    if (keys.size() == 1 && id.isValid()) {
+        const int keyColumn = fieldIndex(keys.first());
+        if (keyColumn >= 0 && m_buffer[keyColumn].isNull())
+            m_buffer[keyColumn] = id;
+    }
+    const int count = recordCount();
+    m_appended << m_buffer;
+    m_state = dsBrowse;
+    m_buffer.clear();
+    m_changed.clear();
+    m_current = count;
+    m_bof = m_eof = false;
+    Q_EMIT rowAppended(count);
+    Q_EMIT countKnown(count + 1);
+    Q_EMIT currentRowChanged(count);
+}

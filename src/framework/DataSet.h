@@ -1,0 +1,175 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// A query with named parameters, a current row, fields read by name, locate by key, edit, insert,
+// post and cancel, and a filter over its result. Rows are read lazily in chunks: opening a register
+// over a million rows reads one chunk; the row count is read when first asked for; a jump towards
+// the end reads the rows in reverse order from the end instead of skipping from the start.
+//
+// Values are the database's: dates are ISO text. fieldText() gives the display form.
+class DataSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum State { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+    explicit DataSet(const QString& connectionName, QObject* parent = nullptr);
+    ~DataSet() override;
+
+    void setConnectionName(const QString& name);
+    QString connectionName() const { return m_connectionName; }
+    QSqlDatabase database() const;
+
+    // The statement. Setting it closes the data set.
+    void setSql(const QString& sql);
+    QString sql() const { return m_sql; }
+
+    // Parameters are matched by name without regard to case; a parameter without a value is NULL.
+    QStringList paramNames() const;
+    bool hasParam(const QString& name) const;
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    void setParamsByPosition(const QVariantList& values); // value i to the i-th distinct parameter
+    void clearParams();
+
+    // The key fields identify a row: they make the order total (so that rows can be read from
+    // either end) and they are the row key of post. Without them the table's primary key is used.
+    void setKeyFields(const QStringList& names);
+    QStringList keyFields() const { return m_keyFields; }
+
+    // The table that post writes to; by default the first table after "from".
+    void setUpdateTable(const QString& table);
+    QString updateTable() const;
+
+    // A condition over the result's columns (quoted names where needed), with its own parameters;
+    // it keeps only the rows that satisfy it. An empty condition removes the filter.
+    void setFilter(const QString& condition, const QVariantMap& params = {});
+    QString filter() const { return m_filter; }
+
+    // Opening runs the statement and reads the first chunk. Errors raise Error with the database's
+    // text.
+    void open();
+    void close();
+    bool isOpen() const { return m_state != dsInactive; }
+    void refresh(); // reopens with the same statement and returns to the same row number
+
+    // Runs a statement that returns no rows; the number of rows affected.
+    int execute();
+
+    // The result's columns.
+    int fieldCount() const { return int(m_fieldNames.size()); }
+    QStringList fieldNames() const { return m_fieldNames; }
+    QString fieldName(int column) const { return m_fieldNames.value(column); }
+    int fieldIndex(const QString& name) const; // without regard to case; -1 when absent
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+
+    // Rows: the count is read on first use; knownRecordCount is -1 until then.
+    int recordCount();
+    int knownRecordCount() const;
+    bool isEmpty();
+
+    // Navigation over rows 0 .. recordCount()-1. recNo is -1 when there is no row.
+    int recNo() const { return m_current; }
+    bool setRecNo(int row);
+    void first();
+    void last();
+    bool next(); // false (and eof) at the last row
+    bool prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+
+    // Moves to the first row whose fields equal the values; false (current row kept) when none does.
+    bool locate(const QStringList& fields, const QVariantList& values);
+
+    // Values of any row, read on demand, and of the current row (the edit buffer while editing).
+    QVariant value(int row, int column);
+    QVariant fieldValue(const QString& name);
+    QVariant fieldValue(int column);
+    // The display text: dates as dd.MM.yyyy (with the time when it is not midnight).
+    QString fieldText(const QString& name);
+    static QString displayText(const QVariant& value);
+
+    // Editing writes only the update table's own columns that were changed.
+    State state() const { return m_state; }
+    void edit();
+    void insert();
+    void setFieldValue(const QString& name, const QVariant& value);
+    void post();
+    void cancel();
+
+    // Tuning: rows per chunk and how many chunks stay in memory.
+    void setChunkRows(int rows);
+    static constexpr int DefaultChunkRows = 500;
+    static constexpr int MaxCachedChunks = 40;
+
+Q_SIGNALS:
+    void aboutToChange(); // the result is about to be replaced (open, close)
+    void changed();       // the result was replaced
+    void countKnown(int count);
+    void currentRowChanged(int row);
+    void rowUpdated(int row);
+    void rowAppended(int row);
+
+private:
+    struct Chunk
+    {
+        QVector<QVector<QVariant>> rows;
+        quint64 lastUse = 0;
+    };
+    struct ColumnInfo
+    {
+        bool writable = false;
+        QString declaredType;
+    };
+
+    QSqlQuery prepareQuery(const QString& sql, const QVariantMap& extra = {}) const;
+    QSqlQuery runQuery(const QString& sql, const QVariantList& trailing = {}) const;
+    QString filteredSql(const QString& sql) const;
+    QString forwardSql() const;
+    QString reverseSql() const;
+    QString countSql() const;
+    bool canPage() const;
+    void readChunk(int chunkIndex);
+    void readAll();
+    void storeChunk(int chunkIndex, QVector<QVector<QVariant>> rows);
+    const QVector<QVariant>* rowAt(int row);
+    void setCurrent(int row);
+    void resolveColumns();
+    QStringList postKeyFields() const;
+    QVariant columnValueForWrite(const QString& column, const QVariant& value) const;
+    void postUpdate();
+    void postInsert();
+
+    QString m_connectionName;
+    QString m_sql;
+    QVariantMap m_params; // upper-cased names
+    QStringList m_keyFields;
+    QString m_updateTable;
+    QString m_filter;
+    QVariantMap m_filterParams;
+    int m_chunkRows = DefaultChunkRows;
+
+    State m_state = dsInactive;
+    QStringList m_fieldNames;
+    QHash<QString, int> m_fieldIndex; // upper-cased names
+    bool m_paged = false;
+    int m_queryCount = -1; // rows of the query itself, -1 until known
+    QHash<int, Chunk> m_chunks;
+    QVector<QVector<QVariant>> m_appended; // rows inserted since opening
+    quint64 m_useCounter = 0;
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+
+    QVector<QVariant> m_buffer;
+    QVector<bool> m_changed;
+    QVector<ColumnInfo> m_columns;
+    bool m_columnsResolved = false;
+};

@@ -1,0 +1,24 @@
+#include "shell/TDM.h"
+#include "shell/ui/TFormMain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tarvis"));
+    QApplication::setApplicationName(QStringLiteral("Orvela"));
+
+    TDM dataModule;
+    DM = &dataModule;
+    int result = 0;
+    {
+        TFormMain mainWindow;
+        if (mainWindow.Start()) {
+            mainWindow.show();
+            result = QApplication::exec();
+        }
+    }
+    DM = nullptr;
+    return result;
+}

@@ -1,0 +1,254 @@
+#include "shell/TDM.h"
+
+#include "framework/ProgramFolder.h"
+#include "shell/ConnectionFile.h"
+#include "shell/JetFunctions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+TDM* DM = nullptr;
+
+TDM::TDM()
+{
+    ADOQuerySets = localQuery(QStringLiteral("select * from sets order by sets_id"));
+    ADOQuerySets->setKeyFields({QStringLiteral("SETS_ID")});
+    ADOQuerySets2 = localQuery(QStringLiteral("select * from sets"));
+    ADOQueryCompl = localQuery();
+    ADOQueryMee = localQuery();
+    ADOQueryQuest = localQuery();
+    ADOQueryFiles = localQuery();
+    ADOQuerySel = localQuery();
+    ADOQueryOrigVer = localQuery(QStringLiteral("select ParamValue from bdinfo where ParamName='Original_version'"));
+    ADOQueryUpd = localQuery();
+    ADOQueryFile = localQuery();
+    ADOQueryExp = localQuery();
+    ADOQueryImp = localQuery();
+    ADOQueryIns = localQuery();
+    ADOQueryTmp = localQuery();
+    ADOQuery1 = localQuery();
+    ADOQuery2 = localQuery();
+    for (DataSet*& form : m_forms)
+        form = localQuery();
+
+    ADOQueryOraTmp = centralQuery();
+    ADOQueryOra1 = centralQuery();
+    CdsSel = centralQuery();
+    CdsFSel = centralQuery();
+    CdsTmp = centralQuery();
+}
+
+TDM::~TDM()
+{
+    CloseCentral();
+    CloseLocalDatabase();
+}
+
+DataSet* TDM::localQuery(const QString& sql)
+{
+    auto* dataSet = new DataSet(LocalConnection, this);
+    dataSet->setSql(sql);
+    m_local << dataSet;
+    return dataSet;
+}
+
+DataSet* TDM::centralQuery()
+{
+    auto* dataSet = new DataSet(CentralConnection, this);
+    m_central << dataSet;
+    return dataSet;
+}
+
+DataSet* TDM::ADOQueryForm(int kind)
+{
+    return kind >= 1 && kind <= 12 ? m_forms[kind - 1] : nullptr;
+}
+
+QList<DataSet*> TDM::LocalDataSets() const
+{
+    return m_local;
+}
+
+namespace {
+
+QString connectFailure(const QString& connectionString)
+{
+    return QStringLiteral("Невозможно подключиться к базе данных.\r\nСтрока подключения: ") + connectionString +
+           QStringLiteral("\r\nЗайдите в меню Настройки - Параметры и проверьте правильность подключения");
+}
+
+// Opens an SQLite file that must already exist, with the program's SQL functions.
+bool openSqlite(const QString& connectionName, const QString& path)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    QString uri = QStringLiteral("file:") + QString::fromUtf8(QUrl::toPercentEncoding(path, "/"));
+    db.setDatabaseName(uri + QStringLiteral("?mode=rw"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open())
+        return false;
+    RegisterJetFunctions(SqliteHandle(db));
+    QSqlQuery query(db);
+    // A file that is not a database fails here, not at the first register.
+    if (!query.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        db.close();
+        return false;
+    }
+    query.exec(QStringLiteral("pragma journal_mode=wal"));
+    query.exec(QStringLiteral("pragma synchronous=normal"));
+    query.exec(QStringLiteral("pragma cache_size=-32000"));
+    return true;
+}
+
+} // namespace
+
+bool TDM::OpenLocalDatabase()
+{
+    CloseLocalDatabase();
+    LocalConnectError.clear();
+    m_localPath.clear();
+    m_connectionText.clear();
+
+    const QString connectionFile = ConnectionFileName(ConnectionString);
+    if (!connectionFile.isEmpty() && QFileInfo::exists(connectionFile)) {
+        m_connectionText = ReadConnectionFile(connectionFile).text;
+        m_localPath = SqliteDataSource(connectionFile);
+    }
+    if (!m_localPath.isEmpty() && !QFileInfo::exists(m_localPath)) {
+        const QString templatePath = QFileInfo(m_localPath).path() + QLatin1Char('/') +
+                                     QFileInfo(m_localPath).completeBaseName() + QStringLiteral(".md_");
+        if (QFileInfo::exists(templatePath)) {
+            QFile::copy(templatePath, m_localPath);
+            QFile(m_localPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                              QFile::WriteGroup);
+        }
+    }
+    if (!openSqlite(LocalConnection, m_localPath)) {
+        LocalConnectError = connectFailure(ConnectionString);
+        return false;
+    }
+    return true;
+}
+
+void TDM::CloseLocalDatabase()
+{
+    for (DataSet* dataSet : m_local)
+        dataSet->close();
+    if (QSqlDatabase::contains(LocalConnection)) {
+        QSqlDatabase::database(LocalConnection, false).close();
+        QSqlDatabase::removeDatabase(LocalConnection);
+    }
+}
+
+bool TDM::LocalConnected() const
+{
+    return QSqlDatabase::contains(LocalConnection) && QSqlDatabase::database(LocalConnection, false).isOpen();
+}
+
+QSqlDatabase TDM::Local() const
+{
+    return QSqlDatabase::database(LocalConnection, false);
+}
+
+QString TDM::ExpandedConnectionString() const
+{
+    if (m_localPath.isEmpty())
+        return ConnectionString;
+    return QStringLiteral("Provider=SQLite;Data Source=") + m_localPath;
+}
+
+bool TDM::OpenCentral()
+{
+    CloseCentral();
+    const QString file = ProgramPath(QStringLiteral("OrvelaOra.udl"));
+    if (Settings.ConnectToOracle != QLatin1String("1") || !QFileInfo::exists(file))
+        return false;
+    const ::ConnectionString connection = ReadConnectionFile(file);
+    if (connection.provider().compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) != 0)
+        return false;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), CentralConnection);
+    db.setHostName(connection.value(QStringLiteral("Host")));
+    bool portOk = false;
+    const int port = connection.value(QStringLiteral("Port")).toInt(&portOk);
+    if (portOk)
+        db.setPort(port);
+    db.setDatabaseName(connection.value(QStringLiteral("Database")));
+    db.setUserName(connection.value(QStringLiteral("User")));
+    QStringList options{QStringLiteral("connect_timeout=5")};
+    if (!connection.value(QStringLiteral("Service")).isEmpty())
+        options << QStringLiteral("service=") + connection.value(QStringLiteral("Service"));
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open()) {
+        CloseCentral();
+        return false;
+    }
+    return true;
+}
+
+void TDM::CloseCentral()
+{
+    for (DataSet* dataSet : m_central)
+        dataSet->close();
+    if (QSqlDatabase::contains(CentralConnection)) {
+        QSqlDatabase::database(CentralConnection, false).close();
+        QSqlDatabase::removeDatabase(CentralConnection);
+    }
+}
+
+bool TDM::CentralConnected() const
+{
+    return QSqlDatabase::contains(CentralConnection) && QSqlDatabase::database(CentralConnection, false).isOpen();
+}
+
+QSqlDatabase TDM::Central() const
+{
+    return QSqlDatabase::database(CentralConnection, false);
+}
+
+QString FieldText(const QString& name, DataSet* dataSet)
+{
+    if (!dataSet || !dataSet->isOpen() || !dataSet->hasField(name))
+        return {};
+    return dataSet->fieldText(name).trimmed();
+}
+
+double FieldFloat(const QString& name, DataSet* dataSet)
+{
+    const QString text = FieldText(name, dataSet);
+    if (text.isEmpty())
+        return 0;
+    const QVariant value = dataSet->fieldValue(name);
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (ok)
+        return number;
+    return QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+int FieldInt(const QString& name, DataSet* dataSet)
+{
+    bool ok = false;
+    const int number = FieldText(name, dataSet).toInt(&ok);
+    return ok ? number : 0;
+}
+
+bool FieldIsOne(const QString& name, DataSet* dataSet)
+{
+    return FieldText(name, dataSet) == QLatin1String("1");
+}
+
+QString FieldText(const QString& name)
+{
+    return FieldText(name, DM ? DM->ADOQuery1 : nullptr);
+}
+
+int FieldInt(const QString& name)
+{
+    return FieldInt(name, DM ? DM->ADOQuery1 : nullptr);
+}

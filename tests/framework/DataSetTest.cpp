@@ -1,0 +1,182 @@
+#include "framework/DataSet.h"
+#include "framework/Error.h"
+#include "framework/sAdo.h"
+#include "support/TestEnv.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DataSetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        guid = database.addWorkplace();
+        for (int i = 1; i <= 23; ++i) {
+            database.exec(QStringLiteral("insert into compl (guid_, in_dat, in_numb, d_name) values (?, ?, ?, ?)"),
+                          {guid, QStringLiteral("2024-01-%1").arg(i, 2, 10, QLatin1Char('0')), i,
+                           QStringLiteral("Заявитель %1").arg(i)});
+        }
+    }
+
+    DataSet* query() { return database.dm().ADOQueryTmp; }
+
+    TestDatabase database;
+    QString guid;
+};
+
+TEST_F(DataSetTest, ParametersAreMatchedWithoutRegardToCase)
+{
+    DataSet* q = query();
+    q->setSql(QStringLiteral("select in_numb from compl where in_dat>=:DB and in_dat<:de and guid_=:Guid"));
+    EXPECT_TRUE(q->hasParam(QStringLiteral("db")));
+    EXPECT_FALSE(q->hasParam(QStringLiteral("d60")));
+    q->setParam(QStringLiteral("db"), QDate(2024, 1, 10));
+    q->setParam(QStringLiteral("DE"), QDate(2024, 1, 12));
+    q->setParam(QStringLiteral("GUID"), guid);
+    q->open();
+    EXPECT_EQ(q->recordCount(), 2);
+    EXPECT_EQ(FieldInt(QStringLiteral("IN_NUMB"), q), 10);
+}
+
+TEST_F(DataSetTest, ReadsChunksFromBothEndsInOrder)
+{
+    DataSet* q = query();
+    q->setChunkRows(5);
+    q->setKeyFields({QStringLiteral("COMPL_ID")});
+    q->setSql(QStringLiteral("select c.compl_id, c.in_numb, s.CLIENT from compl c inner join sets s on c.guid_=s.guid_ "
+                             "order by c.in_dat desc"));
+    q->open();
+    EXPECT_EQ(q->knownRecordCount(), -1) << "the count is not read until asked for";
+    EXPECT_EQ(FieldInt(QStringLiteral("in_numb"), q), 23);
+    q->last();
+    EXPECT_TRUE(q->eof());
+    EXPECT_EQ(q->recNo(), 22);
+    EXPECT_EQ(FieldInt(QStringLiteral("in_numb"), q), 1);
+    for (int row = 0; row < 23; ++row)
+        EXPECT_EQ(q->value(row, 1).toInt(), 23 - row) << "row " << row;
+    q->first();
+    int visited = 1;
+    while (q->next())
+        ++visited;
+    EXPECT_EQ(visited, 23);
+}
+
+TEST_F(DataSetTest, LocateFindsRowsBeyondTheFirstChunk)
+{
+    DataSet* q = query();
+    q->setChunkRows(4);
+    q->setKeyFields({QStringLiteral("COMPL_ID")});
+    q->setSql(QStringLiteral("select * from compl order by in_numb"));
+    q->open();
+    EXPECT_TRUE(q->locate({QStringLiteral("in_numb")}, {QStringLiteral("17")}));
+    EXPECT_EQ(q->recNo(), 16);
+    EXPECT_EQ(FieldText(QStringLiteral("d_name"), q), QStringLiteral("Заявитель 17"));
+    EXPECT_FALSE(q->locate({QStringLiteral("in_numb")}, {99}));
+    EXPECT_EQ(q->recNo(), 16) << "a failed locate keeps the current row";
+}
+
+TEST_F(DataSetTest, PostWritesOnlyTheTablesOwnChangedColumns)
+{
+    DataSet* q = query();
+    q->setSql(QStringLiteral("select c.*, s.CLIENT, ucase(c.d_name) as d_name_v from compl c "
+                             "inner join sets s on c.guid_=s.guid_ where c.in_numb=3"));
+    q->open();
+    q->edit();
+    q->setFieldValue(QStringLiteral("d_name"), QStringLiteral("Новое имя"));
+    q->setFieldValue(QStringLiteral("CLIENT"), QStringLiteral("не пишется"));
+    q->setFieldValue(QStringLiteral("d_name_v"), QStringLiteral("не пишется"));
+    q->setFieldValue(QStringLiteral("d_dr"), QStringLiteral("05.06.1970"));
+    q->post();
+    EXPECT_EQ(database.scalar(QStringLiteral("select d_name from compl where in_numb=3")).toString(),
+              QStringLiteral("Новое имя"));
+    EXPECT_EQ(database.scalar(QStringLiteral("select d_dr from compl where in_numb=3")).toString(),
+              QStringLiteral("1970-06-05"));
+    EXPECT_EQ(database.scalar(QStringLiteral("select CLIENT from sets")).toString(),
+              QStringLiteral("Тестовое рабочее место"));
+    EXPECT_EQ(FieldText(QStringLiteral("d_dr"), q), QStringLiteral("05.06.1970"));
+}
+
+TEST_F(DataSetTest, AColumnNamedLikeTheTablesButTakenFromAJoinIsNotWritten)
+{
+    DataSet* q = query();
+    q->setUpdateTable(QStringLiteral("compl"));
+    q->setSql(QStringLiteral("select s.CLIENT as d_name, c.compl_id from sets s inner join compl c on c.guid_=s.guid_ "
+                             "where c.in_numb=2"));
+    q->open();
+    q->edit();
+    q->setFieldValue(QStringLiteral("d_name"), QStringLiteral("из другой таблицы"));
+    q->post();
+    EXPECT_EQ(database.scalar(QStringLiteral("select d_name from compl where in_numb=2")).toString(),
+              QStringLiteral("Заявитель 2"));
+}
+
+TEST_F(DataSetTest, InsertAppendsTheRowWithItsNewKey)
+{
+    DataSet* q = query();
+    q->setSql(QStringLiteral("select * from compl where in_numb>20 order by in_numb"));
+    q->open();
+    QSignalSpy appended(q, &DataSet::rowAppended);
+    q->insert();
+    q->setFieldValue(QStringLiteral("guid_"), guid);
+    q->setFieldValue(QStringLiteral("in_numb"), QStringLiteral("100"));
+    q->setFieldValue(QStringLiteral("in_dat"), QDate(2024, 2, 1));
+    q->post();
+    EXPECT_EQ(appended.count(), 1);
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_EQ(q->recNo(), 3);
+    const int id = FieldInt(QStringLiteral("compl_id"), q);
+    EXPECT_EQ(database.scalar(QStringLiteral("select in_dat from compl where compl_id=?"), {id}).toString(),
+              QStringLiteral("2024-02-01"));
+}
+
+TEST_F(DataSetTest, BadValuesAreRefusedBeforeWriting)
+{
+    DataSet* q = query();
+    q->setSql(QStringLiteral("select * from compl where in_numb=1"));
+    q->open();
+    q->edit();
+    q->setFieldValue(QStringLiteral("in_dat"), QStringLiteral("31.02.2024"));
+    EXPECT_THROW(q->post(), Error);
+    q->cancel();
+    EXPECT_EQ(database.scalar(QStringLiteral("select in_dat from compl where in_numb=1")).toString(),
+              QStringLiteral("2024-01-01"));
+    EXPECT_THROW(q->setFieldValue(QStringLiteral("in_dat"), QString()), Error) << "not in edit state";
+}
+
+TEST_F(DataSetTest, FilterKeepsMatchingRowsOfTheWholeResult)
+{
+    DataSet* q = query();
+    q->setChunkRows(3);
+    q->setSql(QStringLiteral("select * from compl order by in_numb"));
+    q->setFilter(QStringLiteral("in_dat >= :d or in_numb = 1"), {{QStringLiteral("D"), QDate(2024, 1, 20)}});
+    q->open();
+    EXPECT_EQ(q->recordCount(), 5);
+    EXPECT_EQ(q->value(0, q->fieldIndex(QStringLiteral("in_numb"))).toInt(), 1);
+    EXPECT_EQ(q->value(4, q->fieldIndex(QStringLiteral("in_numb"))).toInt(), 23);
+}
+
+TEST_F(DataSetTest, RunQueryCountsRowsOrChanges)
+{
+    DataSet* q = query();
+    EXPECT_EQ(RunQuery(q, QStringLiteral("select * from compl where in_numb<5")), 4);
+    EXPECT_EQ(RunQuery(q, QStringLiteral("update compl set d_tel='1' where in_numb<=10")), 10);
+    EXPECT_EQ(RunQueryParams(q, QStringLiteral("delete from compl where in_numb>:a and in_numb<:b"), {20, 23}), 2);
+    EXPECT_EQ(RunQueryParams(q, QStringLiteral("select * from compl where d_tel=:t"), {QStringLiteral("1")}), 10);
+    EXPECT_THROW(RunQuery(q, QStringLiteral("select * from no_such_table")), Error);
+}
+
+TEST_F(DataSetTest, OpenByKeysCountsAndReadsTheFirstValue)
+{
+    database.exec(QStringLiteral("insert into mkb (KMKB, NMKB) values ('A00', 'Холера'), ('A01', 'Тиф')"));
+    QString first;
+    EXPECT_EQ(OpenByKeys(query(), QStringLiteral("select NMKB, KMKB from mkb order by NMKB"), {QStringLiteral("KMKB")},
+                         &first, QStringLiteral("*"), {QStringLiteral("A01")}),
+              1);
+    EXPECT_EQ(first, QStringLiteral("Тиф"));
+    EXPECT_EQ(CountByKey(query(), QStringLiteral("mkb"), QStringLiteral("KMKB"), QStringLiteral("B99")), 0);
+}
+
+} // namespace
