@@ -55,7 +55,8 @@ bool valuesMatch(const QVariant& a, const QVariant& b)
 
 } // namespace
 
-DataSet::DataSet(const QString& connectionName, QObject* parent) : QObject(parent), m_connectionName(connectionName)
+DataSet::DataSet(const QString& connectionName, QObject* parent)
+    : QObject(parent), m_connectionName(connectionName)
 {
 }
 
@@ -188,7 +189,8 @@ QString DataSet::filteredSql(const QString& sql) const
 
 bool DataSet::canPage() const
 {
-    if (!IsSelectStatement(m_sql) || !m_sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+    if (!IsSelectStatement(m_sql) ||
+        !m_sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
         return false;
     for (const char* word : {"limit", "union", "intersect", "except", "offset", "fetch"}) {
         if (FindTopLevelKeyword(m_sql, QString::fromLatin1(word)) >= 0)
@@ -222,7 +224,8 @@ QString DataSet::forwardSql() const
     const QStringList terms = orderTermsWithKeys(order.terms, m_keyFields);
     if (terms.isEmpty())
         return filteredSql(m_sql);
-    return filteredSql(order.head.trimmed() + QStringLiteral(" order by ") + terms.join(QStringLiteral(", ")));
+    return filteredSql(order.head.trimmed() + QStringLiteral(" order by ") +
+                       terms.join(QStringLiteral(", ")));
 }
 
 QString DataSet::reverseSql() const
@@ -230,7 +233,8 @@ QString DataSet::reverseSql() const
     if (m_keyFields.isEmpty())
         return {};
     const OrderClause order = SplitOrderBy(m_sql);
-    const QString reversed = ReverseOrderTerms(orderTermsWithKeys(order.terms, m_keyFields).join(QStringLiteral(", ")));
+    const QString reversed =
+        ReverseOrderTerms(orderTermsWithKeys(order.terms, m_keyFields).join(QStringLiteral(", ")));
     if (reversed.isEmpty())
         return {};
     return filteredSql(order.head.trimmed() + QStringLiteral(" order by ") + reversed);
@@ -238,7 +242,8 @@ QString DataSet::reverseSql() const
 
 QString DataSet::countSql() const
 {
-    return QStringLiteral("select count(*) from (") + filteredSql(SplitOrderBy(m_sql).head) + QStringLiteral(") t_");
+    return QStringLiteral("select count(*) from (") + filteredSql(SplitOrderBy(m_sql).head) +
+           QStringLiteral(") t_");
 }
 
 void DataSet::open()
@@ -543,9 +548,8 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values)
         QStringList quoted;
         for (int column : columns)
             quoted << QuoteIdentifier(m_fieldNames[column]);
-        QSqlQuery query =
-            runQuery(QStringLiteral("select ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" from (") +
-                     forwardSql() + QStringLiteral(") t_"));
+        QSqlQuery query = runQuery(QStringLiteral("select ") + quoted.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" from (") + forwardSql() + QStringLiteral(") t_"));
         QVector<QVariant> row(m_fieldNames.size());
         for (int index = 0; query.next(); ++index) {
             for (int i = 0; i < columns.size(); ++i)
@@ -604,7 +608,8 @@ QString DataSet::displayText(const QVariant& value)
         return DisplayDate(value.toDate());
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? DisplayDate(dt.date()) : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        return dt.time() == QTime(0, 0) ? DisplayDate(dt.date())
+                                        : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     }
     case QMetaType::QString: {
         const QString text = value.toString();
@@ -647,7 +652,8 @@ void DataSet::resolveColumns()
     } else {
         const QSqlRecord record = db.record(table);
         for (int i = 0; i < record.count(); ++i)
-            declared.insert(record.fieldName(i).toUpper(), QString::fromLatin1(record.field(i).metaType().name()));
+            declared.insert(record.fieldName(i).toUpper(),
+                            QString::fromLatin1(record.field(i).metaType().name()));
     }
 
     // Where the driver tells which table a column comes from, only that table's columns are written;

@@ -33,7 +33,8 @@ QString AssetsFolder()
         return fromEnv;
     if (QCoreApplication::instance()) {
         const QString appDir = QCoreApplication::applicationDirPath();
-        for (const QString& candidate : QStringList{appDir + QStringLiteral("/assets"), appDir + QStringLiteral("/../share/orvela")}) {
+        for (const QString& candidate :
+             QStringList{appDir + QStringLiteral("/assets"), appDir + QStringLiteral("/../share/orvela")}) {
             if (QFileInfo(candidate + "/Orvela.md_").exists())
                 return QDir(candidate).absolutePath();
         }
@@ -54,7 +55,7 @@ void ProvisionProgramFolder()
             continue;
         QDir().mkpath(QFileInfo(destination).absolutePath());
         QFile::copy(source, destination);
-        QFile(destination).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                          QFile::ReadOther);
+        QFile(destination)
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
 }

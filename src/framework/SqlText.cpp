@@ -6,14 +6,14 @@ namespace {
 
 // Walks a statement and calls `visit(position, depth)` for every character that is SQL code (not
 // inside a string, a quoted name or a comment). Returning false from visit stops the walk.
-template <typename Visit>
-void walkCode(const QString& sql, Visit visit)
+template <typename Visit> void walkCode(const QString& sql, Visit visit)
 {
     int depth = 0;
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
+            c == QLatin1Char('[')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
             for (++i; i < n; ++i) {
                 if (sql.at(i) == close) {
@@ -81,7 +81,8 @@ PositionalSql ToPositionalSql(const QString& sql)
         if (i < skipUntil || sql.at(i) != QLatin1Char(':'))
             return true;
         const bool afterColon = i > 0 && sql.at(i - 1) == QLatin1Char(':');
-        if (afterColon || i + 1 >= sql.size() || !(sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')))
+        if (afterColon || i + 1 >= sql.size() ||
+            !(sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')))
             return true;
         qsizetype end = i + 1;
         while (end < sql.size() && isNameChar(sql.at(end)))

@@ -24,11 +24,13 @@ int RunQueryParams(DataSet* query, const QString& sql, const QVariantList& value
     return RunQuery(query);
 }
 
-QString OpenByKeysStatement(const QString& tableOrSelect, const QStringList& keyNames, const QString& selectList)
+QString OpenByKeysStatement(const QString& tableOrSelect, const QStringList& keyNames,
+                            const QString& selectList)
 {
-    QString statement = tableOrSelect.toLower().startsWith(QStringLiteral("select "))
-                            ? tableOrSelect
-                            : QStringLiteral("select ") + selectList + QStringLiteral(" from ") + tableOrSelect;
+    QString statement =
+        tableOrSelect.toLower().startsWith(QStringLiteral("select "))
+            ? tableOrSelect
+            : QStringLiteral("select ") + selectList + QStringLiteral(" from ") + tableOrSelect;
     QStringList terms;
     for (const QString& key : keyNames)
         terms << key + QStringLiteral("=:") + key;
@@ -42,11 +44,12 @@ QString OpenByKeysStatement(const QString& tableOrSelect, const QStringList& key
     const QString head = order < 0 ? statement : statement.left(order);
     const QString tail = order < 0 ? QString() : statement.mid(order);
     const bool hasWhere = from >= 0 && head.indexOf(QStringLiteral("where "), from) >= 0;
-    return head + (hasWhere ? QStringLiteral(" and ") : QStringLiteral(" where ")) + condition + QLatin1Char(' ') + tail;
+    return head + (hasWhere ? QStringLiteral(" and ") : QStringLiteral(" where ")) + condition +
+           QLatin1Char(' ') + tail;
 }
 
-int OpenByKeys(DataSet* dataSet, const QString& tableOrSelect, const QStringList& keyNames, QString* firstValue,
-               const QString& selectList, const QVariantList& keyValues)
+int OpenByKeys(DataSet* dataSet, const QString& tableOrSelect, const QStringList& keyNames,
+               QString* firstValue, const QString& selectList, const QVariantList& keyValues)
 {
     dataSet->close();
     dataSet->setSql(OpenByKeysStatement(tableOrSelect, keyNames, selectList));
@@ -60,7 +63,8 @@ int OpenByKeys(DataSet* dataSet, const QString& tableOrSelect, const QStringList
     return count;
 }
 
-int CountByKey(DataSet* dataSet, const QString& tableOrSelect, const QString& keyName, const QVariant& keyValue)
+int CountByKey(DataSet* dataSet, const QString& tableOrSelect, const QString& keyName,
+               const QVariant& keyValue)
 {
     return OpenByKeys(dataSet, tableOrSelect, {keyName}, nullptr, QStringLiteral("*"), {keyValue});
 }

@@ -17,11 +17,13 @@ int RunQueryParams(DataSet* query, const QString& sql, const QVariantList& value
 // Adds "key=:key" conditions for the given keys to a table name or a select statement, opens it
 // with the key values and returns the number of rows; firstValue receives the first field of the
 // first row.
-int OpenByKeys(DataSet* dataSet, const QString& tableOrSelect, const QStringList& keyNames, QString* firstValue,
-               const QString& selectList, const QVariantList& keyValues);
+int OpenByKeys(DataSet* dataSet, const QString& tableOrSelect, const QStringList& keyNames,
+               QString* firstValue, const QString& selectList, const QVariantList& keyValues);
 
 // The statement OpenByKeys runs.
-QString OpenByKeysStatement(const QString& tableOrSelect, const QStringList& keyNames, const QString& selectList);
+QString OpenByKeysStatement(const QString& tableOrSelect, const QStringList& keyNames,
+                            const QString& selectList);
 
 // OpenByKeys with "*" and one key: the number of rows with that key.
-int CountByKey(DataSet* dataSet, const QString& tableOrSelect, const QString& keyName, const QVariant& keyValue);
+int CountByKey(DataSet* dataSet, const QString& tableOrSelect, const QString& keyName,
+               const QVariant& keyValue);

@@ -132,5 +132,6 @@ QString ElapsedText(double elapsedSeconds, double total, double done)
     if (done <= 0)
         return elapsed + QStringLiteral(" (неизв.)");
     const double remaining = (total / done - 1.0) * elapsedSeconds + 0.2;
-    return elapsed + QStringLiteral(" (ост ") + ClockText(qint64(std::llround(remaining))) + QStringLiteral(")");
+    return elapsed + QStringLiteral(" (ост ") + ClockText(qint64(std::llround(remaining))) +
+           QStringLiteral(")");
 }

@@ -20,7 +20,7 @@ QDate ParseDisplayDate(const QString& text); // dd.MM.yyyy (also d.M.yyyy); inva
 
 // Dates in the database are ISO text: YYYY-MM-DD, or YYYY-MM-DD HH:MM:SS when there is a time of day.
 QString IsoDate(const QDate& date);
-QString IsoDateTime(const QDateTime& dateTime); // a midnight value is written as a date
+QString IsoDateTime(const QDateTime& dateTime);  // a midnight value is written as a date
 QDateTime ParseIsoDateTime(const QString& text); // invalid when the text is not ISO
 bool LooksLikeIsoDate(const QString& text);
 

@@ -57,6 +57,7 @@ void AppendLog2(const QString& file, const QString& text, bool withTime)
 {
     QString line = text;
     if (withTime)
-        line = Now().toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")).rightJustified(18) + QStringLiteral(". ") + text;
+        line = Now().toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")).rightJustified(18) +
+               QStringLiteral(". ") + text;
     appendLine(resolveLogFile(file, QStringLiteral("_log.txt")), line);
 }

@@ -84,7 +84,8 @@ void RegSync()
     store().sync();
 }
 
-QString IniReadString(const QString& section, const QString& key, const QString& defaultValue, const QString& file)
+QString IniReadString(const QString& section, const QString& key, const QString& defaultValue,
+                      const QString& file)
 {
     QSettings ini(iniPath(file), QSettings::IniFormat);
     return ini.value(settingKey(section, key), defaultValue).toString();

@@ -18,4 +18,5 @@ void RegSync();
 // without a folder lies in the program folder).
 QString IniReadString(const QString& section, const QString& key, const QString& defaultValue = {},
                       const QString& file = {});
-void IniWriteString(const QString& section, const QString& key, const QString& value, const QString& file = {});
+void IniWriteString(const QString& section, const QString& key, const QString& value,
+                    const QString& file = {});

@@ -19,7 +19,8 @@ QString ReplaceEx(const QString& text, const QString& from, const QString& to, i
         return text;
     const Qt::CaseSensitivity cs = caseOf(flags & rfIgnoreCase);
     if ((flags & rfRepeat) && to.contains(from, cs))
-        throw Error(QStringLiteral("Невозможно сделать замену всех вхождений \"%1\" на \"%2\"").arg(from, to));
+        throw Error(
+            QStringLiteral("Невозможно сделать замену всех вхождений \"%1\" на \"%2\"").arg(from, to));
 
     auto replaceOnce = [&](const QString& source) {
         QString result = source;
@@ -43,7 +44,8 @@ QString CollapseRepeats(const QString& text, const QString& separator)
 {
     if (separator.isEmpty())
         return text;
-    QString result = ReplaceEx(text, separator + separator, separator, rfReplaceAll | rfIgnoreCase | rfRepeat);
+    QString result =
+        ReplaceEx(text, separator + separator, separator, rfReplaceAll | rfIgnoreCase | rfRepeat);
     if (result.startsWith(separator, Qt::CaseInsensitive))
         result.remove(0, separator.size());
     if (result.endsWith(separator, Qt::CaseInsensitive))
@@ -83,7 +85,8 @@ int CountOf(const QString& sub, const QString& text, int from)
     if (sub.isEmpty())
         return 0;
     int count = 0;
-    for (qsizetype at = text.indexOf(sub, std::max(from, 1) - 1); at >= 0; at = text.indexOf(sub, at + sub.size()))
+    for (qsizetype at = text.indexOf(sub, std::max(from, 1) - 1); at >= 0;
+         at = text.indexOf(sub, at + sub.size()))
         ++count;
     return count;
 }

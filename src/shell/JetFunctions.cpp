@@ -75,8 +75,8 @@ void fnMid(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     qint64 start = 0;
     qint64 length = -1;
-    if (anyNull(argc, argv) || !argInt(argv[1], start) || start < 1 || (argc == 3 && !argInt(argv[2], length)) ||
-        (argc == 3 && length < 0))
+    if (anyNull(argc, argv) || !argInt(argv[1], start) || start < 1 ||
+        (argc == 3 && !argInt(argv[2], length)) || (argc == 3 && length < 0))
         return sqlite3_result_null(context);
     resultText(context, argText(argv[0]).mid(start - 1, length));
 }
@@ -203,8 +203,7 @@ void fnCStr(sqlite3_context* context, int, sqlite3_value** argv)
     resultText(context, text);
 }
 
-template <int Part>
-void fnDatePart(sqlite3_context* context, int, sqlite3_value** argv)
+template <int Part> void fnDatePart(sqlite3_context* context, int, sqlite3_value** argv)
 {
     const QDateTime value = argDateTime(argv[0]);
     if (!value.isValid())
@@ -232,14 +231,14 @@ struct FunctionEntry
 };
 
 const FunctionEntry functions[] = {
-    {"ucase", 1, fnUpper, true},      {"upper", 1, fnUpper, true},   {"lcase", 1, fnLower, true},
-    {"lower", 1, fnLower, true},      {"len", 1, fnLen, true},       {"mid", 2, fnMid, true},
-    {"mid", 3, fnMid, true},          {"left", 2, fnLeft, true},     {"right", 2, fnRight, true},
-    {"jet_left", 2, fnLeft, true},    {"jet_right", 2, fnRight, true},
-    {"instr", 2, fnInstr, true},      {"instr", 3, fnInstr, true},   {"like", 2, fnLike, true},
-    {"like", 3, fnLike, true},        {"cdate", 1, fnCDate, true},   {"cstr", 1, fnCStr, true},
-    {"year", 1, fnDatePart<0>, true}, {"month", 1, fnDatePart<1>, true}, {"day", 1, fnDatePart<2>, true},
-    {"today", 0, fnToday, false},     {"now", 0, fnNow, false},
+    {"ucase", 1, fnUpper, true},       {"upper", 1, fnUpper, true},     {"lcase", 1, fnLower, true},
+    {"lower", 1, fnLower, true},       {"len", 1, fnLen, true},         {"mid", 2, fnMid, true},
+    {"mid", 3, fnMid, true},           {"left", 2, fnLeft, true},       {"right", 2, fnRight, true},
+    {"jet_left", 2, fnLeft, true},     {"jet_right", 2, fnRight, true}, {"instr", 2, fnInstr, true},
+    {"instr", 3, fnInstr, true},       {"like", 2, fnLike, true},       {"like", 3, fnLike, true},
+    {"cdate", 1, fnCDate, true},       {"cstr", 1, fnCStr, true},       {"year", 1, fnDatePart<0>, true},
+    {"month", 1, fnDatePart<1>, true}, {"day", 1, fnDatePart<2>, true}, {"today", 0, fnToday, false},
+    {"now", 0, fnNow, false},
 };
 
 } // namespace
@@ -248,8 +247,8 @@ void RegisterJetFunctions(sqlite3* handle)
 {
     for (const FunctionEntry& entry : functions) {
         const int flags = SQLITE_UTF16 | (entry.deterministic ? SQLITE_DETERMINISTIC : 0);
-        sqlite3_create_function_v2(handle, entry.name, entry.argc, flags, nullptr, entry.function, nullptr, nullptr,
-                                   nullptr);
+        sqlite3_create_function_v2(handle, entry.name, entry.argc, flags, nullptr, entry.function, nullptr,
+                                   nullptr, nullptr);
     }
 }
 

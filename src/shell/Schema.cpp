@@ -61,7 +61,8 @@ QStringList SchemaStatements()
         QStringLiteral("create index form_type_in_dat on form (f_type, in_dat)"),
         QStringLiteral("create index form_guid_in_dat on form (guid_, in_dat)"),
         QStringLiteral("create index form_file on form (file_id)"),
-        QStringLiteral("create table form_quest (FORM_ID integer not null, QUEST_ID integer not null, ANSW text)"),
+        QStringLiteral(
+            "create table form_quest (FORM_ID integer not null, QUEST_ID integer not null, ANSW text)"),
         QStringLiteral("create unique index form_quest_key on form_quest (FORM_ID, QUEST_ID)"),
         QStringLiteral("create index form_quest_quest on form_quest (QUEST_ID)"),
         // The answer text before its first backquote is what reports compare with the answer list.
@@ -70,22 +71,24 @@ QStringList SchemaStatements()
                        " else ANSW end as ANSW_ from form_quest"),
 
         // Questions, columns in the order of the question directory file.
-        QStringLiteral("create table quest ("
-                       " QUEST_ID integer not null, F_TYPE integer, NUMB integer, NAME text, SUBNAME text,"
-                       " ALLANSW text, DEFANSW text, DELETED integer default 0, DB date, DE date, ENABLED integer)"),
+        QStringLiteral(
+            "create table quest ("
+            " QUEST_ID integer not null, F_TYPE integer, NUMB integer, NAME text, SUBNAME text,"
+            " ALLANSW text, DEFANSW text, DELETED integer default 0, DB date, DE date, ENABLED integer)"),
         QStringLiteral("create unique index quest_key on quest (QUEST_ID)"),
         QStringLiteral("create index quest_type on quest (F_TYPE, NUMB)"),
 
         // Acts of medical-economic expertise, columns in exchange order.
-        QStringLiteral("create table mee ("
-                       " mee_id integer primary key autoincrement,"
-                       " dateoper datetime, dateins datetime, guid_ text, file_id integer, in_dat date,"
-                       " in_numb integer, after_pay integer, LpuNpp integer, Terr text, LpuDept text,"
-                       " e_smo text, e_name text, d_name text, d_dr date, d_addr text, d_tel text, d_pasp text,"
-                       " d_paspauth text, d_npol text, d_smo text, r_type integer, r_text text,"
-                       " p_name text, p_dr date, p_addr text, p_tel text, p_pasp text, p_paspauth text,"
-                       " fdoc text, q1 text, q2 text, q3 real, q4 text, m_type integer, m_num text,"
-                       " m_db date, m_de date, m_add text, m_dat date, m_mkb text, m_mkb2 text, m_recom text)"),
+        QStringLiteral(
+            "create table mee ("
+            " mee_id integer primary key autoincrement,"
+            " dateoper datetime, dateins datetime, guid_ text, file_id integer, in_dat date,"
+            " in_numb integer, after_pay integer, LpuNpp integer, Terr text, LpuDept text,"
+            " e_smo text, e_name text, d_name text, d_dr date, d_addr text, d_tel text, d_pasp text,"
+            " d_paspauth text, d_npol text, d_smo text, r_type integer, r_text text,"
+            " p_name text, p_dr date, p_addr text, p_tel text, p_pasp text, p_paspauth text,"
+            " fdoc text, q1 text, q2 text, q3 real, q4 text, m_type integer, m_num text,"
+            " m_db date, m_de date, m_add text, m_dat date, m_mkb text, m_mkb2 text, m_recom text)"),
         QStringLiteral("create index mee_in_dat on mee (in_dat, in_numb)"),
         QStringLiteral("create index mee_guid_in_dat on mee (guid_, in_dat)"),
         QStringLiteral("create index mee_file on mee (file_id)"),
@@ -114,7 +117,8 @@ void CreateSchema(QSqlDatabase db)
         if (!query.exec(statement))
             throw Error(query.lastError().text() + QStringLiteral("\n") + statement);
     }
-    query.prepare(QStringLiteral("insert into bdinfo (ParamName, ParamValue) values ('Original_version', ?)"));
+    query.prepare(
+        QStringLiteral("insert into bdinfo (ParamName, ParamValue) values ('Original_version', ?)"));
     query.addBindValue(ProgramVersion);
     if (!query.exec())
         throw Error(query.lastError().text());

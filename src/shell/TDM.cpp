@@ -22,7 +22,8 @@ TDM::TDM()
     ADOQueryQuest = localQuery();
     ADOQueryFiles = localQuery();
     ADOQuerySel = localQuery();
-    ADOQueryOrigVer = localQuery(QStringLiteral("select ParamValue from bdinfo where ParamName='Original_version'"));
+    ADOQueryOrigVer =
+        localQuery(QStringLiteral("select ParamValue from bdinfo where ParamName='Original_version'"));
     ADOQueryUpd = localQuery();
     ADOQueryFile = localQuery();
     ADOQueryExp = localQuery();
@@ -76,7 +77,8 @@ namespace {
 
 QString connectFailure(const QString& connectionString)
 {
-    return QStringLiteral("Невозможно подключиться к базе данных.\r\nСтрока подключения: ") + connectionString +
+    return QStringLiteral("Невозможно подключиться к базе данных.\r\nСтрока подключения: ") +
+           connectionString +
            QStringLiteral("\r\nЗайдите в меню Настройки - Параметры и проверьте правильность подключения");
 }
 
@@ -125,8 +127,8 @@ bool TDM::OpenLocalDatabase()
                                      QFileInfo(m_localPath).completeBaseName() + QStringLiteral(".md_");
         if (QFileInfo::exists(templatePath)) {
             QFile::copy(templatePath, m_localPath);
-            QFile(m_localPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                              QFile::WriteGroup);
+            QFile(m_localPath)
+                .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
         }
     }
     if (!openSqlite(LocalConnection, m_localPath)) {
@@ -203,7 +205,8 @@ void TDM::CloseCentral()
 
 bool TDM::CentralConnected() const
 {
-    return QSqlDatabase::contains(CentralConnection) && QSqlDatabase::database(CentralConnection, false).isOpen();
+    return QSqlDatabase::contains(CentralConnection) &&
+           QSqlDatabase::database(CentralConnection, false).isOpen();
 }
 
 QSqlDatabase TDM::Central() const

@@ -44,13 +44,13 @@ public:
     ProgramSettings Settings;
 
     // Shared queries on the local connection.
-    DataSet* ADOQuerySets;   // the current workplace row: "select * from sets order by sets_id"
-    DataSet* ADOQuerySets2;  // the workplaces list
-    DataSet* ADOQueryCompl;  // the appeals register
-    DataSet* ADOQueryMee;    // the MEE register
-    DataSet* ADOQueryQuest;  // the questions directory
-    DataSet* ADOQueryFiles;  // the loaded files list
-    DataSet* ADOQuerySel;    // selection windows
+    DataSet* ADOQuerySets;  // the current workplace row: "select * from sets order by sets_id"
+    DataSet* ADOQuerySets2; // the workplaces list
+    DataSet* ADOQueryCompl; // the appeals register
+    DataSet* ADOQueryMee;   // the MEE register
+    DataSet* ADOQueryQuest; // the questions directory
+    DataSet* ADOQueryFiles; // the loaded files list
+    DataSet* ADOQuerySel;   // selection windows
     DataSet* ADOQueryOrigVer;
     DataSet* ADOQueryUpd;
     DataSet* ADOQueryFile;
@@ -86,9 +86,9 @@ private:
 extern TDM* DM;
 
 // Field accessors used across the program.
-QString FieldText(const QString& name, DataSet* dataSet);  // trimmed; empty when there is no such field
-double FieldFloat(const QString& name, DataSet* dataSet);  // 0 when missing or empty
-int FieldInt(const QString& name, DataSet* dataSet);       // 0 when missing or not a number
-bool FieldIsOne(const QString& name, DataSet* dataSet);    // the trimmed text is "1"
-QString FieldText(const QString& name);                    // of ADOQuery1
-int FieldInt(const QString& name);                         // of ADOQuery1
+QString FieldText(const QString& name, DataSet* dataSet); // trimmed; empty when there is no such field
+double FieldFloat(const QString& name, DataSet* dataSet); // 0 when missing or empty
+int FieldInt(const QString& name, DataSet* dataSet);      // 0 when missing or not a number
+bool FieldIsOne(const QString& name, DataSet* dataSet);   // the trimmed text is "1"
+QString FieldText(const QString& name);                   // of ADOQuery1
+int FieldInt(const QString& name);                        // of ADOQuery1

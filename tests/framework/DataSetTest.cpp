@@ -15,9 +15,10 @@ protected:
     {
         guid = database.addWorkplace();
         for (int i = 1; i <= 23; ++i) {
-            database.exec(QStringLiteral("insert into compl (guid_, in_dat, in_numb, d_name) values (?, ?, ?, ?)"),
-                          {guid, QStringLiteral("2024-01-%1").arg(i, 2, 10, QLatin1Char('0')), i,
-                           QStringLiteral("Заявитель %1").arg(i)});
+            database.exec(
+                QStringLiteral("insert into compl (guid_, in_dat, in_numb, d_name) values (?, ?, ?, ?)"),
+                {guid, QStringLiteral("2024-01-%1").arg(i, 2, 10, QLatin1Char('0')), i,
+                 QStringLiteral("Заявитель %1").arg(i)});
         }
     }
 
@@ -46,8 +47,9 @@ TEST_F(DataSetTest, ReadsChunksFromBothEndsInOrder)
     DataSet* q = query();
     q->setChunkRows(5);
     q->setKeyFields({QStringLiteral("COMPL_ID")});
-    q->setSql(QStringLiteral("select c.compl_id, c.in_numb, s.CLIENT from compl c inner join sets s on c.guid_=s.guid_ "
-                             "order by c.in_dat desc"));
+    q->setSql(QStringLiteral(
+        "select c.compl_id, c.in_numb, s.CLIENT from compl c inner join sets s on c.guid_=s.guid_ "
+        "order by c.in_dat desc"));
     q->open();
     EXPECT_EQ(q->knownRecordCount(), -1) << "the count is not read until asked for";
     EXPECT_EQ(FieldInt(QStringLiteral("in_numb"), q), 23);
@@ -103,8 +105,9 @@ TEST_F(DataSetTest, AColumnNamedLikeTheTablesButTakenFromAJoinIsNotWritten)
 {
     DataSet* q = query();
     q->setUpdateTable(QStringLiteral("compl"));
-    q->setSql(QStringLiteral("select s.CLIENT as d_name, c.compl_id from sets s inner join compl c on c.guid_=s.guid_ "
-                             "where c.in_numb=2"));
+    q->setSql(QStringLiteral(
+        "select s.CLIENT as d_name, c.compl_id from sets s inner join compl c on c.guid_=s.guid_ "
+        "where c.in_numb=2"));
     q->open();
     q->edit();
     q->setFieldValue(QStringLiteral("d_name"), QStringLiteral("из другой таблицы"));
@@ -163,8 +166,10 @@ TEST_F(DataSetTest, RunQueryCountsRowsOrChanges)
     DataSet* q = query();
     EXPECT_EQ(RunQuery(q, QStringLiteral("select * from compl where in_numb<5")), 4);
     EXPECT_EQ(RunQuery(q, QStringLiteral("update compl set d_tel='1' where in_numb<=10")), 10);
-    EXPECT_EQ(RunQueryParams(q, QStringLiteral("delete from compl where in_numb>:a and in_numb<:b"), {20, 23}), 2);
-    EXPECT_EQ(RunQueryParams(q, QStringLiteral("select * from compl where d_tel=:t"), {QStringLiteral("1")}), 10);
+    EXPECT_EQ(
+        RunQueryParams(q, QStringLiteral("delete from compl where in_numb>:a and in_numb<:b"), {20, 23}), 2);
+    EXPECT_EQ(RunQueryParams(q, QStringLiteral("select * from compl where d_tel=:t"), {QStringLiteral("1")}),
+              10);
     EXPECT_THROW(RunQuery(q, QStringLiteral("select * from no_such_table")), Error);
 }
 
@@ -172,8 +177,8 @@ TEST_F(DataSetTest, OpenByKeysCountsAndReadsTheFirstValue)
 {
     database.exec(QStringLiteral("insert into mkb (KMKB, NMKB) values ('A00', 'Холера'), ('A01', 'Тиф')"));
     QString first;
-    EXPECT_EQ(OpenByKeys(query(), QStringLiteral("select NMKB, KMKB from mkb order by NMKB"), {QStringLiteral("KMKB")},
-                         &first, QStringLiteral("*"), {QStringLiteral("A01")}),
+    EXPECT_EQ(OpenByKeys(query(), QStringLiteral("select NMKB, KMKB from mkb order by NMKB"),
+                         {QStringLiteral("KMKB")}, &first, QStringLiteral("*"), {QStringLiteral("A01")}),
               1);
     EXPECT_EQ(first, QStringLiteral("Тиф"));
     EXPECT_EQ(CountByKey(query(), QStringLiteral("mkb"), QStringLiteral("KMKB"), QStringLiteral("B99")), 0);

@@ -1,6 +1,6 @@
+#include "framework/sStr.h"
 #include "framework/Error.h"
 #include "framework/sDate.h"
-#include "framework/sStr.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,9 @@ class ReplaceExTest : public ::testing::TestWithParam<ReplaceCase>
 TEST_P(ReplaceExTest, Replaces)
 {
     const ReplaceCase& c = GetParam();
-    EXPECT_EQ(ReplaceEx(QString::fromUtf8(c.text), QString::fromUtf8(c.from), QString::fromUtf8(c.to), c.flags),
-              QString::fromUtf8(c.expected));
+    EXPECT_EQ(
+        ReplaceEx(QString::fromUtf8(c.text), QString::fromUtf8(c.from), QString::fromUtf8(c.to), c.flags),
+        QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReplaceEx, RepeatThatCannotEndFails)
 {
     try {
-        ReplaceEx(QStringLiteral("banana"), QStringLiteral("a"), QStringLiteral("aa"), rfReplaceAll | rfRepeat);
+        ReplaceEx(QStringLiteral("banana"), QStringLiteral("a"), QStringLiteral("aa"),
+                  rfReplaceAll | rfRepeat);
         FAIL() << "expected an error";
     } catch (const Error& e) {
         EXPECT_EQ(e.text(), QStringLiteral("Невозможно сделать замену всех вхождений \"a\" на \"aa\""));
@@ -91,7 +93,8 @@ TEST(Strings, CharactersAndCase)
     EXPECT_EQ(Capitalize(QStringLiteral("иван пЕТРОВ"), true, true), QStringLiteral("Иван Петров"));
     EXPECT_EQ(Capitalize(QStringLiteral("ёлка зелёная"), false, false), QStringLiteral("Ёлка зелёная"));
     EXPECT_EQ(RemoveCR(QStringLiteral("a\r\nb")), QStringLiteral("a\nb"));
-    EXPECT_EQ(DefaultIfEqual(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x")), QStringLiteral("y"));
+    EXPECT_EQ(DefaultIfEqual(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x")),
+              QStringLiteral("y"));
 }
 
 TEST(Strings, NewGuidHasRegistryForm)

@@ -22,7 +22,8 @@ TEST(DataModule, FirstOpenMakesTheDatabaseFromItsTemplate)
     EXPECT_EQ(dm.LocalDatabasePath(), folder.file(QStringLiteral("Orvela.db")));
     EXPECT_TRUE(dm.ExpandedConnectionString().toUpper().contains(QStringLiteral("DATA SOURCE=")));
     QSqlQuery query(dm.Local());
-    ASSERT_TRUE(query.exec(QStringLiteral("select ParamValue from bdinfo where ParamName='Original_version'")));
+    ASSERT_TRUE(
+        query.exec(QStringLiteral("select ParamValue from bdinfo where ParamName='Original_version'")));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toString(), QStringLiteral("0.98"));
 }
@@ -35,8 +36,9 @@ TEST(DataModule, MissingDatabaseIsReportedWithTheConnectionString)
     EXPECT_FALSE(dm.OpenLocalDatabase());
     EXPECT_FALSE(dm.LocalConnected());
     EXPECT_EQ(dm.LocalConnectError,
-              QStringLiteral("Невозможно подключиться к базе данных.\r\nСтрока подключения: FILE NAME=Orvela.udl\r\n"
-                             "Зайдите в меню Настройки - Параметры и проверьте правильность подключения"));
+              QStringLiteral(
+                  "Невозможно подключиться к базе данных.\r\nСтрока подключения: FILE NAME=Orvela.udl\r\n"
+                  "Зайдите в меню Настройки - Параметры и проверьте правильность подключения"));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("nowhere/none.db")))) << "no empty file is created";
 }
 
@@ -44,7 +46,8 @@ TEST(DataModule, AFileThatIsNotADatabaseIsRefused)
 {
     TestProgramFolder folder;
     folder.writeFile(QStringLiteral("Orvela.udl"), "Provider=SQLite;Data Source=Orvela.db\n");
-    folder.writeFile(QStringLiteral("Orvela.db"), "this is not a database file, just some text of some length");
+    folder.writeFile(QStringLiteral("Orvela.db"),
+                     "this is not a database file, just some text of some length");
     TDM dm;
     EXPECT_FALSE(dm.OpenLocalDatabase());
 }
@@ -97,8 +100,8 @@ TEST(DataModule, CentralConnectionNeedsItsSettingAndFile)
 
 TEST(ConnectionFiles, ParseIgnoringSectionAndCommentLines)
 {
-    const ConnectionString parsed = ParseConnectionString(
-        QStringLiteral("[oledb]\n; Everything after this line is an OLE DB initstring\nProvider=SQLite;Data Source=a b.db"));
+    const ConnectionString parsed = ParseConnectionString(QStringLiteral(
+        "[oledb]\n; Everything after this line is an OLE DB initstring\nProvider=SQLite;Data Source=a b.db"));
     EXPECT_EQ(parsed.provider(), QStringLiteral("SQLite"));
     EXPECT_EQ(parsed.value(QStringLiteral("data source")), QStringLiteral("a b.db"));
     EXPECT_EQ(ConnectionFileName(QStringLiteral("Provider=x")), QString());
@@ -116,15 +119,16 @@ TEST(Schema, TemplateHoldsEveryTableInExchangeOrder)
     EXPECT_EQ(appeals.last(), QStringLiteral("ForRprtDate"));
     EXPECT_EQ(TableColumns(database.db(), QStringLiteral("form")).size(), 24);
     EXPECT_EQ(TableColumns(database.db(), QStringLiteral("quest")),
-              QStringList({"QUEST_ID", "F_TYPE", "NUMB", "NAME", "SUBNAME", "ALLANSW", "DEFANSW", "DELETED", "DB", "DE",
-                           "ENABLED"}));
+              QStringList({"QUEST_ID", "F_TYPE", "NUMB", "NAME", "SUBNAME", "ALLANSW", "DEFANSW", "DELETED",
+                           "DB", "DE", "ENABLED"}));
 }
 
 TEST(Schema, NullFlagsAndAmountsCountAsZero)
 {
     TestDatabase database;
     database.exec(QStringLiteral("insert into compl (guid_) values ('x')"));
-    EXPECT_EQ(database.scalar(QStringLiteral("select deleted + dontrprt + cres_1_1 + cres_2_2_2f from compl")).toInt(),
+    EXPECT_EQ(database.scalar(QStringLiteral("select deleted + dontrprt + cres_1_1 + cres_2_2_2f from compl"))
+                  .toInt(),
               0);
     database.exec(QStringLiteral("insert into quest (QUEST_ID, F_TYPE) values (1, 1)"));
     EXPECT_EQ(database.scalar(QStringLiteral("select DELETED from quest")).toInt(), 0);
@@ -141,7 +145,8 @@ TEST(Schema, AnswerViewCutsTheDetailAndAnswersAreUnique)
     EXPECT_EQ(database.scalar(QStringLiteral("select ANSW_ from form_quest_v where QUEST_ID=6")).toString(),
               QStringLiteral("1. Да"));
     QSqlQuery duplicate(database.db());
-    EXPECT_FALSE(duplicate.exec(QStringLiteral("insert into form_quest (FORM_ID, QUEST_ID, ANSW) values (1, 6, '2. Нет')")));
+    EXPECT_FALSE(duplicate.exec(
+        QStringLiteral("insert into form_quest (FORM_ID, QUEST_ID, ANSW) values (1, 6, '2. Нет')")));
 }
 
 } // namespace

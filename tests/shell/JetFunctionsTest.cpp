@@ -36,38 +36,25 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"ucase('ёжик Иванов')", QStringLiteral("ЁЖИК ИВАНОВ")},
         FunctionCase{"upper('ёж')", QStringLiteral("ЁЖ")},
         FunctionCase{"lcase('ЁЛКА')", QStringLiteral("ёлка")},
-        FunctionCase{"lower('АБВ abc')", QStringLiteral("абв abc")},
-        FunctionCase{"ucase(null)", QVariant()},
-        FunctionCase{"'Ёлкин' like 'ёлк%'", 1},
-        FunctionCase{"'СЕМЁНОВ' like '%мён_в'", 1},
-        FunctionCase{"'Семенов' like 'сем_нов'", 1},
-        FunctionCase{"'Семенов' like 'сем'", 0},
-        FunctionCase{"'10%' like '10!%' escape '!'", 1},
-        FunctionCase{"'105' like '10!%' escape '!'", 0},
-        FunctionCase{"null like 'a'", QVariant()},
-        FunctionCase{"mid('Ёлочка', 2, 3)", QStringLiteral("лоч")},
+        FunctionCase{"lower('АБВ abc')", QStringLiteral("абв abc")}, FunctionCase{"ucase(null)", QVariant()},
+        FunctionCase{"'Ёлкин' like 'ёлк%'", 1}, FunctionCase{"'СЕМЁНОВ' like '%мён_в'", 1},
+        FunctionCase{"'Семенов' like 'сем_нов'", 1}, FunctionCase{"'Семенов' like 'сем'", 0},
+        FunctionCase{"'10%' like '10!%' escape '!'", 1}, FunctionCase{"'105' like '10!%' escape '!'", 0},
+        FunctionCase{"null like 'a'", QVariant()}, FunctionCase{"mid('Ёлочка', 2, 3)", QStringLiteral("лоч")},
         FunctionCase{"mid('Ёлочка', 3)", QStringLiteral("очка")},
-        FunctionCase{"mid('abc', 0, 1)", QVariant()},
-        FunctionCase{"mid('abc', 'x')", QVariant()},
+        FunctionCase{"mid('abc', 0, 1)", QVariant()}, FunctionCase{"mid('abc', 'x')", QVariant()},
         FunctionCase{"left('Ёлка', 2)", QStringLiteral("Ёл")},
         FunctionCase{"right('ИВАНОВНА', 2)", QStringLiteral("НА")},
-        FunctionCase{"right('a', -1)", QVariant()},
-        FunctionCase{"instr('Петров Ёж', 'ёж')", 8},
-        FunctionCase{"instr(3, 'abcabc', 'a')", 4},
-        FunctionCase{"instr('abc', 'z')", 0},
-        FunctionCase{"len('Ёжик')", 4},
-        FunctionCase{"len(null)", QVariant()},
+        FunctionCase{"right('a', -1)", QVariant()}, FunctionCase{"instr('Петров Ёж', 'ёж')", 8},
+        FunctionCase{"instr(3, 'abcabc', 'a')", 4}, FunctionCase{"instr('abc', 'z')", 0},
+        FunctionCase{"len('Ёжик')", 4}, FunctionCase{"len(null)", QVariant()},
         FunctionCase{"cdate('12.03.2024')", QStringLiteral("2024-03-12")},
         FunctionCase{"cdate('2024-03-12')", QStringLiteral("2024-03-12")},
-        FunctionCase{"cdate('31.02.2024')", QVariant()},
-        FunctionCase{"cdate('вчера')", QVariant()},
+        FunctionCase{"cdate('31.02.2024')", QVariant()}, FunctionCase{"cdate('вчера')", QVariant()},
         FunctionCase{"cstr('2024-03-12')", QStringLiteral("12.03.2024")},
-        FunctionCase{"cstr(15)", QStringLiteral("15")},
-        FunctionCase{"cstr('Ёж')", QStringLiteral("Ёж")},
-        FunctionCase{"year('2024-03-12')", 2024},
-        FunctionCase{"month('12.03.2024')", 3},
-        FunctionCase{"year('не дата')", QVariant()},
-        FunctionCase{"today()", QStringLiteral("2024-03-12")},
+        FunctionCase{"cstr(15)", QStringLiteral("15")}, FunctionCase{"cstr('Ёж')", QStringLiteral("Ёж")},
+        FunctionCase{"year('2024-03-12')", 2024}, FunctionCase{"month('12.03.2024')", 3},
+        FunctionCase{"year('не дата')", QVariant()}, FunctionCase{"today()", QStringLiteral("2024-03-12")},
         FunctionCase{"iif(1=1, 'да', 'нет')", QStringLiteral("да")},
         FunctionCase{"ucase(right('ПЕТРОВНА',2))='НА'", 1},
         FunctionCase{"'a' from sets s left join sets t on 1=1 union select 'a'", QStringLiteral("a")}),
@@ -76,13 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JetFunctions, CaseInsensitiveLikeFindsCyrillicRows)
 {
     TestDatabase database;
-    database.exec(QStringLiteral("insert into mkb (KMKB, NMKB) values ('A00', 'Холера'), ('A01', 'ХОЛЕРНЫЙ вибрион'),"
-                                 " ('A02', 'Тиф')"));
-    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from mkb where NMKB like ?"), {QStringLiteral("%холер%")})
-                  .toInt(),
-              2);
-    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from mkb where lcase(NMKB)=lcase(?)"),
-                              {QStringLiteral("тИф")})
+    database.exec(
+        QStringLiteral("insert into mkb (KMKB, NMKB) values ('A00', 'Холера'), ('A01', 'ХОЛЕРНЫЙ вибрион'),"
+                       " ('A02', 'Тиф')"));
+    EXPECT_EQ(
+        database
+            .scalar(QStringLiteral("select count(*) from mkb where NMKB like ?"), {QStringLiteral("%холер%")})
+            .toInt(),
+        2);
+    EXPECT_EQ(database
+                  .scalar(QStringLiteral("select count(*) from mkb where lcase(NMKB)=lcase(?)"),
+                          {QStringLiteral("тИф")})
                   .toInt(),
               1);
 }

@@ -15,8 +15,10 @@ TestProgramFolder::TestProgramFolder()
     m_oldHome = qgetenv("ORVELA_HOME");
     QDir(m_dir.path()).mkpath(QStringLiteral("settings"));
     qputenv("ORVELA_HOME", m_dir.path().toUtf8());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       m_dir.filePath(QStringLiteral("settings")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       m_dir.filePath(QStringLiteral("settings")));
 }
 
 TestProgramFolder::~TestProgramFolder()

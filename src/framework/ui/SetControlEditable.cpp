@@ -19,7 +19,8 @@ void paintBase(QWidget* control, const QColor& color)
 
 } // namespace
 
-void SetControlEditable(QWidget* control, bool editable, const QColor& editableColor, const QColor& readOnlyColor)
+void SetControlEditable(QWidget* control, bool editable, const QColor& editableColor,
+                        const QColor& readOnlyColor)
 {
     if (!control)
         return;

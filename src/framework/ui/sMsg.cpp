@@ -30,8 +30,9 @@ void SetPromptHandler(PromptHandler handler)
     promptHandler() = std::move(handler);
 }
 
-QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
-                                           QMessageBox::StandardButtons buttons, QWidget* owner)
+QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString& caption,
+                                           const QString& text, QMessageBox::StandardButtons buttons,
+                                           QWidget* owner)
 {
     if (messageHandler())
         return messageHandler()(MessageRecord{icon, caption, text, buttons});
@@ -39,7 +40,8 @@ QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString
     return QMessageBox::StandardButton(box.exec());
 }
 
-QMessageBox::StandardButton ErrorBox(const QString& text, QMessageBox::StandardButtons buttons, QWidget* owner)
+QMessageBox::StandardButton ErrorBox(const QString& text, QMessageBox::StandardButtons buttons,
+                                     QWidget* owner)
 {
     return ShowMessageBox(QMessageBox::Critical, QStringLiteral("Ошибка"), text, buttons, owner);
 }
@@ -49,15 +51,16 @@ QMessageBox::StandardButton InfoBox(const QString& text, QMessageBox::StandardBu
     return ShowMessageBox(QMessageBox::Information, QStringLiteral("Информация"), text, buttons, owner);
 }
 
-QMessageBox::StandardButton WarningBox(const QString& text, QMessageBox::StandardButtons buttons, QWidget* owner)
+QMessageBox::StandardButton WarningBox(const QString& text, QMessageBox::StandardButtons buttons,
+                                       QWidget* owner)
 {
     return ShowMessageBox(QMessageBox::Warning, QStringLiteral("Внимание"), text, buttons, owner);
 }
 
 bool AskYesNo(const QString& text, QMessageBox::Icon icon, QWidget* owner)
 {
-    return ShowMessageBox(icon, QStringLiteral("Внимание"), text, QMessageBox::Yes | QMessageBox::No, owner) ==
-           QMessageBox::Yes;
+    return ShowMessageBox(icon, QStringLiteral("Внимание"), text, QMessageBox::Yes | QMessageBox::No,
+                          owner) == QMessageBox::Yes;
 }
 
 bool AskText(const QString& caption, const QString& prompt, QString& text, bool secret, QWidget* owner)
@@ -65,8 +68,9 @@ bool AskText(const QString& caption, const QString& prompt, QString& text, bool 
     if (promptHandler())
         return promptHandler()(caption, prompt, text);
     bool ok = false;
-    const QString answer = QInputDialog::getText(owner ? owner : QApplication::activeWindow(), caption, prompt,
-                                                 secret ? QLineEdit::Password : QLineEdit::Normal, text, &ok);
+    const QString answer =
+        QInputDialog::getText(owner ? owner : QApplication::activeWindow(), caption, prompt,
+                              secret ? QLineEdit::Password : QLineEdit::Normal, text, &ok);
     if (ok)
         text = answer;
     return ok;

@@ -8,18 +8,22 @@ class QWidget;
 
 // The standard message boxes: "Ошибка" with the error icon, "Информация", "Внимание".
 // Each returns the button pressed.
-QMessageBox::StandardButton ErrorBox(const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+QMessageBox::StandardButton ErrorBox(const QString& text,
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                      QWidget* owner = nullptr);
-QMessageBox::StandardButton InfoBox(const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+QMessageBox::StandardButton InfoBox(const QString& text,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                     QWidget* owner = nullptr);
-QMessageBox::StandardButton WarningBox(const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+QMessageBox::StandardButton WarningBox(const QString& text,
+                                       QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                        QWidget* owner = nullptr);
 // A Yes/No question captioned "Внимание" with the given icon; true on Yes.
 bool AskYesNo(const QString& text, QMessageBox::Icon icon = QMessageBox::Question, QWidget* owner = nullptr);
 
 // Any box: every message of the program passes through here.
-QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
-                                           QMessageBox::StandardButtons buttons, QWidget* owner = nullptr);
+QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString& caption,
+                                           const QString& text, QMessageBox::StandardButtons buttons,
+                                           QWidget* owner = nullptr);
 
 // A line of text asked from the user; false when cancelled. With `secret` the text is not shown.
 bool AskText(const QString& caption, const QString& prompt, QString& text, bool secret = false,
