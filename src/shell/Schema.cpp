@@ -45,8 +45,10 @@ QStringList SchemaStatements()
             " cres_1_1s real default 0, cres_2_2_1s real default 0, cres_2_2_2s real default 0,"
             " cres_2_2_1f real default 0, cres_2_2_2f real default 0,"
             " prolonged integer, prreason text, dontrprt integer default 0, ForRprtDate datetime)"),
-        QStringLiteral("create index compl_in_dat on compl (in_dat, in_numb)"),
-        QStringLiteral("create index compl_guid_in_dat on compl (guid_, in_dat)"),
+        // The register's order and filters, covered: counting, locating and reading from either end of
+        // a year's appeals touch the index only.
+        QStringLiteral("create index compl_in_dat on compl (in_dat, in_numb, compl_id, deleted, guid_)"),
+        QStringLiteral("create index compl_guid_in_dat on compl (guid_, in_dat, deleted)"),
         QStringLiteral("create index compl_file on compl (file_id)"),
         QStringLiteral("create index compl_report_date on compl (ForRprtDate)"),
 
@@ -58,7 +60,7 @@ QStringList SchemaStatements()
                        " d_name text, d_sex integer, d_age integer, d_categ text, d_finpos text,"
                        " d_degree text, d_region text, d_rayon text, d_phone text,"
                        " Terr text, Lpu text, LpuDept text, LpuNpp integer, OperFIO text)"),
-        QStringLiteral("create index form_type_in_dat on form (f_type, in_dat)"),
+        QStringLiteral("create index form_type_in_dat on form (f_type, in_dat, in_numb, form_id, guid_)"),
         QStringLiteral("create index form_guid_in_dat on form (guid_, in_dat)"),
         QStringLiteral("create index form_file on form (file_id)"),
         QStringLiteral(
@@ -89,7 +91,7 @@ QStringList SchemaStatements()
             " p_name text, p_dr date, p_addr text, p_tel text, p_pasp text, p_paspauth text,"
             " fdoc text, q1 text, q2 text, q3 real, q4 text, m_type integer, m_num text,"
             " m_db date, m_de date, m_add text, m_dat date, m_mkb text, m_mkb2 text, m_recom text)"),
-        QStringLiteral("create index mee_in_dat on mee (in_dat, in_numb)"),
+        QStringLiteral("create index mee_in_dat on mee (in_dat, in_numb, mee_id, guid_)"),
         QStringLiteral("create index mee_guid_in_dat on mee (guid_, in_dat)"),
         QStringLiteral("create index mee_file on mee (file_id)"),
 
