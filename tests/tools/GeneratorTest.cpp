@@ -1,0 +1,80 @@
+#include "support/TestEnv.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The generated records keep the rules a saved card keeps, so that registers and reports over them
+// behave as over real data.
+class GeneratorTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new TestProgramFolder;
+        QProcess gen;
+        gen.start(QStringLiteral(ORVELA_GEN_PROGRAM),
+                  {"--db", folder->file("gen.db"), "--appeals", "3000", "--forms", "200", "--mee", "50",
+                   "--workplaces", "4", "--seed", "7", "--from", "2022", "--to", "2024"});
+        ASSERT_TRUE(gen.waitForFinished(120000));
+        ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
+        db.setDatabaseName(folder->file("gen.db"));
+        ASSERT_TRUE(db.open());
+    }
+    static void TearDownTestSuite()
+    {
+        QSqlDatabase::removeDatabase(QStringLiteral("gen"));
+        delete folder;
+    }
+    static int count(const QString& sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(QStringLiteral("gen")));
+        EXPECT_TRUE(query.exec(sql) && query.next()) << sql.toStdString();
+        return query.value(0).toInt();
+    }
+    static inline TestProgramFolder* folder = nullptr;
+};
+
+TEST_F(GeneratorTest, MakesTheRequestedRecordsOfEveryWorkplace)
+{
+    EXPECT_EQ(count("select count(*) from compl"), 3000);
+    EXPECT_EQ(count("select count(*) from form"), 200);
+    EXPECT_EQ(count("select count(*) from mee"), 50);
+    EXPECT_EQ(count("select count(*) from sets"), 4);
+    EXPECT_EQ(
+        count("select count(*) from compl c where not exists (select 1 from sets s where s.GUID_=c.guid_)"),
+        0);
+    EXPECT_EQ(count("select count(distinct strftime('%Y', in_dat)) from compl"), 3);
+    EXPECT_GT(count("select count(*) from form_quest"), 200);
+}
+
+TEST_F(GeneratorTest, AppealsKeepTheInvariantsOfASavedCard)
+{
+    const char* violations[] = {
+        "select count(*) from compl where c_type2<>0 and c_type not in (1, 2, 5)",
+        "select count(*) from compl where c_type1=1 and c_type<>1",
+        "select count(*) from compl where c_hotline=1 and c_mode<>0",
+        "select count(*) from compl where c_hotline in (2, 3) and c_mode<>1",
+        "select count(*) from compl where c_type<>0 and (dontrprt<>0 or ForRprtDate is not null)",
+        "select count(*) from compl where c_mode=0 and aw_4 is not null",
+        "select count(*) from compl where c_valid<>0 and c_valid0 is not null",
+        "select count(*) from compl where prolonged<>1 and prreason is not null",
+        "select count(*) from compl where c_type=0 and "
+        "cr_1+cr_2_1+cr_2_2+cr_3+cr_12+cr_12_1+cr_12_2+cr_4+cr_5+cr_6"
+        "+cr_7+cr_8_1+cr_8_2+cr_8_3+cr_9_1+cr_9_2+cr_10_1+cr_10_2+cr_11+cr_13+cr_14+cr_15=0",
+        "select count(*) from compl where c_type=3 and "
+        "cr_1+cr_2_1+cr_2_2+cr_3+cr_12+cr_12_1+cr_12_2+cr_4+cr_5+cr_6"
+        "+cr_7+cr_8_1+cr_8_2+cr_8_3+cr_9_1+cr_9_2+cr_10_1+cr_10_2+cr_11+cr_16+cr_17<>1",
+        "select count(*) from compl where cres_1_1 is null or cres_2_2_2f is null",
+    };
+    for (const char* sql : violations)
+        EXPECT_EQ(count(QString::fromLatin1(sql)), 0) << sql;
+    // Every kind occurs.
+    EXPECT_EQ(count("select count(distinct c_type) from compl"), 6);
+}
+
+} // namespace
