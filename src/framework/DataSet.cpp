@@ -10,6 +10,8 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -263,6 +265,7 @@ void DataSet::open()
         m_state = dsInactive;
         m_chunks.clear();
         m_fieldNames.clear();
+        m_declaredTypes.clear();
         m_fieldIndex.clear();
         Q_EMIT changed();
         throw;
@@ -286,6 +289,7 @@ void DataSet::close()
     m_chunks.clear();
     m_appended.clear();
     m_fieldNames.clear();
+    m_declaredTypes.clear();
     m_fieldIndex.clear();
     m_columns.clear();
     m_columnsResolved = false;
@@ -308,6 +312,25 @@ void DataSet::refresh()
 
 namespace {
 
+// The declared column types of an SQLite statement; dates and numbers of other drivers arrive typed.
+QString declaredType(const QSqlQuery& query, int column)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0) {
+        sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.data());
+        return statement ? QString::fromUtf8(sqlite3_column_decltype(statement, column)).toLower()
+                         : QString();
+    }
+    switch (query.record().field(column).metaType().id()) {
+    case QMetaType::QDate:
+        return QStringLiteral("date");
+    case QMetaType::QDateTime:
+        return QStringLiteral("datetime");
+    default:
+        return {};
+    }
+}
+
 QVector<QVariant> readRow(const QSqlQuery& query, int columns)
 {
     QVector<QVariant> row(columns);
@@ -318,16 +341,24 @@ QVector<QVariant> readRow(const QSqlQuery& query, int columns)
 
 } // namespace
 
-void DataSet::readAll()
+void DataSet::takeFieldNames(const QSqlQuery& query)
 {
-    QSqlQuery query = runQuery(filteredSql(m_sql));
     const QSqlRecord record = query.record();
     m_fieldNames.clear();
-    for (int c = 0; c < record.count(); ++c)
+    m_declaredTypes.clear();
+    for (int c = 0; c < record.count(); ++c) {
         m_fieldNames << record.fieldName(c);
+        m_declaredTypes << declaredType(query, c);
+    }
     m_fieldIndex.clear();
     for (int c = int(m_fieldNames.size()) - 1; c >= 0; --c)
         m_fieldIndex.insert(m_fieldNames[c].toUpper(), c);
+}
+
+void DataSet::readAll()
+{
+    QSqlQuery query = runQuery(filteredSql(m_sql));
+    takeFieldNames(query);
     int total = 0;
     QVector<QVector<QVariant>> rows;
     int chunk = 0;
@@ -365,13 +396,8 @@ void DataSet::readChunk(int chunkIndex)
         // The first chunk asks for one row more, which tells whether the result ends within it.
         const qint64 limit = chunkIndex == 0 ? m_chunkRows + 1 : m_chunkRows;
         QSqlQuery query = runQuery(forwardSql() + QStringLiteral(" limit ? offset ?"), {limit, start});
-        if (m_fieldNames.isEmpty()) {
-            const QSqlRecord record = query.record();
-            for (int c = 0; c < record.count(); ++c)
-                m_fieldNames << record.fieldName(c);
-            for (int c = int(m_fieldNames.size()) - 1; c >= 0; --c)
-                m_fieldIndex.insert(m_fieldNames[c].toUpper(), c);
-        }
+        if (m_fieldNames.isEmpty())
+            takeFieldNames(query);
         while (query.next())
             rows << readRow(query, int(m_fieldNames.size()));
         if (rows.size() < limit && m_queryCount < 0) {

@@ -69,6 +69,9 @@ public:
     QString fieldName(int column) const { return m_fieldNames.value(column); }
     int fieldIndex(const QString& name) const; // without regard to case; -1 when absent
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    // The type a result column was declared with in its table, lower case ("date", "datetime",
+    // "integer", ...); empty for a computed column or when the driver does not tell.
+    QString fieldDeclaredType(int column) const { return m_declaredTypes.value(column); }
 
     // Rows: the count is read on first use; knownRecordCount is -1 until then.
     int recordCount();
@@ -142,6 +145,7 @@ private:
     const QVector<QVariant>* rowAt(int row);
     void setCurrent(int row);
     void resolveColumns();
+    void takeFieldNames(const QSqlQuery& query);
     QStringList postKeyFields() const;
     QVariant columnValueForWrite(const QString& column, const QVariant& value) const;
     void postUpdate();
@@ -158,6 +162,7 @@ private:
 
     State m_state = dsInactive;
     QStringList m_fieldNames;
+    QStringList m_declaredTypes;
     QHash<QString, int> m_fieldIndex; // upper-cased names
     bool m_paged = false;
     int m_queryCount = -1; // rows of the query itself, -1 until known

@@ -1,5 +1,6 @@
 #include "shell/TDM.h"
 
+#include "exchange/TSXmlOVReader.h"
 #include "framework/ProgramFolder.h"
 #include "shell/ConnectionFile.h"
 #include "shell/JetFunctions.h"
@@ -40,6 +41,8 @@ TDM::TDM()
     CdsSel = centralQuery();
     CdsFSel = centralQuery();
     CdsTmp = centralQuery();
+
+    SXmlOVReader = std::make_unique<TSXmlOVReader>();
 }
 
 TDM::~TDM()

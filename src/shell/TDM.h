@@ -5,6 +5,9 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <memory>
+
+class TSXmlOVReader;
 
 // The data module: the connections, the shared query objects and the program settings, for the
 // whole run. The program creates it first; everything reaches it through DM.
@@ -68,6 +71,9 @@ public:
     DataSet* CdsSel;  // remote browse windows
     DataSet* CdsFSel; // remote lookups of selection frames
     DataSet* CdsTmp;
+
+    // The exchange-file reader that every import uses.
+    std::unique_ptr<TSXmlOVReader> SXmlOVReader;
 
     // Every shared data set on the local connection (closed together when the connection closes).
     QList<DataSet*> LocalDataSets() const;

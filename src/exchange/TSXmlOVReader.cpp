@@ -1,0 +1,374 @@
+#include "exchange/TSXmlOVReader.h"
+
+#include "exchange/TSXmlWriter.h"
+#include "framework/Error.h"
+#include "framework/Progress.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <libxml/xmlreader.h>
+
+#include <climits>
+
+namespace {
+
+QString fromXml(const xmlChar* text)
+{
+    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
+
+// A pull parser over a file, with the parser's errors collected instead of printed.
+class XmlPull
+{
+public:
+    explicit XmlPull(const QString& fileName) : m_fileName(fileName)
+    {
+        const QByteArray path = QFile::encodeName(fileName);
+        // No network access, no external entities, no DTD loading.
+        m_reader = xmlReaderForFile(path.constData(), nullptr, XML_PARSE_NONET);
+        if (!m_reader)
+            throw Error(QStringLiteral("Не удалось открыть файл ") + fileName);
+        xmlTextReaderSetStructuredErrorHandler(m_reader, &XmlPull::collectError, this);
+    }
+    ~XmlPull() { xmlFreeTextReader(m_reader); }
+    XmlPull(const XmlPull&) = delete;
+    XmlPull& operator=(const XmlPull&) = delete;
+
+    // The next node; false at the end of the document. A parse error raises Error.
+    bool read()
+    {
+        const int result = xmlTextReaderRead(m_reader);
+        if (result < 0 || !m_error.isEmpty())
+            throw Error(
+                QStringLiteral("Ошибка чтения XML-файла %1: %2")
+                    .arg(m_fileName, m_error.isEmpty() ? QStringLiteral("неверный формат") : m_error));
+        return result == 1;
+    }
+
+    int type() const { return xmlTextReaderNodeType(m_reader); }
+    QString name() const { return fromXml(xmlTextReaderConstName(m_reader)); }
+    QString value() const { return fromXml(xmlTextReaderConstValue(m_reader)); }
+    bool isEmptyElement() const { return xmlTextReaderIsEmptyElement(m_reader) == 1; }
+    long offset() const { return xmlTextReaderByteConsumed(m_reader); }
+
+    // The attributes of the current element as name="value" pairs joined by one blank; the values
+    // escaped again, so that the text can be written back into a tag as it is.
+    QString attributes()
+    {
+        QStringList pairs;
+        while (xmlTextReaderMoveToNextAttribute(m_reader) == 1)
+            pairs << name() + QStringLiteral("=\"") + TSXmlWriter::Escape(value()) + QLatin1Char('"');
+        xmlTextReaderMoveToElement(m_reader);
+        return pairs.join(QLatin1Char(' '));
+    }
+
+private:
+    static void collectError(void* self, xmlErrorPtr error)
+    {
+        if (!error || error->level < XML_ERR_ERROR)
+            return;
+        auto* pull = static_cast<XmlPull*>(self);
+        if (pull->m_error.isEmpty())
+            pull->m_error = QStringLiteral("строка %1: %2")
+                                .arg(error->line)
+                                .arg(QString::fromUtf8(error->message).trimmed());
+    }
+
+    xmlTextReaderPtr m_reader = nullptr;
+    QString m_fileName;
+    QString m_error;
+};
+
+bool isText(int type)
+{
+    return type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
+           type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
+}
+
+// The progress works with int positions; large files are counted in kilobytes.
+struct ByteScale
+{
+    explicit ByteScale(qint64 size) : shift(size > INT_MAX ? 10 : 0), maximum(int(size >> shift)) {}
+    int position(long offset) const { return int(qint64(offset) >> shift); }
+    int shift;
+    int maximum;
+};
+
+// The open elements from the root, each name followed by "\".
+class ElementPath
+{
+public:
+    void push(const QString& name)
+    {
+        m_lengths << m_text.size();
+        m_text += name + QLatin1Char('\\');
+        m_names << name;
+    }
+    void pop()
+    {
+        if (m_names.isEmpty())
+            return;
+        m_text.truncate(m_lengths.takeLast());
+        m_names.removeLast();
+    }
+    int depth() const { return int(m_names.size()); }
+    const QString& text() const { return m_text; }
+    QString last() const { return m_names.isEmpty() ? QString() : m_names.last(); }
+
+private:
+    QString m_text;
+    QStringList m_names;
+    QList<qsizetype> m_lengths;
+};
+
+constexpr int ProgressEveryNodes = 4096;
+
+} // namespace
+
+TSXmlOVReader::TSXmlOVReader(Progress* progress) : m_progress(progress) {}
+
+TSXmlOVReader::~TSXmlOVReader() = default;
+
+void TSXmlOVReader::SetFileName(const QString& fileName)
+{
+    deactivate();
+    m_fileName = fileName;
+}
+
+void TSXmlOVReader::SetDocTag(const QString& tag)
+{
+    deactivate();
+    m_docTag = tag;
+}
+
+void TSXmlOVReader::SetRecordTag(const QString& tag)
+{
+    deactivate();
+    m_recordTag = tag;
+}
+
+void TSXmlOVReader::SetActive(bool active)
+{
+    if (active == m_active)
+        return;
+    if (!active) {
+        deactivate();
+        return;
+    }
+    try {
+        scan();
+    } catch (...) {
+        deactivate();
+        throw;
+    }
+}
+
+void TSXmlOVReader::deactivate()
+{
+    m_active = false;
+    m_table.clear();
+    m_recordPath.clear();
+    m_recordDepth = -1;
+    m_recordCount = 0;
+}
+
+void TSXmlOVReader::scan()
+{
+    deactivate();
+    m_header.Clear();
+    Progress& progress = m_progress ? *m_progress : OperationProgress();
+    const ByteScale scale(QFileInfo(m_fileName).size());
+    progress.Start(scale.maximum, QStringLiteral("Сканирование структуры документа..."));
+    struct Finish
+    {
+        Progress& progress;
+        ~Finish() { progress.Finish(); }
+    } finish{progress};
+
+    XmlPull pull(m_fileName);
+    ElementPath path;
+    QString docPath;
+    bool inRecord = false;
+    bool tableCreated = false;
+    QVector<QString> firstValues;
+    int valueColumn = -1;
+    QString createTime;
+
+    auto createTable = [&] {
+        m_table.addColumn(AttrColumn);
+        tableCreated = true;
+    };
+    auto open = [&](const QString& name) {
+        path.push(name);
+        if (docPath.isEmpty() && name == m_docTag)
+            docPath = path.text();
+        else if (m_recordPath.isEmpty() && !docPath.isEmpty() && name == m_recordTag) {
+            m_recordPath = path.text();
+            m_recordDepth = path.depth();
+        }
+        valueColumn = -1;
+        if (!m_recordPath.isEmpty() && path.text() == m_recordPath) {
+            ++m_recordCount;
+            inRecord = true;
+            if (m_recordCount == 1) {
+                firstValues.resize(1);
+                firstValues[0] = pull.attributes(); // kept aside until TAG_ATTR_ exists
+            }
+            if (m_recordCount == 2 && !tableCreated)
+                createTable();
+        } else if (inRecord && !tableCreated && path.depth() == m_recordDepth + 1) {
+            valueColumn = m_table.addColumn(name);
+        }
+    };
+    auto close = [&] {
+        if (inRecord && path.depth() == m_recordDepth)
+            inRecord = false;
+        valueColumn = -1;
+        path.pop();
+    };
+    auto text = [&](const QString& value) {
+        if (path.depth() == 2 || path.depth() == 3) {
+            const QString& p = path.text();
+            if (p == QLatin1String("MAIN\\PROTOCOL\\"))
+                m_header.Protocol += value;
+            else if (p == QLatin1String("MAIN\\VER\\"))
+                m_header.Ver += value;
+            else if (p == QLatin1String("MAIN\\CREATE_TIME\\"))
+                createTime += value;
+            else if (p == QLatin1String("MAIN\\CREATE_BY\\"))
+                m_header.CreateBy += value;
+            else if (p == QLatin1String("MAIN\\APP_BUILD\\"))
+                m_header.AppBuild += value;
+            else if (p == QLatin1String("MAIN\\TITLE\\"))
+                m_header.Title += value;
+            else if (p == QLatin1String("MAIN\\ECP\\"))
+                m_header.Ecp += value;
+        }
+        if (valueColumn >= 0 && m_recordCount == 1) {
+            // Column 0 of firstValues holds the attributes; column c of the table is at c + 1.
+            if (firstValues.size() < valueColumn + 2)
+                firstValues.resize(valueColumn + 2);
+            firstValues[valueColumn + 1] += value;
+        }
+    };
+
+    int nodes = 0;
+    while (pull.read()) {
+        const int type = pull.type();
+        if (type == XML_READER_TYPE_ELEMENT) {
+            const bool empty = pull.isEmptyElement();
+            open(pull.name());
+            if (empty)
+                close();
+        } else if (type == XML_READER_TYPE_END_ELEMENT) {
+            close();
+        } else if (isText(type)) {
+            text(pull.value());
+        }
+        if (++nodes % ProgressEveryNodes == 0)
+            progress.SetPosition(scale.position(pull.offset()));
+    }
+    progress.SetPosition(scale.maximum);
+
+    if (!createTime.isEmpty()) {
+        QString normalized = createTime.trimmed();
+        const qsizetype t = normalized.indexOf(QLatin1Char('T'));
+        if (t >= 0)
+            normalized[t] = QLatin1Char(' ');
+        m_header.CreateTime = QDateTime::fromString(normalized, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (m_table.fieldCount() > 0 && !tableCreated)
+        createTable();
+    if (!tableCreated)
+        return;
+
+    // The first record, so that the active reader stands on it.
+    QVector<QString> row(m_table.fieldCount());
+    for (int c = 0; c + 1 < m_table.fieldCount(); ++c)
+        row[c] = firstValues.value(c + 1);
+    const QString attributes = firstValues.value(0);
+    row[m_table.fieldIndex(AttrColumn)] = attributes.isEmpty() ? QString() : attributes;
+    m_table.appendRow(row);
+    m_table.first();
+    m_active = true;
+}
+
+void TSXmlOVReader::LoadAll()
+{
+    if (!m_active)
+        return;
+    try {
+        load();
+    } catch (...) {
+        m_table.clearRows();
+        throw;
+    }
+    m_table.first();
+}
+
+void TSXmlOVReader::load()
+{
+    m_table.clearRows();
+    Progress& progress = m_progress ? *m_progress : OperationProgress();
+    const ByteScale scale(QFileInfo(m_fileName).size());
+    progress.Start(scale.maximum, QStringLiteral("Чтение документа..."));
+    struct Finish
+    {
+        Progress& progress;
+        ~Finish() { progress.Finish(); }
+    } finish{progress};
+    const int attrColumn = m_table.fieldIndex(AttrColumn);
+
+    XmlPull pull(m_fileName);
+    ElementPath path;
+    bool inRecord = false;
+    int valueColumn = -1;
+    int loaded = 0;
+    QVector<QString> row;
+
+    auto close = [&] {
+        if (inRecord && path.depth() == m_recordDepth) {
+            m_table.appendRow(row);
+            inRecord = false;
+            ++loaded;
+        }
+        valueColumn = -1;
+        path.pop();
+    };
+
+    int nodes = 0;
+    while (loaded < m_recordCount && pull.read()) {
+        const int type = pull.type();
+        if (type == XML_READER_TYPE_ELEMENT) {
+            const bool empty = pull.isEmptyElement();
+            const QString name = pull.name();
+            path.push(name);
+            valueColumn = -1;
+            if (path.text() == m_recordPath) {
+                row = QVector<QString>(m_table.fieldCount());
+                const QString attributes = pull.attributes();
+                if (!attributes.isEmpty())
+                    row[attrColumn] = attributes;
+                inRecord = true;
+            } else if (inRecord && path.depth() == m_recordDepth + 1) {
+                valueColumn = m_table.fieldIndex(name);
+                if (valueColumn < 0 || valueColumn == attrColumn)
+                    throw Error(QStringLiteral("Запись %1 файла %2 содержит элемент %3, которого нет в "
+                                               "первой записи")
+                                    .arg(loaded + 1)
+                                    .arg(m_fileName, name));
+            }
+            if (empty)
+                close();
+        } else if (type == XML_READER_TYPE_END_ELEMENT) {
+            close();
+        } else if (isText(type) && valueColumn >= 0) {
+            row[valueColumn] += pull.value();
+        }
+        if (++nodes % ProgressEveryNodes == 0) {
+            progress.SetPosition(scale.position(pull.offset()));
+            progress.ProcessEvents();
+        }
+    }
+}

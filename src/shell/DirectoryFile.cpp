@@ -1,0 +1,153 @@
+#include "shell/DirectoryFile.h"
+
+#include "exchange/MemTable.h"
+#include "exchange/TSXmlOVReader.h"
+#include "exchange/TSXmlOVWriter.h"
+#include "framework/DataSet.h"
+#include "framework/Error.h"
+#include "framework/Progress.h"
+#include "framework/SqlText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringDecoder>
+#include <QUuid>
+
+bool ReadDirectoryFile(const QString& path, MemTable& table)
+{
+    table.clear();
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
+        return false;
+    NullProgress quiet; // lists read directory files while windows open: no progress for them
+    TSXmlOVReader reader(&quiet);
+    reader.SetFileName(path);
+    reader.SetDocTag(DirectoryDocTag);
+    reader.SetRecordTag(DirectoryRecordTag);
+    reader.SetActive(true);
+    if (!reader.Active())
+        return false;
+    reader.LoadAll();
+    table = reader.Table();
+    table.first();
+    return !table.isEmpty();
+}
+
+int WriteDirectoryFile(const QString& path, DataSet* rows)
+{
+    TSXmlOVWriter writer(path);
+    writer.BeginFile(DirectoryProtocol);
+    writer.WriteDocTable(rows, DirectoryDocTag, false);
+    writer.EndFile();
+    return writer.Count();
+}
+
+namespace {
+
+struct SourceTable
+{
+    QStringList columns;
+    QList<QStringList> rows;
+};
+
+SourceTable readSource(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(file.readAll());
+    if (decoder.hasError())
+        throw Error(QStringLiteral("Файл %1 не в кодировке UTF-8").arg(path));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+
+    SourceTable table;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (table.columns.isEmpty()) {
+            for (const QString& name : fields)
+                table.columns << name.trimmed();
+            continue;
+        }
+        if (fields.size() > table.columns.size())
+            throw Error(QStringLiteral("%1, строка %2: полей %3, а в заголовке %4")
+                            .arg(path)
+                            .arg(i + 1)
+                            .arg(fields.size())
+                            .arg(table.columns.size()));
+        table.rows << fields;
+    }
+    if (table.columns.isEmpty())
+        throw Error(QStringLiteral("В файле %1 нет строки заголовка").arg(path));
+    return table;
+}
+
+// A private in-memory SQLite database, removed when it goes out of scope.
+struct MemoryDatabase
+{
+    MemoryDatabase() : name(QStringLiteral("directory_source_") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db.open())
+            throw Error(db.lastError().text());
+    }
+    ~MemoryDatabase()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    MemoryDatabase(const MemoryDatabase&) = delete;
+    MemoryDatabase& operator=(const MemoryDatabase&) = delete;
+
+    QString name;
+    QSqlDatabase db;
+};
+
+} // namespace
+
+int ConvertDirectorySource(const QString& sourcePath, const QString& targetPath)
+{
+    const SourceTable source = readSource(sourcePath);
+    const MemoryDatabase memory;
+    QSqlDatabase db = memory.db;
+    QStringList quoted;
+    for (const QString& column : source.columns)
+        quoted << QuoteIdentifier(column);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("create table source_rows (") + quoted.join(QStringLiteral(" text, ")) +
+                    QStringLiteral(" text)")))
+        throw Error(query.lastError().text());
+    QStringList marks;
+    for (qsizetype c = 0; c < source.columns.size(); ++c)
+        marks << QStringLiteral("?");
+    if (!query.prepare(QStringLiteral("insert into source_rows values (") + marks.join(QLatin1Char(',')) +
+                       QLatin1Char(')')))
+        throw Error(query.lastError().text());
+    db.transaction();
+    for (const QStringList& row : source.rows) {
+        for (int c = 0; c < source.columns.size(); ++c) {
+            const QString value = row.value(c);
+            query.bindValue(c, value.isEmpty() ? QVariant() : QVariant(value));
+        }
+        if (!query.exec())
+            throw Error(query.lastError().text());
+    }
+    db.commit();
+
+    DataSet rows(memory.name);
+    rows.setSql(QStringLiteral("select '") + DirectoryRecordTag + QStringLiteral("' as TAG_, ") +
+                quoted.join(QStringLiteral(", ")) + QStringLiteral(" from source_rows order by rowid"));
+    rows.open();
+    return WriteDirectoryFile(targetPath, &rows);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class DataSet;
+class MemTable;
+
+// A directory file (".dat") is an exchange file whose one document holds one record element per
+// directory row, with one value element per column.
+inline const QString DirectoryProtocol = QStringLiteral("DIRECTORY");
+inline const QString DirectoryDocTag = QStringLiteral("DIRECTORY_DOC");
+inline const QString DirectoryRecordTag = QStringLiteral("ROW");
+
+// Reads a directory file into the table, positioned on its first row. False, with an empty table,
+// when the file is missing or holds no rows; a file that cannot be read raises Error.
+bool ReadDirectoryFile(const QString& path, MemTable& table);
+
+// Writes the rows of a data set as a directory file; the data set's first column TAG_ holds
+// DirectoryRecordTag. Returns the number of rows written.
+int WriteDirectoryFile(const QString& path, DataSet* rows);
+
+// Converts a readable directory source into a directory file: UTF-8 text, tab-separated, the first
+// line (after comment lines beginning with "#" and blank lines) the column names. A line with more
+// fields than the header, or text that is not UTF-8, raises Error naming the file and line. Returns
+// the number of rows written.
+int ConvertDirectorySource(const QString& sourcePath, const QString& targetPath);
