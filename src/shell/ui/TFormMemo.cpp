@@ -1,0 +1,39 @@
+#include "shell/ui/TFormMemo.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormMemo::TFormMemo(QWidget* parent) : TFormEdit(parent)
+{
+    setWindowTitle(QStringLiteral("Информация"));
+    ButtonOk->hide();
+    ActionOk->setEnabled(false);
+    Memo1 = new QPlainTextEdit(PanelMain);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* layout = new QVBoxLayout(PanelMain);
+    layout->addWidget(Memo1);
+}
+
+void TFormMemo::Clear()
+{
+    Memo1->clear();
+}
+
+void TFormMemo::AddLine(const QString& line)
+{
+    Memo1->appendPlainText(line);
+}
+
+QString TFormMemo::Text() const
+{
+    return Memo1->toPlainText();
+}
+
+void TFormMemo::SetText(const QString& text)
+{
+    Memo1->setPlainText(text);
+}

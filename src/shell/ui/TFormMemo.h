@@ -1,0 +1,22 @@
+#pragma once
+
+#include "framework/ui/TFormEdit.h"
+
+class QPlainTextEdit;
+
+// "Информация": one read-only text. Callers clear it, add lines and show it (imports show it beside
+// the main window while they write their log).
+class TFormMemo : public TFormEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TFormMemo(QWidget* parent = nullptr);
+
+    void Clear();
+    void AddLine(const QString& line);
+    QString Text() const;
+    void SetText(const QString& text);
+
+    QPlainTextEdit* Memo1;
+};
