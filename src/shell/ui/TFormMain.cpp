@@ -48,10 +48,15 @@ bool isWindowOfClass(const QObject* object, const char* className)
     return false;
 }
 
+// Runs on the idle timer: a register whose rows cannot be read counts as having none.
 bool registerHasRows(RegisterChild* reg)
 {
     DataSet* dataSet = reg ? reg->RegisterDataSet() : nullptr;
-    return dataSet && dataSet->isOpen() && !dataSet->isEmpty() && dataSet->recNo() >= 0;
+    try {
+        return dataSet && dataSet->isOpen() && !dataSet->isEmpty() && dataSet->recNo() >= 0;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // The commands that open the registers a card works with; they stay disabled while a card is active.
@@ -428,6 +433,8 @@ void TFormMain::runCommand(const QString& name)
         handler();
     } catch (const std::exception& e) {
         ErrorBox(errorText(e), QMessageBox::Ok, this);
+    } catch (...) {
+        ErrorBox(QStringLiteral("Неизвестная ошибка"), QMessageBox::Ok, this);
     }
     scheduleUpdate();
 }
@@ -610,8 +617,13 @@ void TFormMain::UpdateActions()
             denied << QStringLiteral("ActionRepCardMee");
 
         for (QWidget* child : children) {
-            if (auto* openCard = dynamic_cast<CardChild*>(child))
-                openCard->RefreshControls();
+            if (auto* openCard = dynamic_cast<CardChild*>(child)) {
+                try {
+                    openCard->RefreshControls();
+                } catch (const std::exception&) {
+                    // A card shows its own errors when the user works with it.
+                }
+            }
         }
     }
 
