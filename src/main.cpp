@@ -14,6 +14,8 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         TFormMain mainWindow;
+        // The shutdown marker ends the program at once, modal windows included.
+        QObject::connect(&mainWindow, &TFormMain::Terminated, &app, [] { QCoreApplication::exit(0); });
         if (mainWindow.Start()) {
             mainWindow.show();
             result = QApplication::exec();

@@ -1,11 +1,641 @@
 #include "shell/ui/TFormMain.h"
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
+#include "framework/DataSet.h"
+#include "framework/Error.h"
+#include "framework/ProgramFolder.h"
+#include "framework/Progress.h"
+#include "framework/sLog.h"
+#include "framework/sSettings.h"
+#include "framework/ui/ChildRoles.h"
+#include "framework/ui/sMsg.h"
+#include "shell/DatabaseVersion.h"
+#include "shell/MainCaption.h"
+#include "shell/TDM.h"
+#include "shell/Workplace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+const QString MainWindowGroup = QStringLiteral("TFormMain");
+
+// The class name without its namespace, for this class and every base class: windows are known by
+// the class names "TFormDirCompl", "TFormDirMee", "TFormEditCompl".
+bool isWindowOfClass(const QObject* object, const char* className)
 {
-    setWindowTitle(QStringLiteral("Орвела"));
+    if (!object)
+        return false;
+    const QByteArray wanted(className);
+    for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
+        QByteArray name(meta->className());
+        const qsizetype colon = name.lastIndexOf("::");
+        if (colon >= 0)
+            name = name.mid(colon + 2);
+        if (name == wanted)
+            return true;
+    }
+    return false;
 }
+
+// Runs on the idle timer: a register whose rows cannot be read counts as having none.
+bool registerHasRows(RegisterChild* reg)
+{
+    DataSet* dataSet = reg ? reg->RegisterDataSet() : nullptr;
+    try {
+        return dataSet && dataSet->isOpen() && !dataSet->isEmpty() && dataSet->recNo() >= 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The commands that open the registers a card works with; they stay disabled while a card is active.
+const QStringList& cardOwnerRegisterCommands()
+{
+    static const QStringList names{QStringLiteral("ActionDirCompl"), QStringLiteral("ActionDirMee"),
+                                   QStringLiteral("ActionDirForm1"), QStringLiteral("ActionDirForm2"),
+                                   QStringLiteral("ActionDirForm3"), QStringLiteral("ActionDirForm4"),
+                                   QStringLiteral("ActionDirForm6")};
+    return names;
+}
+
+const QStringList& cardCommands()
+{
+    static const QStringList names{QStringLiteral("ActionComplIns"), QStringLiteral("ActionComplEdit"),
+                                   QStringLiteral("ActionComplDel"), QStringLiteral("ActionComplEditOk"),
+                                   QStringLiteral("ActionComplEditCancel")};
+    return names;
+}
+
+const QStringList& centralCommands()
+{
+    static const QStringList names{QStringLiteral("ActionSaveDirs"),
+                                   QStringLiteral("ActionImportDRAndPolFromOracle"),
+                                   QStringLiteral("ActionExportToOracle")};
+    return names;
+}
+
+} // namespace
+
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(ProgramTitle);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+
+    createCommands();
+    createMenus();
+    createToolbars();
+    installOwnHandlers();
+
+    m_designedSize = QSize(1024, 720);
+    resize(m_designedSize);
+    m_designedState = saveState();
+
+    m_reindexTimer.setInterval(5000);
+    connect(&m_reindexTimer, &QTimer::timeout, this, &TFormMain::CheckReindexMarker);
+    m_idleTimer.setInterval(250);
+    connect(&m_idleTimer, &QTimer::timeout, this, &TFormMain::UpdateActions);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TFormMain::scheduleUpdate);
+
+    FormMain = this;
+    UpdateActions();
+}
+
+TFormMain::~TFormMain()
+{
+    if (m_progressSet)
+        ::SetSharedProgress(nullptr, nullptr);
+    if (FormMain == this)
+        FormMain = nullptr;
+}
+
+// ---- start-up ----
 
 bool TFormMain::Start()
 {
+    // 1. The program folder holds everything the program reads and writes; a first start with an
+    // empty folder gets the connection file, the database template and the directory files.
+    // The two shared progress displays are given with SetSharedProgress.
+    ProvisionProgramFolder();
+    LogFileName = UpdateLogPath();
+    restoreWindowLayout();
+
+    // 2.
+    loadToolbarCustomisation();
+    QDir(ProgramFolder()).mkpath(QStringLiteral("templates"));
+    QDir(ProgramFolder()).mkpath(QStringLiteral("reports"));
+
+    // 3.
+    DM->Settings.Read();
+
+    // 4.
+    if (!DM->OpenLocalDatabase())
+        ErrorBox(DM->LocalConnectError, QMessageBox::Ok, this);
+
+    // 5.
+    connectCentral();
+
+    // 6.
+    if (!IdentifyWorkplace())
+        return false;
+
+    // 7.
+    showArchiveCopyCaption();
+
+    m_reindexTimer.start();
+    m_idleTimer.start();
+    UpdateActions();
     return true;
+}
+
+void TFormMain::connectCentral()
+{
+    m_centralVisible = false;
+    m_exportToOracleVisible = false;
+    try {
+        DM->OpenCentral();
+    } catch (...) {
+        // A central database that cannot be reached is simply not used.
+    }
+    m_centralVisible = DM->CentralConnected();
+    m_exportToOracleVisible = m_centralVisible && DM->Settings.ExportToOracle == QLatin1String("1");
+    UpdateActions();
+}
+
+bool TFormMain::IdentifyWorkplace()
+{
+    WorkplaceGuid.clear();
+    WorkplaceName.clear();
+    CompanyName.clear();
+    if (!DM->LocalConnected()) {
+        setWindowTitle(NotConnectedCaption());
+        UpdateActions();
+        return true;
+    }
+    try {
+        OpenWorkplaceRow();
+        if (!upgradeDatabase())
+            return false;
+        if (WorkplaceNeedsSetup()) {
+            InfoBox(QStringLiteral("Это первый запуск программы или база данных не инициализирована.\r\n"
+                                   "Укажите в следующем окне наименование рабочего места (базы данных) \r\n"
+                                   "и где оно организовано - наименование страховой медицинской организации "
+                                   "или филиала TARVIS."),
+                    QMessageBox::Ok, this);
+            setupFirstStartWorkplace();
+            if (WorkplaceField(QStringLiteral("CLIENT")).isEmpty()) {
+                ErrorBox(QStringLiteral("Вы не указали наименование рабочего места. Программа будет закрыта"),
+                         QMessageBox::Ok, this);
+                return false;
+            }
+        }
+        WorkplaceGuid = WorkplaceField(QStringLiteral("GUID_"));
+        FixWorkplaceSmo();
+        WorkplaceName = WorkplaceField(QStringLiteral("CLIENT"));
+        CompanyName = WorkplaceField(QStringLiteral("SMONAME"));
+        setWindowTitle(WorkplaceCaption(DM->CentralConnected(), WorkplaceName, DM->Settings.OperName,
+                                        DM->Settings.OperFIO));
+    } catch (const std::exception& e) {
+        // The program stays open without a workplace: the data commands are disabled until
+        // "Параметры" identifies it again or the next start.
+        WorkplaceGuid.clear();
+        WorkplaceName.clear();
+        CompanyName.clear();
+        setWindowTitle(CaptionPrefix());
+        ErrorBox(errorText(e), QMessageBox::Ok, this);
+    }
+    UpdateActions();
+    return true;
+}
+
+// Until the upgrade chain brings older structures forward, only a database of the program's own
+// version is accepted; the others are refused with the messages the chain gives for them.
+bool TFormMain::upgradeDatabase()
+{
+    Progress& progress = OperationProgress();
+    progress.Start(100, QStringLiteral("Идет обработка..."));
+    const QString version = WorkplaceField(QStringLiteral("VER"));
+    const DatabaseVersionVerdict verdict = CheckDatabaseVersion(version);
+    progress.Finish();
+    switch (verdict) {
+    case DatabaseVersionVerdict::Current:
+        return true;
+    case DatabaseVersionVerdict::TooOld:
+        ShowMessageBox(QMessageBox::NoIcon, ProgramTitle, TooOldDatabaseMessage(SupportContact()),
+                       QMessageBox::Ok, this);
+        return false;
+    case DatabaseVersionVerdict::Newer:
+        ErrorBox(NewerDatabaseMessage(version), QMessageBox::Ok, this);
+        return false;
+    case DatabaseVersionVerdict::NotUpgraded:
+        ErrorBox(NotUpgradedDatabaseMessage(version, LogFileName), QMessageBox::Ok, this);
+        return false;
+    }
+    return false;
+}
+
+void TFormMain::setupFirstStartWorkplace()
+{
+    PrepareWorkplaceRow();
+    if (m_workplaceSetup)
+        m_workplaceSetup();
+    else
+        askWorkplaceName();
+    OpenWorkplaceRow();
+}
+
+void TFormMain::askWorkplaceName()
+{
+    QString name;
+    if (!AskText(QStringLiteral("Рабочее место"),
+                 QStringLiteral("Наименование рабочего места (базы данных):"), name, false, this))
+        return;
+    name = name.trimmed();
+    if (!name.isEmpty())
+        SetWorkplaceClient(name);
+}
+
+void TFormMain::SetWorkplaceSetup(std::function<void()> setup)
+{
+    m_workplaceSetup = std::move(setup);
+}
+
+void TFormMain::showArchiveCopyCaption()
+{
+    try {
+        QString line;
+        if (ReadArchiveCopyLine(ProgramFolder(), line))
+            setWindowTitle(ArchiveCopyCaption(line));
+    } catch (...) {
+        // The caption of an archive copy is a hint only.
+    }
+}
+
+void TFormMain::SetSharedProgress(Progress* registers, Progress* operations)
+{
+    ::SetSharedProgress(registers, operations);
+    m_progressSet = true;
+}
+
+// ---- the shutdown marker and the end of the program ----
+
+void TFormMain::CheckReindexMarker()
+{
+    if (m_terminating || !DM || !DM->LocalConnected())
+        return;
+    if (ReindexMarkerPresent(DM->ExpandedConnectionString()))
+        TerminateNow();
+}
+
+void TFormMain::TerminateNow()
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    m_reindexTimer.stop();
+    m_idleTimer.stop();
+    close();
+    Q_EMIT Terminated();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    if (m_terminating) {
+        event->accept();
+        return;
+    }
+    if (!CloseChildren()) {
+        event->ignore();
+        return;
+    }
+    m_reindexTimer.stop();
+    m_idleTimer.stop();
+    DM->Settings.Write(QCoreApplication::applicationFilePath());
+    DM->CloseLocalDatabase();
+    RegWriteString(QStringLiteral("DB"), QStringLiteral("ConnectionString"), DM->ConnectionString);
+    saveToolbarCustomisation();
+    saveWindowLayout();
+    RegSync();
+    event->accept();
+}
+
+void TFormMain::restoreWindowLayout()
+{
+    const QByteArray geometry =
+        QByteArray::fromBase64(RegReadString(MainWindowGroup, QStringLiteral("Geometry")).toLatin1());
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+}
+
+void TFormMain::saveWindowLayout() const
+{
+    RegWriteString(MainWindowGroup, QStringLiteral("Geometry"),
+                   QString::fromLatin1(saveGeometry().toBase64()));
+}
+
+// ---- child windows ----
+
+QMdiSubWindow* TFormMain::AddChild(QWidget* child)
+{
+    QMdiSubWindow* window = m_mdi->addSubWindow(child);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    child->show();
+    window->show();
+    m_mdi->setActiveSubWindow(window);
+    scheduleUpdate();
+    return window;
+}
+
+QWidget* TFormMain::ActiveChild() const
+{
+    QMdiSubWindow* window = m_mdi->currentSubWindow();
+    return window ? window->widget() : nullptr;
+}
+
+QList<QWidget*> TFormMain::ChildWindows() const
+{
+    QList<QWidget*> children;
+    for (QMdiSubWindow* window : m_mdi->subWindowList()) {
+        if (window->widget() && !window->isHidden())
+            children << window->widget();
+    }
+    return children;
+}
+
+bool TFormMain::CloseChildren()
+{
+    m_mdi->closeAllSubWindows();
+    return !AppealsWindowOpen();
+}
+
+bool TFormMain::AppealsWindowOpen() const
+{
+    for (QWidget* child : ChildWindows()) {
+        if (isWindowOfClass(child, "TFormDirCompl") || isWindowOfClass(child, "TFormEditCompl"))
+            return true;
+    }
+    return false;
+}
+
+RegisterChild* TFormMain::activeRegister() const
+{
+    return dynamic_cast<RegisterChild*>(ActiveChild());
+}
+
+CardChild* TFormMain::activeCard() const
+{
+    return dynamic_cast<CardChild*>(ActiveChild());
+}
+
+// ---- commands ----
+
+QAction* TFormMain::Action(const QString& name) const
+{
+    return command(name);
+}
+
+void TFormMain::SetCommandHandler(const QString& actionName, std::function<void()> handler)
+{
+    if (!m_commands.contains(actionName))
+        return;
+    if (handler)
+        m_handlers.insert(actionName, std::move(handler));
+    else
+        m_handlers.remove(actionName);
+    UpdateActions();
+}
+
+bool TFormMain::HasCommandHandler(const QString& actionName) const
+{
+    return m_handlers.contains(actionName);
+}
+
+void TFormMain::runCommand(const QString& name)
+{
+    const auto handler = m_handlers.value(name);
+    if (!handler)
+        return;
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ErrorBox(errorText(e), QMessageBox::Ok, this);
+    } catch (...) {
+        ErrorBox(QStringLiteral("Неизвестная ошибка"), QMessageBox::Ok, this);
+    }
+    scheduleUpdate();
+}
+
+void TFormMain::installOwnHandlers()
+{
+    SetCommandHandler(QStringLiteral("aFileExit"), [this] { close(); });
+    SetCommandHandler(QStringLiteral("ActionComplIns"), [this] {
+        if (RegisterChild* reg = activeRegister())
+            reg->InsertRecord();
+    });
+    SetCommandHandler(QStringLiteral("ActionComplEdit"), [this] {
+        if (RegisterChild* reg = activeRegister())
+            reg->EditRecord();
+    });
+    SetCommandHandler(QStringLiteral("ActionComplDel"), [this] {
+        if (RegisterChild* reg = activeRegister())
+            reg->DeleteRecords();
+    });
+    SetCommandHandler(QStringLiteral("ActionComplEditOk"), [this] {
+        if (CardChild* card = activeCard())
+            card->SaveCard();
+    });
+    SetCommandHandler(QStringLiteral("ActionComplEditCancel"), [this] {
+        if (CardChild* card = activeCard())
+            card->CancelCard();
+        else if (RegisterChild* reg = activeRegister())
+            reg->FocusSearch();
+    });
+    SetCommandHandler(QStringLiteral("ActionCustomize"), [this] { customiseToolbars(); });
+    SetCommandHandler(QStringLiteral("WindowCascade"), [this] { m_mdi->cascadeSubWindows(); });
+    SetCommandHandler(QStringLiteral("WindowTileHorizontal"), [this] { tileStacked(Qt::Vertical); });
+    SetCommandHandler(QStringLiteral("WindowTileVertical"), [this] { tileStacked(Qt::Horizontal); });
+    SetCommandHandler(QStringLiteral("WindowMinimizeAll"), [this] {
+        for (QMdiSubWindow* window : m_mdi->subWindowList())
+            window->showMinimized();
+    });
+    SetCommandHandler(QStringLiteral("WindowArrange"), [this] { arrangeIcons(); });
+    SetCommandHandler(QStringLiteral("ActionHelp"), [this] {
+        openAddress(QStringLiteral("HelpPage"), QStringLiteral("https://orvela.example/help/"));
+    });
+    SetCommandHandler(QStringLiteral("ActionHomePage"), [this] {
+        openAddress(QStringLiteral("HomePage"), QStringLiteral("https://orvela.example/"));
+    });
+}
+
+// Child windows one under another (Qt::Vertical) or side by side (Qt::Horizontal), filling the
+// area; minimised windows stay where they are.
+void TFormMain::tileStacked(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_mdi->subWindowList()) {
+        if (!window->isHidden() && !window->isMinimized())
+            windows << window;
+    }
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int count = int(windows.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* window = windows[i];
+        if (window->isMaximized())
+            window->showNormal();
+        QRect place;
+        if (orientation == Qt::Vertical) {
+            const int top = area.height() * i / count;
+            place = QRect(0, top, area.width(), area.height() * (i + 1) / count - top);
+        } else {
+            const int left = area.width() * i / count;
+            place = QRect(left, 0, area.width() * (i + 1) / count - left, area.height());
+        }
+        window->setGeometry(place);
+    }
+}
+
+// Minimised child windows in a row along the bottom of the area.
+void TFormMain::arrangeIcons()
+{
+    const QRect area = m_mdi->viewport()->rect();
+    int left = 0;
+    int bottom = area.bottom() + 1;
+    for (QMdiSubWindow* window : m_mdi->subWindowList()) {
+        if (!window->isMinimized() || window->isHidden())
+            continue;
+        if (left > 0 && left + window->width() > area.width()) {
+            left = 0;
+            bottom -= window->height();
+        }
+        window->move(left, bottom - window->height());
+        left += window->width();
+    }
+}
+
+void TFormMain::openAddress(const QString& settingName, const QString& defaultAddress)
+{
+    QDesktopServices::openUrl(QUrl(RegReadString({}, settingName, defaultAddress)));
+}
+
+// ---- availability ----
+
+void TFormMain::scheduleUpdate()
+{
+    if (m_updateScheduled)
+        return;
+    m_updateScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_updateScheduled = false;
+        UpdateActions();
+    });
+}
+
+void TFormMain::UpdateActions()
+{
+    QSet<QString> denied;
+    const bool ready = DM && DM->LocalConnected() && !WorkplaceName.isEmpty();
+    for (QMenu* menu : std::as_const(m_dataMenus))
+        menu->menuAction()->setEnabled(ready);
+
+    if (!ready) {
+        // Without a database and a workplace nothing that reads or writes data can run; the
+        // commands of the data menus are disabled on the toolbars too.
+        for (QMenu* menu : std::as_const(m_dataMenus)) {
+            QList<QMenu*> pending{menu};
+            while (!pending.isEmpty()) {
+                for (QAction* action : pending.takeFirst()->actions()) {
+                    if (action->menu())
+                        pending << action->menu();
+                    else if (!action->objectName().isEmpty())
+                        denied << action->objectName();
+                }
+            }
+        }
+        denied << QStringLiteral("ActionReindex") << QStringLiteral("ActionDirSets");
+        for (const QString& name : cardOwnerRegisterCommands())
+            denied << name;
+        for (const QString& name : cardCommands())
+            denied << name;
+    } else {
+        QWidget* active = ActiveChild();
+        CardChild* card = dynamic_cast<CardChild*>(active);
+        RegisterChild* reg = dynamic_cast<RegisterChild*>(active);
+        if (card) {
+            for (const QString& name : cardOwnerRegisterCommands())
+                denied << name;
+        }
+
+        bool anyCardOpen = false;
+        RegisterChild* appealsRegister = nullptr;
+        RegisterChild* meeRegister = nullptr;
+        const QList<QWidget*> children = ChildWindows();
+        for (QWidget* child : children) {
+            anyCardOpen = anyCardOpen || dynamic_cast<CardChild*>(child);
+            if (isWindowOfClass(child, "TFormDirCompl"))
+                appealsRegister = dynamic_cast<RegisterChild*>(child);
+            else if (isWindowOfClass(child, "TFormDirMee"))
+                meeRegister = dynamic_cast<RegisterChild*>(child);
+        }
+        // The appeals and MEE registers take no input while a card is active; the card's own
+        // register stays disabled until its card closes.
+        for (QWidget* child : children) {
+            if (!isWindowOfClass(child, "TFormDirCompl") && !isWindowOfClass(child, "TFormDirMee"))
+                continue;
+            if (card)
+                child->setEnabled(false);
+            else if (!anyCardOpen)
+                child->setEnabled(true);
+        }
+
+        if (card || !reg || !reg->CanInsert())
+            denied << QStringLiteral("ActionComplIns");
+        if (card || !reg || !registerHasRows(reg))
+            denied << QStringLiteral("ActionComplEdit") << QStringLiteral("ActionComplDel");
+        if (!card || !card->IsModified())
+            denied << QStringLiteral("ActionComplEditOk");
+        if (!card && !reg)
+            denied << QStringLiteral("ActionComplEditCancel");
+        if (!registerHasRows(appealsRegister))
+            denied << QStringLiteral("ActionRepCard");
+        if (!registerHasRows(meeRegister))
+            denied << QStringLiteral("ActionRepCardMee");
+
+        for (QWidget* child : children) {
+            if (auto* openCard = dynamic_cast<CardChild*>(child)) {
+                try {
+                    openCard->RefreshControls();
+                } catch (const std::exception&) {
+                    // A card shows its own errors when the user works with it.
+                }
+            }
+        }
+    }
+
+    const QStringList& central = centralCommands();
+    command(central[0])->setVisible(m_centralVisible);
+    command(central[1])->setVisible(m_centralVisible);
+    command(central[2])->setVisible(m_exportToOracleVisible);
+    for (const QString& name : central) {
+        if (!command(name)->isVisible())
+            denied << name;
+    }
+
+    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it)
+        it.value()->setEnabled(m_handlers.contains(it.key()) && !denied.contains(it.key()));
 }

@@ -1,13 +1,162 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
 
-// The main window (being built).
+class CardChild;
+class Progress;
+class QActionGroup;
+class QComboBox;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class RegisterChild;
+
+// The main window: an MDI window whose menus and toolbars start every register, card, report,
+// exchange and maintenance command; registers and cards open as its children.
+//
+// Every command is a QAction named as in the command table ("ActionDirCompl", "aFileExit", ...).
+// A command runs the handler given to it with SetCommandHandler; a command without a handler stays
+// disabled, and the availability rules (UpdateActions, run whenever the program is idle) apply on
+// top of that. Errors a handler raises are shown in the standard error box.
 class TFormMain : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit TFormMain(QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The start-up sequence: program folder, settings, local database, central connection,
+    // workplace identification, caption. False when the program must end.
     bool Start();
+
+    // Reads the workplace row, checks the database version and, at the first start, has the
+    // workplace set up; then sets the caption. Run at start and again after "Параметры".
+    // False when the program must end.
+    bool IdentifyWorkplace();
+
+    // Ends the program at once, without the closing questions of the child windows and without
+    // writing the settings (the "reindex.txt" marker, a refused database).
+    void TerminateNow();
+    bool Terminating() const { return m_terminating; }
+
+    // Enables, disables, shows and hides the commands by the state of the database and of the
+    // active child window. Run on a short idle timer; callable at any time.
+    void UpdateActions();
+
+    // The commands.
+    QAction* Action(const QString& name) const;
+    QStringList CommandNames() const { return m_commandNames; }
+    void SetCommandHandler(const QString& actionName, std::function<void()> handler);
+    bool HasCommandHandler(const QString& actionName) const;
+
+    // What the first start runs to have the workplace set up (the settings window). It must leave
+    // the name in sets.CLIENT; the default asks for the name alone.
+    void SetWorkplaceSetup(std::function<void()> setup);
+
+    // The two shared progress displays (registers; every other long operation), owned by this
+    // window for the whole run.
+    void SetSharedProgress(Progress* registers, Progress* operations);
+
+    // Child windows.
+    QMdiArea* MdiArea() const { return m_mdi; }
+    QMdiSubWindow* AddChild(QWidget* child); // shown as an MDI child, deleted when closed
+    QWidget* ActiveChild() const;
+    QList<QWidget*> ChildWindows() const;
+    // Asks every child to close; false when the appeals card or the appeals register stays open.
+    bool CloseChildren();
+    bool AppealsWindowOpen() const;
+
+    // Back to the designed size, position and toolbars (after the window layouts were forgotten).
+    void RestoreDesignedLayout();
+
+    // The local workplace, known after IdentifyWorkplace.
+    QString WorkplaceGuid; // stamped on every new record
+    QString WorkplaceName; // sets.CLIENT; empty = not configured
+    QString CompanyName;   // sets.SMONAME
+    QString LogFileName;   // the operations log
+
+public Q_SLOTS:
+    // The shutdown marker: ends the program when "reindex.txt" lies beside the database.
+    void CheckReindexMarker();
+
+Q_SIGNALS:
+    // The program must end now (the entry point leaves the event loop).
+    void Terminated();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct ToolbarDesign
+    {
+        QToolBar* bar;
+        QStringList designed;  // the buttons as designed
+        QStringList available; // what the customisation dialog offers
+    };
+
+    // Building (TFormMainCommands.cpp).
+    void createCommands();
+    void createMenus();
+    void createToolbars();
+    void createStyleChoice();
+    QAction* command(const QString& name) const;
+    QMenu* addCommandMenu(QMenu* parent, const QString& title, const QStringList& names);
+    void addCommands(QMenu* menu, const QStringList& names);
+    void fillWindowList();
+    void setToolbarButtons(ToolbarDesign& toolbar, const QStringList& names);
+    void loadToolbarCustomisation();
+    void saveToolbarCustomisation() const;
+    void customiseToolbars();
+    void applyStyle(const QString& name);
+
+    // Built-in commands.
+    void installOwnHandlers();
+    void runCommand(const QString& name);
+    RegisterChild* activeRegister() const;
+    CardChild* activeCard() const;
+    void tileStacked(Qt::Orientation orientation);
+    void arrangeIcons();
+    void openAddress(const QString& settingName, const QString& defaultAddress);
+
+    // Start-up and closing.
+    void connectCentral();
+    bool upgradeDatabase();
+    void setupFirstStartWorkplace();
+    void askWorkplaceName();
+    void showArchiveCopyCaption();
+    void restoreWindowLayout();
+    void saveWindowLayout() const;
+    void scheduleUpdate();
+
+    QMdiArea* m_mdi;
+    QHash<QString, QAction*> m_commands;
+    QStringList m_commandNames;
+    QHash<QString, std::function<void()>> m_handlers;
+    std::function<void()> m_workplaceSetup;
+    QList<QMenu*> m_dataMenus; // "Данные", "Отчеты", "Экспорт", "Импорт"
+    QMenu* m_windowMenu = nullptr;
+    QList<QAction*> m_windowListActions;
+    QList<ToolbarDesign> m_toolbars;
+    QToolBar* m_stylesBar = nullptr;
+    QComboBox* m_styleBox = nullptr;
+    QActionGroup* m_styleGroup = nullptr;
+    QByteArray m_designedState;
+    QSize m_designedSize;
+    QTimer m_reindexTimer;
+    QTimer m_idleTimer;
+    bool m_updateScheduled = false;
+    bool m_centralVisible = false;
+    bool m_exportToOracleVisible = false;
+    bool m_terminating = false;
+    bool m_progressSet = false;
 };
+
+// The main window of the run; null before it exists and after it is gone.
+extern TFormMain* FormMain;

@@ -1,0 +1,66 @@
+#include "support/ProgramRun.h"
+
+#include "framework/ProgramFolder.h"
+#include "shell/ui/TFormMain.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+ProgramRun::ProgramRun() : m_dm(std::make_unique<TDM>())
+{
+    DM = m_dm.get();
+}
+
+ProgramRun::~ProgramRun()
+{
+    m_window.reset();
+    m_dm.reset();
+    DM = nullptr;
+}
+
+bool ProgramRun::start()
+{
+    m_window = std::make_unique<TFormMain>();
+    return m_window->Start();
+}
+
+void ProgramRun::restart()
+{
+    m_window.reset();
+    m_dm = std::make_unique<TDM>();
+    DM = m_dm.get();
+}
+
+void ProgramRun::prepareDatabase(const std::function<void(QSqlDatabase)>& fill)
+{
+    ProvisionProgramFolder();
+    ASSERT_TRUE(m_dm->OpenLocalDatabase()) << m_dm->LocalConnectError.toStdString();
+    fill(m_dm->Local());
+    m_dm->CloseLocalDatabase();
+}
+
+QVariant ProgramRun::scalar(const QString& sql, const QVariantList& values)
+{
+    const QString name = QStringLiteral("program_run_reader");
+    QVariant result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file(QStringLiteral("Orvela.db")));
+        if (!db.open()) {
+            ADD_FAILURE() << db.lastError().text().toStdString();
+        } else {
+            QSqlQuery query(db);
+            query.prepare(sql);
+            for (int i = 0; i < values.size(); ++i)
+                query.bindValue(i, values[i]);
+            if (!query.exec() || !query.next())
+                ADD_FAILURE() << query.lastError().text().toStdString() << "\n" << sql.toStdString();
+            else
+                result = query.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "support/TestEnv.h"
+
+#include <QSqlDatabase>
+#include <functional>
+#include <memory>
+
+class TFormMain;
+
+// One run of the program for a window test: a temporary program folder, a data module (DM) and
+// message boxes answered by a script. start() makes the main window and runs its start-up.
+class ProgramRun : public TestProgramFolder
+{
+public:
+    ProgramRun();
+    ~ProgramRun();
+
+    TDM& dm() { return *m_dm; }
+    MessageScript& messages() { return m_messages; }
+    TFormMain* window() const { return m_window.get(); }
+
+    // A new main window and its start-up; the result of Start.
+    bool start();
+    // Destroys the main window (without its closing sequence) and gives a fresh data module.
+    void restart();
+
+    // Before the start: the program folder provisioned, the database made from its template and
+    // given to `fill`, then closed again.
+    void prepareDatabase(const std::function<void(QSqlDatabase)>& fill);
+
+    // A value read from the program's database through a connection of its own.
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+private:
+    MessageScript m_messages;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TFormMain> m_window;
+};
