@@ -177,23 +177,25 @@ bool TDM::OpenCentral()
     const ::ConnectionString connection = ReadConnectionFile(file);
     if (connection.provider().compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) != 0)
         return false;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), CentralConnection);
-    db.setHostName(connection.value(QStringLiteral("Host")));
-    bool portOk = false;
-    const int port = connection.value(QStringLiteral("Port")).toInt(&portOk);
-    if (portOk)
-        db.setPort(port);
-    db.setDatabaseName(connection.value(QStringLiteral("Database")));
-    db.setUserName(connection.value(QStringLiteral("User")));
-    QStringList options{QStringLiteral("connect_timeout=5")};
-    if (!connection.value(QStringLiteral("Service")).isEmpty())
-        options << QStringLiteral("service=") + connection.value(QStringLiteral("Service"));
-    db.setConnectOptions(options.join(QLatin1Char(';')));
-    if (!db.open()) {
-        CloseCentral();
-        return false;
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), CentralConnection);
+        db.setHostName(connection.value(QStringLiteral("Host")));
+        bool portOk = false;
+        const int port = connection.value(QStringLiteral("Port")).toInt(&portOk);
+        if (portOk)
+            db.setPort(port);
+        db.setDatabaseName(connection.value(QStringLiteral("Database")));
+        db.setUserName(connection.value(QStringLiteral("User")));
+        QStringList options{QStringLiteral("connect_timeout=5")};
+        if (!connection.value(QStringLiteral("Service")).isEmpty())
+            options << QStringLiteral("service=") + connection.value(QStringLiteral("Service"));
+        db.setConnectOptions(options.join(QLatin1Char(';')));
+        opened = db.open();
     }
-    return true;
+    if (!opened)
+        CloseCentral();
+    return opened;
 }
 
 void TDM::CloseCentral()

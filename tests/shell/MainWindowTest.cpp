@@ -202,6 +202,31 @@ TEST(MainWindowStart, FirstStartOnAnEmptyDatabaseCreatesTheWorkplace)
     EXPECT_TRUE(QDir(run.file(QStringLiteral("reports"))).exists());
 }
 
+TEST(MainWindowStart, EmptyFacilityAndDiagnosisTablesAreFilledFromTheirFiles)
+{
+    ProgramRun run;
+    run.messages().answerPrompt(QStringLiteral("Рабочее место"));
+    ASSERT_TRUE(run.start());
+    EXPECT_GT(run.scalar(QStringLiteral("select count(*) from lpu")).toInt(), 100);
+    EXPECT_GT(run.scalar(QStringLiteral("select count(*) from mkb")).toInt(), 2000);
+    EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from quest")).toInt(), 0)
+        << "questions load on command";
+}
+
+TEST(MainWindowCommands, DirectoryLoadsReportWhenDone)
+{
+    ProgramRun run;
+    run.messages().answerPrompt(QStringLiteral("Рабочее место"));
+    ASSERT_TRUE(run.start());
+    run.messages().clear();
+    run.window()->findChild<QAction*>(QStringLiteral("ActionQuestDirImport"))->trigger();
+    EXPECT_EQ(run.messages().texts(),
+              QStringList{QStringLiteral("Обновление справочника вопросов анкет завершено")});
+    EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from quest")).toInt(), 450);
+    run.window()->findChild<QAction*>(QStringLiteral("ActionMAreasImport"))->trigger();
+    EXPECT_GT(run.scalar(QStringLiteral("select count(*) from mareas")).toInt(), 10);
+}
+
 TEST(MainWindowStart, NoWorkplaceNameEndsTheProgram)
 {
     struct Case

@@ -1,5 +1,10 @@
 #include "shell/ui/TFormMain.h"
 
+#include "shell/DirectoryLoads.h"
+#include "shell/ui/TFormAbout.h"
+#include "shell/ui/TFormNews.h"
+#include "shell/ui/TFormProcess.h"
+
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
@@ -9,9 +14,13 @@
 #include "framework/ui/ChildRoles.h"
 #include "framework/ui/sMsg.h"
 #include "shell/DatabaseVersion.h"
+#include "shell/DirectoryLoads.h"
 #include "shell/MainCaption.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
+#include "shell/ui/TFormAbout.h"
+#include "shell/ui/TFormNews.h"
+#include "shell/ui/TFormProcess.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,6 +120,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(
     connect(&m_idleTimer, &QTimer::timeout, this, &TFormMain::UpdateActions);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TFormMain::scheduleUpdate);
 
+    m_registerProgress = new TFormProcess(this);
+    m_operationProgress = new TFormProcess(this);
+    SetSharedProgress(m_registerProgress, m_operationProgress);
+
     FormMain = this;
     UpdateActions();
 }
@@ -129,7 +142,6 @@ bool TFormMain::Start()
 {
     // 1. The program folder holds everything the program reads and writes; a first start with an
     // empty folder gets the connection file, the database template and the directory files.
-    // The two shared progress displays are given with SetSharedProgress.
     ProvisionProgramFolder();
     LogFileName = UpdateLogPath();
     restoreWindowLayout();
@@ -233,6 +245,10 @@ bool TFormMain::upgradeDatabase()
     progress.Finish();
     switch (verdict) {
     case DatabaseVersionVerdict::Current:
+        // Empty facility and diagnosis tables are filled from their files.
+        progress.Start(8, QStringLiteral("Идет обработка..."));
+        FillEmptyDirectories();
+        progress.Finish();
         return true;
     case DatabaseVersionVerdict::TooOld:
         ShowMessageBox(QMessageBox::NoIcon, ProgramTitle, TooOldDatabaseMessage(SupportContact()),
@@ -479,6 +495,26 @@ void TFormMain::installOwnHandlers()
     SetCommandHandler(QStringLiteral("ActionHomePage"), [this] {
         openAddress(QStringLiteral("HomePage"), QStringLiteral("https://orvela.example/"));
     });
+    SetCommandHandler(QStringLiteral("ActionNews"), [this] { ShowNews(this); });
+    SetCommandHandler(QStringLiteral("ActionAbout"), [this] { ShowAbout(this); });
+    SetCommandHandler(QStringLiteral("ActionLPUMKBimport"), [this] { runDirectoryLoad(RunLpuMkbImport); });
+    SetCommandHandler(QStringLiteral("ActionQuestDirImport"),
+                      [this] { runDirectoryLoad(RunQuestDirImport); });
+    SetCommandHandler(QStringLiteral("ActionMAreasImport"), [this] { runDirectoryLoad(RunMAreasImport); });
+}
+
+// A directory load closes the operation progress whatever happens and reports what it did.
+void TFormMain::runDirectoryLoad(QString (*load)())
+{
+    QString message;
+    try {
+        message = load();
+    } catch (...) {
+        OperationProgress().Finish();
+        throw;
+    }
+    OperationProgress().Finish();
+    InfoBox(message, QMessageBox::Ok, this);
 }
 
 // Child windows one under another (Qt::Vertical) or side by side (Qt::Horizontal), filling the

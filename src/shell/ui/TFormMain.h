@@ -24,6 +24,8 @@ class RegisterChild;
 // A command runs the handler given to it with SetCommandHandler; a command without a handler stays
 // disabled, and the availability rules (UpdateActions, run whenever the program is idle) apply on
 // top of that. Errors a handler raises are shown in the standard error box.
+class TFormProcess;
+
 class TFormMain : public QMainWindow
 {
     Q_OBJECT
@@ -128,6 +130,7 @@ private:
     // Start-up and closing.
     void connectCentral();
     bool upgradeDatabase();
+    void runDirectoryLoad(QString (*load)());
     void setupFirstStartWorkplace();
     void askWorkplaceName();
     void showArchiveCopyCaption();
@@ -156,6 +159,10 @@ private:
     bool m_exportToOracleVisible = false;
     bool m_terminating = false;
     bool m_progressSet = false;
+    // The two progress windows kept for the whole run: one for registers opening data and deleting
+    // marked rows, one for every other long operation and report.
+    TFormProcess* m_registerProgress = nullptr;
+    TFormProcess* m_operationProgress = nullptr;
 };
 
 // The main window of the run; null before it exists and after it is gone.
