@@ -1,0 +1,15 @@
+# AUTOMOC does not notice a header that a glob adds to a target after its first build. When the
+# list of a target's sources changes, its autogen stamp is removed so that moc scans them again.
+function(orvela_refresh_autogen target sources)
+    string(SHA256 hash "${sources}")
+    set(stamp_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen)
+    set(hash_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.sources.sha256)
+    set(old_hash "")
+    if(EXISTS ${hash_file})
+        file(READ ${hash_file} old_hash)
+    endif()
+    if(NOT old_hash STREQUAL hash)
+        file(REMOVE ${stamp_dir}/timestamp)
+        file(WRITE ${hash_file} ${hash})
+    endif()
+endfunction()
