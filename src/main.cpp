@@ -1,5 +1,6 @@
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
+#include "workplaces/ui/WorkplaceCommands.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
         TFormMain mainWindow;
         // The shutdown marker ends the program at once, modal windows included.
         QObject::connect(&mainWindow, &TFormMain::Terminated, &app, [] { QCoreApplication::exit(0); });
+        InstallWorkplaceCommands(mainWindow);
         if (mainWindow.Start()) {
             mainWindow.show();
             result = QApplication::exec();

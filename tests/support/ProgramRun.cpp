@@ -19,9 +19,11 @@ ProgramRun::~ProgramRun()
     DM = nullptr;
 }
 
-bool ProgramRun::start()
+bool ProgramRun::start(const std::function<void(TFormMain&)>& prepare)
 {
     m_window = std::make_unique<TFormMain>();
+    if (prepare)
+        prepare(*m_window);
     return m_window->Start();
 }
 

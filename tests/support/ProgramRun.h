@@ -20,8 +20,9 @@ public:
     MessageScript& messages() { return m_messages; }
     TFormMain* window() const { return m_window.get(); }
 
-    // A new main window and its start-up; the result of Start.
-    bool start();
+    // A new main window and its start-up; the result of Start. `prepare` is given the window before
+    // its start-up, as the program's entry point installs the commands of other subsystems.
+    bool start(const std::function<void(TFormMain&)>& prepare = {});
     // Destroys the main window (without its closing sequence) and gives a fresh data module.
     void restart();
 

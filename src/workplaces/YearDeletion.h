@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Progress;
+
+// Deletion of a whole year of data: the appeals, MEE acts and questionnaires (with their answers)
+// registered from 1 January of the year to 1 January of the next, of every workplace stored in the
+// local database.
+
+// The years offered for deletion: from the first year of the program's records to the current one.
+QList<int> DeletableYears();
+
+// Runs the four deletes in one transaction on the local connection, each logged with its row count
+// and shown as a stage of the progress; a failing delete rolls all of them back and raises its error.
+// Whatever happens, the progress is closed and a closed local connection is opened again.
+void DeleteYearData(int year, Progress& progress);
+
+// The information shown when the deletion is done.
+inline const QString YearDeletedMessage = QStringLiteral(
+    "Удаление старых данных завершено.\r\nРекомендуется провести профилактику и сжать базу данных.");

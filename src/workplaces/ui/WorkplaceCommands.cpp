@@ -1,0 +1,53 @@
+#include "workplaces/ui/WorkplaceCommands.h"
+
+#include "framework/ui/sMsg.h"
+#include "shell/TDM.h"
+#include "shell/ui/TFormMain.h"
+#include "workplaces/ui/TFormSets.h"
+
+namespace {
+
+// The settings window, modal; whether it closed with OK and whether it wrote a new connection file.
+struct SettingsResult
+{
+    bool saved = false;
+    bool connectionChanged = false;
+};
+
+SettingsResult runSettingsWindow(QWidget* parent)
+{
+    TFormSets form(parent);
+    form.LoadLocalWorkplace();
+    const bool saved = form.exec() == QDialog::Accepted;
+    return {saved, form.ConnectionChanged()};
+}
+
+// "Параметры": a database that could not be opened is tried again once the connection was set up;
+// after OK, or after the new connection opened, the workplace is identified again.
+void runOptionsCommand(TFormMain& mainWindow)
+{
+    const SettingsResult result = runSettingsWindow(&mainWindow);
+    bool identify = result.saved;
+    if (result.connectionChanged && !DM->LocalConnected()) {
+        if (DM->OpenLocalDatabase())
+            identify = true;
+        else
+            ErrorBox(DM->LocalConnectError, QMessageBox::Ok, &mainWindow);
+    }
+    if (identify && !mainWindow.IdentifyWorkplace())
+        mainWindow.TerminateNow();
+}
+
+} // namespace
+
+bool ShowWorkplaceSettings(QWidget* parent)
+{
+    return runSettingsWindow(parent).saved;
+}
+
+void InstallWorkplaceCommands(TFormMain& mainWindow)
+{
+    mainWindow.SetWorkplaceSetup([&mainWindow] { ShowWorkplaceSettings(&mainWindow); });
+    mainWindow.SetCommandHandler(QStringLiteral("ActionOptions"),
+                                 [&mainWindow] { runOptionsCommand(mainWindow); });
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+class TFormMain;
+
+// The settings window of this workplace, modal: filled from the local row of sets and the settings
+// in memory; true after "Сохранить (F9)" saved it.
+bool ShowWorkplaceSettings(QWidget* parent);
+
+// Gives the main window its workplace commands: the settings window at the first start and the
+// command "Параметры" (ActionOptions), after whose OK the workplace is identified again.
+void InstallWorkplaceCommands(TFormMain& mainWindow);
