@@ -34,6 +34,7 @@ public:
     using TFormDirEh::FormKeyDown;
 
     int deleted = 0;
+    int edited = 0;
 
 protected:
     void FormCreate() override
@@ -79,6 +80,8 @@ protected:
         if (dataSet->hasParam(QStringLiteral("NUMB")))
             dataSet->setParam(QStringLiteral("NUMB"), EditFind->currentText().toInt());
     }
+
+    void ActionEditExecute() override { ++edited; }
 
     void Delete() override
     {

@@ -10,6 +10,9 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -530,6 +533,90 @@ TEST_F(RegisterWindowTest, TypingInTheGridFindsTheFirstRowStartingWithTheText)
     QTest::keyClicks(window.DBGrid1, QStringLiteral("27"));
     EXPECT_EQ(currentNumber(window), 27);
     EXPECT_FALSE(window.DBGrid1->hasMarks());
+}
+
+TEST_F(RegisterWindowTest, DoubleClickEditsInEditModeAndChoosesInSelectMode)
+{
+    TestRegister editing;
+    showActive(editing);
+    QTest::mouseDClick(editing.DBGrid1->viewport(), Qt::LeftButton, {}, cellCenter(editing.DBGrid1, 3));
+    EXPECT_EQ(editing.edited, 1);
+    QTest::keyClick(editing.DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(editing.edited, 2) << "Enter edits when there is no OK";
+
+    TestRegister choosing(selectConfig());
+    showActive(choosing);
+    QTest::mouseDClick(choosing.DBGrid1->viewport(), Qt::LeftButton, {}, cellCenter(choosing.DBGrid1, 3));
+    EXPECT_EQ(choosing.edited, 0);
+    EXPECT_EQ(choosing.result(), QDialog::Accepted);
+    EXPECT_EQ(choosing.SelectedKeys, QStringList{QStringLiteral("4")});
+}
+
+TEST_F(RegisterWindowTest, TheWheelMovesTheCurrentRecord)
+{
+    TestRegister window;
+    showActive(window);
+    auto wheel = [&](int delta) {
+        const QPoint at = cellCenter(window.DBGrid1, 0);
+        QWheelEvent event(at, window.DBGrid1->viewport()->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window.DBGrid1->viewport(), &event);
+    };
+    wheel(-120);
+    wheel(-240);
+    EXPECT_EQ(currentNumber(window), 4);
+    wheel(120);
+    EXPECT_EQ(currentNumber(window), 3);
+    wheel(600);
+    EXPECT_EQ(currentNumber(window), 1) << "not above the first record";
+}
+
+TEST_F(RegisterWindowTest, TheWindowComesBackWithItsSize)
+{
+    {
+        TestRegister window;
+        showActive(window);
+        window.resize(700, 420);
+        window.ActionCancelEdit->trigger();
+    }
+    EXPECT_EQ(RegReadString(QStringLiteral("TestRegister"), QStringLiteral("Width")), QStringLiteral("700"));
+    TestRegister again;
+    showActive(again);
+    EXPECT_EQ(again.size(), QSize(700, 420));
+}
+
+TEST(RegisterKeyFilters, DigitsAndLetters)
+{
+    for (const QChar c : QStringLiteral("09\b\x01"))
+        EXPECT_TRUE(TFormDirEh::KeyPressOnlyDigits(c)) << int(c.unicode());
+    for (const QChar c : QStringLiteral("a -,Я"))
+        EXPECT_FALSE(TFormDirEh::KeyPressOnlyDigits(c)) << int(c.unicode());
+    for (const QChar c : QStringLiteral("AZaz[_`АяЖ\b"))
+        EXPECT_TRUE(TFormDirEh::KeyPressOnlySymbols(c)) << int(c.unicode());
+    for (const QChar c : QStringLiteral(" 0@{~ЁёІ"))
+        EXPECT_FALSE(TFormDirEh::KeyPressOnlySymbols(c)) << int(c.unicode());
+}
+
+TEST_F(RegisterWindowTest, AsAnMdiChildItClosesItsSubWindow)
+{
+    QMdiArea area;
+    area.resize(900, 600);
+    auto* window = new TestRegister;
+    QMdiSubWindow* sub = area.addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    area.show();
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->IsMdiChild());
+    EXPECT_FALSE(sub->isMaximized()) << "a register opens in the normal state over the area";
+    EXPECT_EQ(sub->geometry().topLeft(), QPoint(0, 0));
+    QPointer<QMdiSubWindow> guard(sub);
+    window->DBGrid1->setFocus();
+    window->ActionCancelEdit->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    EXPECT_EQ(RegReadString(QStringLiteral("TestRegister"), QStringLiteral("AllField")),
+              QStringLiteral("in_numb`d_name`in_dat"));
 }
 
 } // namespace

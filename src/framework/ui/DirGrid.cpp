@@ -627,8 +627,11 @@ void DirGrid::mousePressEvent(QMouseEvent* event)
 
 void DirGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (indexAt(event->position().toPoint()).isValid() && event->button() == Qt::LeftButton) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && event->button() == Qt::LeftButton) {
         event->accept();
+        if (currentIndex() != index)
+            setCurrentIndex(index);
         Q_EMIT rowDoubleClicked();
         return;
     }

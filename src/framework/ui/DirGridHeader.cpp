@@ -144,7 +144,9 @@ void DirGridHeader::drawCell(QPainter* painter, const QRect& rect, const QString
         QFont small = painter->font();
         small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.75));
         painter->setFont(small);
-        painter->drawText(rect.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop,
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->setClipRect(rect);
+        painter->drawText(rect.adjusted(2, 0, -3, 0), Qt::AlignRight | Qt::AlignTop,
                           QString::number(markerIndex + 1));
         painter->restore();
     }

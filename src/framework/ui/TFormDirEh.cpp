@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -486,12 +487,17 @@ void TFormDirEh::FormShow()
     if (m_propStorageActive)
         RestoreWindowPlacement(frame, section);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        // A register opens in the normal state over the whole area rather than maximized.
-        if (sub->isMaximized() && sub->mdiArea()) {
-            const QSize area = sub->mdiArea()->viewport()->size();
-            sub->showNormal();
-            sub->setGeometry(0, 0, area.width() - 4, area.height() - 4);
-        }
+        // A register opens in the normal state over the whole area rather than maximized; the area
+        // may maximize a new child after showing it, hence the second look.
+        auto normalize = [sub] {
+            if (sub->isMaximized() && sub->mdiArea()) {
+                const QSize area = sub->mdiArea()->viewport()->size();
+                sub->showNormal();
+                sub->setGeometry(0, 0, area.width() - 4, area.height() - 4);
+            }
+        };
+        normalize();
+        QTimer::singleShot(0, sub, normalize);
     }
     LoadGridLayout(DBGrid1, section, FieldList, CaptionList, WidthList);
     RefreshButtonCaptions();
@@ -1082,6 +1088,55 @@ bool TFormDirEh::eventFilter(QObject* watched, QEvent* event)
     if (handled)
         event->accept();
     return handled;
+}
+
+// Key filters.
+
+bool TFormDirEh::KeyPressOnlyDigits(QChar key)
+{
+    return key.unicode() < 32 || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
+}
+
+bool TFormDirEh::KeyPressOnlySymbols(QChar key)
+{
+    const char16_t code = key.unicode();
+    if (code < 32)
+        return true;
+    if (code < 128)
+        return code >= 65 && code <= 122;    // A..Z, the six between, a..z
+    return code >= 0x0410 && code <= 0x044F; // А..я; Ё and ё lie outside
+}
+
+namespace {
+
+class KeyFilter : public QObject
+{
+public:
+    KeyFilter(QObject* parent, bool (*filter)(QChar)) : QObject(parent), m_filter(filter) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->text().isEmpty() || key->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        for (const QChar c : key->text()) {
+            if (!m_filter(c))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool (*m_filter)(QChar);
+};
+
+} // namespace
+
+void TFormDirEh::SetKeyFilter(QWidget* edit, bool (*filter)(QChar))
+{
+    edit->installEventFilter(new KeyFilter(edit, filter));
 }
 
 // Selection windows.

@@ -109,6 +109,14 @@ public:
     void DeleteRecords() override;
     void FocusSearch() override;
 
+    // Key filters for edit controls: whether a typed character passes. OnlyDigits lets through
+    // control characters and the digits; OnlySymbols lets through control characters, the Latin
+    // letters with the six characters between "Z" and "a", and the Cyrillic letters А to я (not Ё, ё).
+    static bool KeyPressOnlyDigits(QChar key);
+    static bool KeyPressOnlySymbols(QChar key);
+    // Makes an edit control drop the characters the filter refuses.
+    static void SetKeyFilter(QWidget* edit, bool (*filter)(QChar));
+
     // Exporting the grid to a spreadsheet is provided by the export unit.
     using GridExportHandler = std::function<void(TFormDirEh* window, DirGrid* grid, bool allRows)>;
     static void SetGridExportHandler(GridExportHandler handler);
