@@ -31,10 +31,13 @@ public:
     QString SettingsSection() const override { return QStringLiteral("TestRegister"); }
 
     using TFormDirEh::ApplySorting;
+    using TFormDirEh::EditCurrentRecord;
     using TFormDirEh::FormKeyDown;
 
     int deleted = 0;
     int edited = 0;
+    QString cardName;  // what the card showed
+    QString typedName; // what the user typed into it
 
 protected:
     void FormCreate() override
@@ -82,6 +85,8 @@ protected:
     }
 
     void ActionEditExecute() override { ++edited; }
+    void RecordToEditor() override { cardName = GetStr(QStringLiteral("d_name")); }
+    void EditorToRecord() override { SetStr(QStringLiteral("d_name"), typedName); }
 
     void Delete() override
     {

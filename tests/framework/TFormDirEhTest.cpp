@@ -254,6 +254,11 @@ TEST_F(RegisterWindowTest, SpaceMarksAndMovesOnAndAPlainClickClearsTheMarks)
     QTest::mouseClick(window.DBGrid1->viewport(), Qt::LeftButton, {}, cellCenter(window.DBGrid1, 5));
     EXPECT_FALSE(window.DBGrid1->hasMarks());
     EXPECT_EQ(currentNumber(window), 6);
+    QTest::mouseClick(window.DBGrid1->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      cellCenter(window.DBGrid1, 7));
+    window.CollectSelectedKeys(QStringLiteral(","));
+    EXPECT_EQ(window.SelectedKeys, QStringList{QStringLiteral("6,7,8")})
+        << "shift+click marks the rows between";
 }
 
 TEST_F(RegisterWindowTest, SelectAllMarksEveryRowOfTheResult)
@@ -617,6 +622,23 @@ TEST_F(RegisterWindowTest, AsAnMdiChildItClosesItsSubWindow)
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
     EXPECT_EQ(RegReadString(QStringLiteral("TestRegister"), QStringLiteral("AllField")),
               QStringLiteral("in_numb`d_name`in_dat"));
+}
+
+TEST_F(RegisterWindowTest, ACardEditsTheCurrentRecordAndOnlyOkWritesIt)
+{
+    TestRegister window;
+    showActive(window);
+    window.DBGrid1->moveToRow(6);
+    window.typedName = QStringLiteral("Петров");
+    window.EditCurrentRecord([] { return false; });
+    EXPECT_EQ(window.cardName, QStringLiteral("Заявитель 7"));
+    EXPECT_EQ(database.scalar(QStringLiteral("select d_name from compl where in_numb=7")).toString(),
+              QStringLiteral("Заявитель 7"));
+    window.EditCurrentRecord([] { return true; });
+    EXPECT_EQ(database.scalar(QStringLiteral("select d_name from compl where in_numb=7")).toString(),
+              QStringLiteral("Петров"));
+    EXPECT_EQ(window.DBGrid1->gridModel()->cellText(6, 1), QStringLiteral("Петров"));
+    EXPECT_EQ(window.GetDataSet()->state(), DataSet::dsBrowse);
 }
 
 } // namespace

@@ -503,11 +503,11 @@ bool DirGrid::filterRowVisible() const
     return m_header->filterRowVisible();
 }
 
-bool DirGrid::applyFilterToDataSet()
+void DirGrid::applyFilterToDataSet()
 {
     DataSet* data = dataSet();
     if (!data)
-        return false;
+        return;
     const QHash<QString, QString> texts = m_header->filterTexts();
     QList<FilterTerm> terms;
     for (int column = 0; column < m_model->columnCount(); ++column) {
@@ -531,7 +531,6 @@ bool DirGrid::applyFilterToDataSet()
     QVariantMap params;
     const QString condition = GridFilterCondition(terms, &params);
     data->setFilter(condition, params);
-    return true;
 }
 
 void DirGrid::showFindDialog()
@@ -613,10 +612,14 @@ void DirGrid::mousePressEvent(QMouseEvent* event)
             return;
         }
         if (event->modifiers().testFlag(Qt::ShiftModifier)) {
-            const int from = currentRow();
+            // The rows from the current one to the clicked one, in that order.
+            const int from = std::max(currentRow(), 0);
             const int step = index.row() >= from ? 1 : -1;
             for (int row = from; row != index.row() + step; row += step)
-                markRow(row);
+                m_marks.mark(rowKey(row));
+            m_model->refreshRows(std::min(from, index.row()), std::max(from, index.row()));
+            m_model->refreshRowHeaders(std::min(from, index.row()), std::max(from, index.row()));
+            Q_EMIT marksChanged();
             setCurrentIndex(index);
             return;
         }

@@ -84,8 +84,8 @@ public:
     // Filter row.
     void setFilterRowVisible(bool visible);
     bool filterRowVisible() const;
-    // Puts the filter row's condition on the data set; true when it changed.
-    bool applyFilterToDataSet();
+    // Puts the filter row's condition on the data set (it applies from the next open).
+    void applyFilterToDataSet();
 
     void showFindDialog();
     DirFindDialog* findDialog() const { return m_findDialog; }

@@ -908,6 +908,25 @@ bool TFormDirEh::SetStr(const QString& fieldName, const QString& text)
     return true;
 }
 
+void TFormDirEh::EditCurrentRecord(const std::function<bool()>& showCard)
+{
+    if (!m_dataSet || !m_dataSet->isOpen() || m_dataSet->isEmpty())
+        return;
+    m_dataSet->edit();
+    try {
+        RecordToEditor();
+        if (showCard()) {
+            EditorToRecord();
+            m_dataSet->post();
+        } else {
+            m_dataSet->cancel();
+        }
+    } catch (...) {
+        m_dataSet->cancel();
+        throw;
+    }
+}
+
 QString TFormDirEh::RowStr(int row, const QString& fieldName) const
 {
     if (!m_dataSet || !m_dataSet->isOpen())

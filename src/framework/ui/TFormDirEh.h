@@ -81,6 +81,7 @@ public:
     double GetFloat(const QString& fieldName) const;
     bool GetBool(const QString& fieldName) const;
     bool SetStr(const QString& fieldName, const QString& text);
+    double QuerySeconds() const { return m_querySeconds; } // of the last query
     void StartTiming();
     void ShowTiming(const QString& prefix = QStringLiteral("Запрос выполнен за "));
 
@@ -201,6 +202,10 @@ protected:
     // Gives the query its parameters before every open.
     virtual void ApplyParams(::DataSet* dataSet);
 
+    // The edit of the current record through a card: puts the data set in edit state, calls
+    // RecordToEditor, runs showCard (true when the card ended with OK), then calls EditorToRecord
+    // and posts, or cancels.
+    void EditCurrentRecord(const std::function<bool()>& showCard);
     // The text of a field in any row (for cell colours).
     QString RowStr(int row, const QString& fieldName) const;
     // Sets the data set's key fields from KeyFields while it is closed.
