@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -186,7 +187,7 @@ QString DataSet::filteredSql(const QString& sql) const
 {
     if (m_filter.isEmpty())
         return sql;
-    return QStringLiteral("select * from (") + sql + QStringLiteral(") where ") + m_filter;
+    return QStringLiteral("select * from (") + sql + QStringLiteral(") f_ where ") + m_filter;
 }
 
 bool DataSet::canPage() const
@@ -601,6 +602,56 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values)
     return true;
 }
 
+void DataSet::scan(const QVector<int>& columns, int fromRow, const RowVisitor& visit)
+{
+    if (m_state == dsInactive)
+        return;
+    fromRow = std::max(fromRow, 0);
+    for (int column : columns) {
+        if (column < 0 || column >= m_fieldNames.size())
+            throw Error(QStringLiteral("Поле номер %1 не найдено").arg(column));
+    }
+    QVector<QVariant> values(columns.size());
+    int queryRows = 0;
+    if (!m_paged) {
+        queryRows = m_queryCount;
+        for (int row = fromRow; row < m_queryCount; ++row) {
+            const QVector<QVariant>* cached = rowAt(row);
+            for (int i = 0; i < columns.size(); ++i)
+                values[i] = cached->value(columns[i]);
+            if (!visit(row, values))
+                return;
+        }
+    } else {
+        QStringList quoted;
+        for (int column : columns)
+            quoted << QuoteIdentifier(m_fieldNames[column]);
+        if (quoted.isEmpty())
+            quoted << QStringLiteral("1");
+        QSqlQuery query =
+            runQuery(QStringLiteral("select ") + quoted.join(QStringLiteral(", ")) +
+                         QStringLiteral(" from (") + forwardSql() + QStringLiteral(") t_ limit ? offset ?"),
+                     {std::numeric_limits<qint64>::max(), fromRow});
+        int row = fromRow;
+        for (; query.next(); ++row) {
+            for (int i = 0; i < columns.size(); ++i)
+                values[i] = query.value(i);
+            if (!visit(row, values))
+                return;
+        }
+        queryRows = m_queryCount >= 0 ? m_queryCount : row;
+    }
+    for (int i = 0; i < m_appended.size(); ++i) {
+        const int row = queryRows + i;
+        if (row < fromRow)
+            continue;
+        for (int c = 0; c < columns.size(); ++c)
+            values[c] = m_appended[i].value(columns[c]);
+        if (!visit(row, values))
+            return;
+    }
+}
+
 QVariant DataSet::value(int row, int column)
 {
     if (row == m_current && (m_state == dsEdit || m_state == dsInsert))
@@ -894,4 +945,33 @@ void DataSet::postInsert()
     Q_EMIT rowAppended(count);
     Q_EMIT countKnown(count + 1);
     Q_EMIT currentRowChanged(count);
+}
+
+void DataSet::deleteRecord()
+{
+    cancel();
+    const QVector<QVariant>* row = rowAt(m_current);
+    if (!row)
+        throw Error(QStringLiteral("Нет текущей записи для удаления"));
+    const QStringList keys = postKeyFields();
+    if (keys.isEmpty())
+        throw Error(QStringLiteral("Не задан ключ таблицы %1").arg(updateTable()));
+    QStringList conditions;
+    QVariantList values;
+    for (const QString& key : keys) {
+        const int column = fieldIndex(key);
+        if (column < 0)
+            throw Error(QStringLiteral("Поле %1 не найдено").arg(key));
+        conditions << QuoteIdentifier(key) + QStringLiteral(" = ?");
+        values << row->value(column);
+    }
+    QSqlQuery query(database());
+    if (!query.prepare(QStringLiteral("delete from ") + QuoteIdentifier(updateTable()) +
+                       QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "))))
+        throw Error(databaseErrorText(query.lastError()));
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    if (!query.exec())
+        throw Error(databaseErrorText(query.lastError()));
+    refresh();
 }

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 // A query with named parameters, a current row, fields read by name, locate by key, edit, insert,
 // post and cancel, and a filter over its result. Rows are read lazily in chunks: opening a register
 // over a million rows reads one chunk; the row count is read when first asked for; a jump towards
@@ -91,6 +93,12 @@ public:
     // Moves to the first row whose fields equal the values; false (current row kept) when none does.
     bool locate(const QStringList& fields, const QVariantList& values);
 
+    // Reads the given columns of the rows from `fromRow` on, in the result's order, in one pass
+    // without filling the chunk cache (searches and marks over the whole result). The visitor gets
+    // the row number and the values in the order of `columns`, and returns false to stop.
+    using RowVisitor = std::function<bool(int row, const QVector<QVariant>& values)>;
+    void scan(const QVector<int>& columns, int fromRow, const RowVisitor& visit);
+
     // Values of any row, read on demand, and of the current row (the edit buffer while editing).
     QVariant value(int row, int column);
     QVariant fieldValue(const QString& name);
@@ -106,9 +114,13 @@ public:
     void setFieldValue(const QString& name, const QVariant& value);
     void post();
     void cancel();
+    // Deletes the current row from the update table by its key, then reads the result again and
+    // stays at the same row number (or the last row).
+    void deleteRecord();
 
     // Tuning: rows per chunk and how many chunks stay in memory.
     void setChunkRows(int rows);
+    int chunkRows() const { return m_chunkRows; }
     static constexpr int DefaultChunkRows = 500;
     static constexpr int MaxCachedChunks = 40;
 
