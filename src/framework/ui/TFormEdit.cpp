@@ -1,7 +1,7 @@
 #include "framework/ui/TFormEdit.h"
 
 #include "framework/sDate.h"
-#include "framework/ui/WindowLayout.h"
+#include "framework/ui/WindowPlacement.h"
 #include "framework/ui/sMsg.h"
 
 #include <QAbstractButton>
@@ -236,7 +236,7 @@ void TFormEdit::finishClosing()
     PanelCalendar->hide();
     m_calendarEdit = nullptr;
     if (m_shownOnce)
-        SaveWindowLayout(layoutWindow(), settingsGroup());
+        StoreWindowPlacement(layoutWindow(), settingsGroup());
     FormClose();
 }
 
@@ -284,7 +284,7 @@ void TFormEdit::showEvent(QShowEvent* event)
 {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        RestoreWindowLayout(layoutWindow(), settingsGroup());
+        RestoreWindowPlacement(layoutWindow(), settingsGroup());
         putButtonsLastInTabOrder();
     }
     QDialog::showEvent(event);
