@@ -6,14 +6,17 @@
 
 #include "framework/DataSet.h"
 #include "framework/ProgramFolder.h"
+#include "framework/ui/DirGridModel.h"
 #include "shell/TDM.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -72,14 +75,24 @@ void print(const char* name, double value, const char* unit)
     std::fflush(stdout);
 }
 
-// Reads what a grid shows on one screen: `rows` rows from `first`, every column.
-void readScreen(DataSet& register_, int first, int rows)
+// The register's grid: the lazy model in a table view of a screen's size, painted offscreen.
+struct Grid
 {
-    for (int row = first; row < first + rows; ++row) {
-        for (int column = 0; column < register_.fieldCount(); ++column)
-            register_.value(row, column);
+    DirGridModel model;
+    QTableView view;
+
+    Grid()
+    {
+        view.setModel(&model);
+        view.resize(1600, 900);
+        view.verticalHeader()->setDefaultSectionSize(22);
+        view.show();
     }
-}
+    // Paints what the grid shows now, as the screen would.
+    void paint() { view.viewport()->grab(); }
+    // Lets the queued work run (the row count is read after the first paint).
+    void settle() { QCoreApplication::processEvents(); }
+};
 
 DataSet* openRegister(QObject* parent, const QString& order, int year)
 {
@@ -117,18 +130,20 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "orvela-bench: %s\n", qPrintable(dm.LocalConnectError));
         return 1;
     }
-    constexpr int ScreenRows = 40;
     QElapsedTimer timer;
 
-    // Ours: the register's data set.
+    // Ours: the register's data set in the lazy grid model.
     DataSet* register_ = openRegister(&app, QString::fromUtf8(RegisterOrder), year);
+    Grid grid;
     timer.start();
     register_->open();
-    readScreen(*register_, 0, ScreenRows);
+    grid.model.setDataSet(register_);
+    grid.paint();
     const double firstScreen = timer.nsecsElapsed() / 1e6;
     print("register.first_screen_ms", firstScreen, "ms");
 
     timer.restart();
+    grid.settle();
     const int count = register_->recordCount();
     const double countMs = timer.nsecsElapsed() / 1e6;
     print("register.count_ms", countMs, "ms");
@@ -137,24 +152,30 @@ int main(int argc, char* argv[])
 
     timer.restart();
     register_->last();
-    readScreen(*register_, count - ScreenRows, ScreenRows);
+    grid.view.scrollToBottom();
+    grid.paint();
     print("register.last_row_ms", timer.nsecsElapsed() / 1e6, "ms");
 
-    // The user stands on a row a third of the way down and the register is searched again.
+    // The user stands on a row a third of the way down and the register is searched again: the
+    // result is read anew and the same record found and shown.
     register_->setRecNo(count / 3);
     const QVariant key = register_->fieldValue(QStringLiteral("COMPL_ID"));
     timer.restart();
     register_->open();
     register_->locate({QStringLiteral("COMPL_ID")}, {key});
-    readScreen(*register_, register_->recNo(), ScreenRows);
+    grid.settle();
+    grid.view.scrollTo(grid.model.index(register_->recNo(), 0));
+    grid.paint();
     print("register.locate_after_requery_ms", timer.nsecsElapsed() / 1e6, "ms");
 
     // A title click on a column without an index: the database sorts.
     DataSet* sorted = openRegister(&app, QStringLiteral(" order by 1 DESC"), year);
     timer.restart();
     sorted->open();
-    readScreen(*sorted, 0, ScreenRows);
+    grid.model.setDataSet(sorted);
+    grid.paint();
     print("register.sort_unindexed_ms", timer.nsecsElapsed() / 1e6, "ms");
+    grid.model.setDataSet(nullptr);
     sorted->close();
     register_->close();
     const double oursPeak = peakRssMb();
@@ -176,10 +197,12 @@ int main(int argc, char* argv[])
         naive.setQuery(std::move(query));
         while (naive.canFetchMore())
             naive.fetchMore();
-        for (int row = naive.rowCount() - ScreenRows; row < naive.rowCount(); ++row) {
-            for (int column = 0; column < naive.columnCount(); ++column)
-                naive.data(naive.index(row, column));
-        }
+        QTableView view;
+        view.setModel(&naive);
+        view.resize(1600, 900);
+        view.show();
+        view.scrollToBottom();
+        view.viewport()->grab();
     }
     const double naiveMs = timer.nsecsElapsed() / 1e6;
     print("naive.full_list_ms", naiveMs, "ms");

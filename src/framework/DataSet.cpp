@@ -2,6 +2,7 @@
 
 #include "framework/Error.h"
 #include "framework/SqlText.h"
+#include "framework/SqliteHandle.h"
 #include "framework/sDate.h"
 
 #include <QSqlDriver>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -556,49 +558,108 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values)
             return false;
         columns << column;
     }
-    auto rowMatches = [&](const QVector<QVariant>& row) {
-        for (int i = 0; i < columns.size(); ++i) {
-            if (!valuesMatch(row[columns[i]], values[i]))
-                return false;
-        }
-        return true;
-    };
-
+    // Only the compared columns are read, in the result's order, until the first match.
     int found = -1;
-    if (!m_paged) {
-        for (int row = 0; found < 0 && row < m_queryCount; ++row) {
-            if (rowMatches(*rowAt(row)))
-                found = row;
+    scan(columns, 0, [&](int row, const QVector<QVariant>& rowValues) {
+        for (int i = 0; i < columns.size(); ++i) {
+            if (!valuesMatch(rowValues[i], values[i]))
+                return true;
         }
-    } else {
-        // Read only the compared columns, in the result's order, until the first match.
-        QStringList quoted;
-        for (int column : columns)
-            quoted << QuoteIdentifier(m_fieldNames[column]);
-        QSqlQuery query = runQuery(QStringLiteral("select ") + quoted.join(QStringLiteral(", ")) +
-                                   QStringLiteral(" from (") + forwardSql() + QStringLiteral(") t_"));
-        QVector<QVariant> row(m_fieldNames.size());
-        for (int index = 0; query.next(); ++index) {
-            for (int i = 0; i < columns.size(); ++i)
-                row[columns[i]] = query.value(i);
-            if (rowMatches(row)) {
-                found = index;
-                break;
-            }
-        }
-    }
-    if (found < 0) {
-        for (int i = 0; i < m_appended.size(); ++i) {
-            if (rowMatches(m_appended[i])) {
-                found = recordCount() - int(m_appended.size()) + i;
-                break;
-            }
-        }
-    }
+        found = row;
+        return false;
+    });
     if (found < 0 || !rowAt(found))
         return false;
     setCurrent(found);
     m_bof = m_eof = false;
+    return true;
+}
+
+namespace {
+
+void bindSqlite(sqlite3_stmt* statement, int index, const QVariant& value)
+{
+    if (value.isNull()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        return;
+    default: {
+        const QString text = value.toString();
+        sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QVariant sqliteValue(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    default: {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
+        return QString::fromUtf16(text, sqlite3_column_bytes16(statement, column) / 2);
+    }
+    }
+}
+
+} // namespace
+
+// Runs a statement and hands its rows to `each` one by one (values filled in place), until `each`
+// returns false; true when every row was handed over. On an SQLite connection the rows are stepped
+// directly, which reads a million keys many times faster than through QSqlQuery.
+bool DataSet::stepRows(const QString& sql, const QVariantList& trailing, QVector<QVariant>& values,
+                       const std::function<bool()>& each) const
+{
+    const QSqlDatabase db = database();
+    if (sqlite3* handle = SqliteHandle(db)) {
+        const PositionalSql positional = ToPositionalSql(RewriteJetCalls(sql));
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare16_v2(handle, positional.text.utf16(), int(positional.text.size() * 2), &statement,
+                                 nullptr) != SQLITE_OK)
+            throw Error(QString::fromUtf8(sqlite3_errmsg(handle)));
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(statement, sqlite3_finalize);
+        int index = 1;
+        for (const QString& name : positional.occurrences) {
+            const QVariant value =
+                m_filterParams.contains(name) ? m_filterParams.value(name) : m_params.value(name);
+            bindSqlite(statement, index++, SqlValue(value));
+        }
+        for (const QVariant& value : trailing)
+            bindSqlite(statement, index++, value);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            for (int i = 0; i < values.size(); ++i)
+                values[i] = sqliteValue(statement, i);
+            if (!each())
+                return false;
+        }
+        if (rc != SQLITE_DONE)
+            throw Error(QString::fromUtf8(sqlite3_errmsg(handle)));
+        return true;
+    }
+    QSqlQuery query = runQuery(sql, trailing);
+    while (query.next()) {
+        for (int i = 0; i < values.size(); ++i)
+            values[i] = query.value(i);
+        if (!each())
+            return false;
+    }
     return true;
 }
 
@@ -628,17 +689,14 @@ void DataSet::scan(const QVector<int>& columns, int fromRow, const RowVisitor& v
             quoted << QuoteIdentifier(m_fieldNames[column]);
         if (quoted.isEmpty())
             quoted << QStringLiteral("1");
-        QSqlQuery query =
-            runQuery(QStringLiteral("select ") + quoted.join(QStringLiteral(", ")) +
-                         QStringLiteral(" from (") + forwardSql() + QStringLiteral(") t_ limit ? offset ?"),
-                     {std::numeric_limits<qint64>::max(), fromRow});
+        const QString sql = QStringLiteral("select ") + quoted.join(QStringLiteral(", ")) +
+                            QStringLiteral(" from (") + forwardSql() +
+                            QStringLiteral(") t_ limit ? offset ?");
         int row = fromRow;
-        for (; query.next(); ++row) {
-            for (int i = 0; i < columns.size(); ++i)
-                values[i] = query.value(i);
-            if (!visit(row, values))
-                return;
-        }
+        const bool finished = stepRows(sql, {std::numeric_limits<qint64>::max(), fromRow}, values,
+                                       [&] { return visit(row++, values); });
+        if (!finished)
+            return;
         queryRows = m_queryCount >= 0 ? m_queryCount : row;
     }
     for (int i = 0; i < m_appended.size(); ++i) {

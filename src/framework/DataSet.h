@@ -146,6 +146,8 @@ private:
 
     QSqlQuery prepareQuery(const QString& sql, const QVariantMap& extra = {}) const;
     QSqlQuery runQuery(const QString& sql, const QVariantList& trailing = {}) const;
+    bool stepRows(const QString& sql, const QVariantList& trailing, QVector<QVariant>& values,
+                  const std::function<bool()>& each) const;
     QString filteredSql(const QString& sql) const;
     QString forwardSql() const;
     QString reverseSql() const;

@@ -251,13 +251,3 @@ void RegisterJetFunctions(sqlite3* handle)
                                    nullptr, nullptr);
     }
 }
-
-sqlite3* SqliteHandle(const QSqlDatabase& db)
-{
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/SqliteHandle.h"
+
 #include <QSqlDatabase>
 
 struct sqlite3;
@@ -9,6 +11,3 @@ struct sqlite3;
 // left, right, instr, len, cstr, cdate, year, month, day, today, now. Every function gives NULL for
 // NULL input and never fails on bad input.
 void RegisterJetFunctions(sqlite3* handle);
-
-// The SQLite handle of an open Qt connection; nullptr for other drivers.
-sqlite3* SqliteHandle(const QSqlDatabase& db);
