@@ -54,6 +54,7 @@ public:
     // it keeps only the rows that satisfy it. An empty condition removes the filter.
     void setFilter(const QString& condition, const QVariantMap& params = {});
     QString filter() const { return m_filter; }
+    QVariantMap filterParams() const { return m_filterParams; } // names upper-cased
 
     // Opening runs the statement and reads the first chunk. Errors raise Error with the database's
     // text.

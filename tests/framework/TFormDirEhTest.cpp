@@ -482,6 +482,7 @@ TEST_F(RegisterWindowTest, TheFilterRowFiltersRowsBeyondTheFirstChunk)
     QCoreApplication::processEvents();
     ASSERT_EQ(window.DBGrid1->model()->rowCount(), 1);
     EXPECT_EQ(window.DBGrid1->gridModel()->cellText(0, 1), QStringLiteral("Заявитель 27"));
+    EXPECT_EQ(window.edited, 0) << "Enter in the filter row does not edit the current row";
 
     name->clear();
     QLineEdit* number = header->filterEditor(0);

@@ -7,6 +7,26 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 
+namespace {
+
+// An editor of the filter row: Enter applies the filter and goes no further, so that it neither
+// edits nor chooses the grid's current row.
+class FilterEditor : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+    }
+};
+
+} // namespace
+
 DirGridHeader::DirGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(true);
@@ -264,7 +284,7 @@ void DirGridHeader::rebuildEditors()
     m_editorFields = fields;
     for (int section = 0; section < fields.size(); ++section) {
         const QString field = fields[section];
-        auto* editor = new QLineEdit(viewport());
+        auto* editor = new FilterEditor(viewport());
         editor->setObjectName(QStringLiteral("FilterEditor_%1").arg(section));
         editor->setFrame(false);
         editor->setText(m_filterTexts.value(field));

@@ -313,11 +313,8 @@ void TFormDirEh::buildActions()
         Guarded([this, shown] {
             DirGrid* grid = ActiveGrid();
             grid->setFilterRowVisible(shown);
-            ::DataSet* dataSet = grid->dataSet();
-            if (!shown && dataSet && !dataSet->filter().isEmpty()) {
-                dataSet->setFilter(QString());
-                Reopen(dataSet);
-            }
+            if (!shown)
+                ClearGridFilter(grid);
         });
     });
 
@@ -831,6 +828,15 @@ void TFormDirEh::ApplyGridFilter(DirGrid* grid)
         return;
     grid->applyFilterToDataSet();
     Reopen(grid->dataSet());
+}
+
+void TFormDirEh::ClearGridFilter(DirGrid* grid)
+{
+    ::DataSet* dataSet = grid->dataSet();
+    if (!dataSet || dataSet->filter().isEmpty())
+        return;
+    dataSet->setFilter(QString());
+    Reopen(dataSet);
 }
 
 // Marks and fields.

@@ -216,7 +216,10 @@ protected:
     void Guarded(const std::function<void()>& handler);
     // The sorting of the grid's markers, run on the database.
     void ApplySorting(DirGrid* grid);
-    void ApplyGridFilter(DirGrid* grid);
+    // The filter row's condition put on the data set and reopened; and the filter row hidden, which
+    // removes it. A register with a filter of its own combines the two here.
+    virtual void ApplyGridFilter(DirGrid* grid);
+    virtual void ClearGridFilter(DirGrid* grid);
 
     void showEvent(QShowEvent* event) override;
     void done(int result) override;

@@ -3,6 +3,7 @@
 #include "framework/ui/sMsg.h"
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
+#include "workplaces/ui/TFormDirSets.h"
 #include "workplaces/ui/TFormSets.h"
 
 namespace {
@@ -38,6 +39,14 @@ void runOptionsCommand(TFormMain& mainWindow)
         mainWindow.TerminateNow();
 }
 
+// "Рабочие места": the list of workplaces on this workplace's row. An edit of this workplace's own
+// row there identifies the workplace again, so that its name and company shown are the stored ones.
+void runWorkplacesCommand(TFormMain& mainWindow)
+{
+    if (ShowWorkplaces(&mainWindow, mainWindow.WorkplaceGuid) && !mainWindow.IdentifyWorkplace())
+        mainWindow.TerminateNow();
+}
+
 } // namespace
 
 bool ShowWorkplaceSettings(QWidget* parent)
@@ -50,4 +59,6 @@ void InstallWorkplaceCommands(TFormMain& mainWindow)
     mainWindow.SetWorkplaceSetup([&mainWindow] { ShowWorkplaceSettings(&mainWindow); });
     mainWindow.SetCommandHandler(QStringLiteral("ActionOptions"),
                                  [&mainWindow] { runOptionsCommand(mainWindow); });
+    mainWindow.SetCommandHandler(QStringLiteral("ActionDirSets"),
+                                 [&mainWindow] { runWorkplacesCommand(mainWindow); });
 }
