@@ -9,6 +9,7 @@
 // project's data folder).
 
 #include "framework/ProgramFolder.h"
+#include "shell/DirectoryFile.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -31,28 +32,15 @@ namespace {
 
 using Row = QStringList;
 
-// One table of a readable directory source: tab-separated, a header line, "#" comment lines.
-QList<Row> readTsv(const QString& path, QStringList* header = nullptr)
+// The rows of a readable directory source; none when the file is missing or unreadable, so that a
+// database can be generated without the project's data folder.
+QList<Row> readTsv(const QString& path)
 {
-    QList<Row> rows;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return rows;
-    QTextStream in(&file);
-    bool first = true;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (first) {
-            first = false;
-            if (header)
-                *header = line.split(QLatin1Char('\t'));
-            continue;
-        }
-        rows << line.split(QLatin1Char('\t'));
+    try {
+        return ReadDirectorySource(path).rows;
+    } catch (const std::exception&) {
+        return {};
     }
-    return rows;
 }
 
 QStringList readLines(const QString& path)

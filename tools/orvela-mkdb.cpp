@@ -4,6 +4,7 @@
 //   orvela-mkdb --out Orvela.md_ [--fund data/fund.tsv]
 
 #include "framework/Error.h"
+#include "shell/DirectoryFile.h"
 #include "shell/JetFunctions.h"
 #include "shell/Schema.h"
 
@@ -12,7 +13,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTextStream>
 
 #include <cstdio>
 
@@ -20,25 +20,12 @@ namespace {
 
 void loadFund(QSqlDatabase db, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Error(QStringLiteral("Нет файла ") + path);
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
+    const DirectorySource source = ReadDirectorySource(path);
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("insert into Fund (TerrName, Name) values (?, ?)"));
-    bool header = true;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        insert.bindValue(0, fields.value(0).trimmed());
-        insert.bindValue(1, fields.value(1).trimmed());
+    for (const QStringList& row : source.rows) {
+        insert.bindValue(0, source.value(row, QStringLiteral("TerrName")).trimmed());
+        insert.bindValue(1, source.value(row, QStringLiteral("Name")).trimmed());
         if (!insert.exec())
             throw Error(insert.lastError().text());
     }

@@ -44,15 +44,7 @@ int WriteDirectoryFile(const QString& path, DataSet* rows)
     return writer.Count();
 }
 
-namespace {
-
-struct SourceTable
-{
-    QStringList columns;
-    QList<QStringList> rows;
-};
-
-SourceTable readSource(const QString& path)
+DirectorySource ReadDirectorySource(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -64,7 +56,7 @@ SourceTable readSource(const QString& path)
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 
-    SourceTable table;
+    DirectorySource table;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -90,6 +82,8 @@ SourceTable readSource(const QString& path)
         throw Error(QStringLiteral("В файле %1 нет строки заголовка").arg(path));
     return table;
 }
+
+namespace {
 
 // A private in-memory SQLite database, removed when it goes out of scope.
 struct MemoryDatabase
@@ -118,7 +112,7 @@ struct MemoryDatabase
 
 int ConvertDirectorySource(const QString& sourcePath, const QString& targetPath)
 {
-    const SourceTable source = readSource(sourcePath);
+    const DirectorySource source = ReadDirectorySource(sourcePath);
     const MemoryDatabase memory;
     QSqlDatabase db = memory.db;
     QStringList quoted;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class DataSet;
 class MemTable;
@@ -18,6 +20,22 @@ bool ReadDirectoryFile(const QString& path, MemTable& table);
 // Writes the rows of a data set as a directory file; the data set's first column TAG_ holds
 // DirectoryRecordTag. Returns the number of rows written.
 int WriteDirectoryFile(const QString& path, DataSet* rows);
+
+// A readable directory source: UTF-8 text, tab-separated, the first line (after comment lines
+// beginning with "#" and blank lines) the column names. A line with more fields than the header, or
+// text that is not UTF-8, raises Error naming the file and line; a missing file raises Error too.
+struct DirectorySource
+{
+    QStringList columns;
+    QList<QStringList> rows;
+
+    // The value of a named column in a row; empty when the row is shorter or there is no such column.
+    QString value(const QStringList& row, const QString& column) const
+    {
+        return row.value(columns.indexOf(column));
+    }
+};
+DirectorySource ReadDirectorySource(const QString& path);
 
 // Converts a readable directory source into a directory file: UTF-8 text, tab-separated, the first
 // line (after comment lines beginning with "#" and blank lines) the column names. A line with more
