@@ -28,22 +28,13 @@ QString databaseErrorText(const QSqlError& error)
 
 bool numeric(const QVariant& v, double& out)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
+    if (DataSet::isNumber(v) || v.typeId() == QMetaType::Bool) {
         out = v.toDouble();
         return true;
-    default: {
-        bool ok = false;
-        out = v.toString().trimmed().toDouble(&ok);
-        return ok;
     }
-    }
+    bool ok = false;
+    out = v.toString().trimmed().toDouble(&ok);
+    return ok;
 }
 
 // Locate compares values as the user sees them: numbers by value, everything else as text.
@@ -729,6 +720,21 @@ QVariant DataSet::fieldValue(const QString& name)
 {
     const int column = fieldIndex(name);
     return column < 0 ? QVariant() : fieldValue(column);
+}
+
+bool DataSet::isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString DataSet::displayText(const QVariant& value)

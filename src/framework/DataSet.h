@@ -107,6 +107,8 @@ public:
     // The display text: dates as dd.MM.yyyy (with the time when it is not midnight).
     QString fieldText(const QString& name);
     static QString displayText(const QVariant& value);
+    // True for the values a database gives for numbers (integers and fractions).
+    static bool isNumber(const QVariant& value);
 
     // Editing writes only the update table's own columns that were changed.
     State state() const { return m_state; }

@@ -280,19 +280,10 @@ QVariant DirGridModel::data(const QModelIndex& index, int role) const
         return cellText(index.row(), index.column());
     case Qt::EditRole:
         return cellValue(index.row(), index.column());
-    case Qt::TextAlignmentRole: {
-        switch (cellValue(index.row(), index.column()).typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        default:
-            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-        }
-    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(
+            (DataSet::isNumber(cellValue(index.row(), index.column())) ? Qt::AlignRight : Qt::AlignLeft) |
+            Qt::AlignVCenter);
     case Qt::FontRole: {
         const CellParams& params = cellParams(index.row(), index.column());
         return params.fontSet ? QVariant(params.font) : QVariant();
