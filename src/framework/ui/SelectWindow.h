@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/DataSet.h"
 #include "framework/ui/TFormDirEh.h"
 
 #include <memory>

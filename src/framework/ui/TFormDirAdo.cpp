@@ -1,7 +1,5 @@
 #include "framework/ui/TFormDirAdo.h"
 
-#include "framework/DataSet.h"
-#include "framework/Error.h"
 #include "framework/ui/SelectWindow.h"
 #include "shell/TDM.h"
 
@@ -14,17 +12,12 @@ TFormDirAdo::TFormDirAdo(QWidget* parent, DeferCreate defer) : TFormDirEh(parent
 
 void TFormDirAdo::SetSqlText(const QString& text)
 {
-    if (!GetDataSet())
-        throw Error(QStringLiteral("У окна %1 нет запроса").arg(windowTitle()));
-    GetDataSet()->setSql(text);
-    BindKeyFields();
+    SetDataSetSql(text);
 }
 
 QString TFormDirAdo::GetSqlText() const
 {
-    if (!GetDataSet())
-        throw Error(QStringLiteral("У окна %1 нет запроса").arg(windowTitle()));
-    return GetDataSet()->sql();
+    return DataSetSql();
 }
 
 TFormDirAdo* ShowSelectAdo(const QString& caption, const QString& sql, const QString& keyField, int flags,

@@ -1,7 +1,5 @@
 #include "framework/ui/TFormDirCds.h"
 
-#include "framework/DataSet.h"
-#include "framework/Error.h"
 #include "framework/ui/SelectWindow.h"
 #include "shell/TDM.h"
 
@@ -14,17 +12,12 @@ TFormDirCds::TFormDirCds(QWidget* parent, DeferCreate defer) : TFormDirEh(parent
 
 void TFormDirCds::SetSqlText(const QString& text)
 {
-    if (!GetDataSet())
-        throw Error(QStringLiteral("У окна %1 нет набора данных").arg(windowTitle()));
-    GetDataSet()->setSql(text);
-    BindKeyFields();
+    SetDataSetSql(text);
 }
 
 QString TFormDirCds::GetSqlText() const
 {
-    if (!GetDataSet())
-        throw Error(QStringLiteral("У окна %1 нет набора данных").arg(windowTitle()));
-    return GetDataSet()->sql();
+    return DataSetSql();
 }
 
 TFormDirCds* ShowSelectCds(const QString& caption, const QString& sql, const QString& keyField, int flags,

@@ -1176,3 +1176,18 @@ QString SelectValue(const SelectWindowFactory& factory, const QString& keyField,
         return {};
     return window->GetStr(keyField);
 }
+
+void TFormDirEh::SetDataSetSql(const QString& text)
+{
+    if (!GetDataSet())
+        throw Error(QStringLiteral("У окна %1 нет набора данных").arg(windowTitle()));
+    GetDataSet()->setSql(text);
+    BindKeyFields();
+}
+
+QString TFormDirEh::DataSetSql() const
+{
+    if (!GetDataSet())
+        throw Error(QStringLiteral("У окна %1 нет набора данных").arg(windowTitle()));
+    return GetDataSet()->sql();
+}

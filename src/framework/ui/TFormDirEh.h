@@ -210,6 +210,10 @@ protected:
     QString RowStr(int row, const QString& fieldName) const;
     // Sets the data set's key fields from KeyFields while it is closed.
     void BindKeyFields();
+    // The statement of the window's data set, for the variants' SetSqlText and GetSqlText; a window
+    // without a data set raises Error.
+    void SetDataSetSql(const QString& text);
+    QString DataSetSql() const;
     // Closes with OK or Cancel: an MDI child closes its sub-window, a dialog ends.
     void CloseWithResult(int result);
     // Runs a handler, showing an error in the standard error box instead of letting it escape.
