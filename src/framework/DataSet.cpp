@@ -469,6 +469,14 @@ int DataSet::knownRecordCount() const
 
 bool DataSet::isEmpty()
 {
+    // Answered from what is known where possible: the main window asks whenever the program is
+    // idle, and reading the first chunk again each time would query the database for nothing.
+    if (m_state == dsInactive)
+        return true;
+    if (m_current >= 0 || !m_appended.isEmpty())
+        return false;
+    if (m_queryCount >= 0)
+        return m_queryCount == 0;
     return rowAt(0) == nullptr;
 }
 
