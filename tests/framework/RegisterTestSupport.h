@@ -45,9 +45,10 @@ protected:
         TFormDirAdo::FormCreate();
         KeyFields = QStringList{QStringLiteral("COMPL_ID")};
         SetDataSet(DM->ADOQueryCompl);
-        SqlSelect = QStringLiteral("select c.compl_id, c.in_numb, c.d_name, c.in_dat, s.CLIENT, null BLANK_, "
-                                   "c.guid_ from compl c inner join sets s on s.GUID_ = c.guid_ where 1=1");
-        SqlOrder = QStringLiteral(" order by c.in_numb");
+        Sql.SqlSelect =
+            QStringLiteral("select c.compl_id, c.in_numb, c.d_name, c.in_dat, s.CLIENT, null BLANK_, "
+                           "c.guid_ from compl c inner join sets s on s.GUID_ = c.guid_ where 1=1");
+        Sql.SqlOrder = QStringLiteral(" order by c.in_numb");
         ComboBoxFind->addItems(
             {QStringLiteral("по заявителю"), QStringLiteral("по номеру"), QStringLiteral("...все")});
         FieldList = m_config.fieldList;
@@ -63,14 +64,14 @@ protected:
     {
         switch (ComboBoxFind->currentIndex()) {
         case 0:
-            SqlWhere =
+            Sql.SqlWhere =
                 EditFind->currentText().isEmpty() ? QString() : QStringLiteral(" and c.d_name like :NAME");
             break;
         case 1:
-            SqlWhere = QStringLiteral(" and c.in_numb = :NUMB");
+            Sql.SqlWhere = QStringLiteral(" and c.in_numb = :NUMB");
             break;
         default:
-            SqlWhere.clear();
+            Sql.SqlWhere.clear();
         }
         TFormDirAdo::ActionFindExecute();
     }

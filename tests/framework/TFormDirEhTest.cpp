@@ -380,8 +380,8 @@ TEST_F(RegisterWindowTest, ATitleClickedTwiceSortsDescendingOnTheDatabaseUntilTh
     EXPECT_TRUE(window.GetSqlText().endsWith(QStringLiteral("order by 2 DESC, 3")));
 
     window.ActionFind->trigger();
-    EXPECT_TRUE(window.GetSqlText().endsWith(window.SqlOrder));
-    EXPECT_EQ(window.SqlOrder, QStringLiteral(" order by c.in_numb"));
+    EXPECT_TRUE(window.GetSqlText().endsWith(window.Sql.SqlOrder));
+    EXPECT_EQ(window.Sql.SqlOrder, QStringLiteral(" order by c.in_numb"));
     EXPECT_EQ(numberAt(window, 0), 1);
     EXPECT_TRUE(window.DBGrid1->sortTerms().isEmpty());
 }

@@ -351,7 +351,7 @@ TEST_F(CentralFrameTest, ChoosesInTheCentralSelectionWindow)
     card->Load(QStringLiteral("A00"));
     WhenSelectionWindowRuns([&](TFormDirEh* window) {
         caption = window->windowTitle();
-        statement = window->SqlSelect;
+        statement = window->Sql.SqlSelect;
         locatedAt = window->GetStr(QStringLiteral("KMKB"));
         central = qobject_cast<TFormDirCds*>(window) && window->GetDataSet() == DM->CdsSel;
         // Ordered by name: Ветряная оспа, Новообразование губы, Холера.
@@ -389,7 +389,7 @@ TEST_F(CentralFrameTest, WithoutAStatementTheWindowListsTheWholeTable)
     f->SelectSql.clear();
     QString statement;
     WhenSelectionWindowRuns([&](TFormDirEh* window) {
-        statement = window->SqlSelect;
+        statement = window->Sql.SqlSelect;
         QTest::keyClick(window->DBGrid1, Qt::Key_Return);
     });
     OpenSelection(f, Opener::SelectButton);

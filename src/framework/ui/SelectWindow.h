@@ -18,11 +18,9 @@ Window* ShowSelectWindow(Window* created, DataSet* dataSet, const QString& capti
     dataSet->close();
     window->setWindowTitle(caption);
     window->SetShowFindPanel(false);
-    window->SqlSelect = sql;
-    window->SqlWhere.clear();
-    window->SqlWhereDefault.clear();
-    window->SqlOrder.clear();
-    window->SetSqlText(sql);
+    window->Sql.Clear();
+    window->Sql.SqlSelect = sql;
+    window->SetSqlText(window->Sql.Statement());
     window->SetMode(TFormDirEh::dmSelect);
     window->ActionEditor->setVisible(false);
     window->ActionEditor->setEnabled(false);

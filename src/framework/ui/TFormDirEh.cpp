@@ -453,11 +453,7 @@ void TFormDirEh::FormCreate()
     SetDataSet(nullptr);
     KeyFields.clear();
     SelectedKeys.clear();
-    SqlSelect.clear();
-    SqlWhere.clear();
-    SqlWhereDefault.clear();
-    SqlFilter.clear();
-    SqlOrder.clear();
+    Sql.Clear();
     FieldList.clear();
     CaptionList.clear();
     WidthList.clear();
@@ -744,7 +740,7 @@ void TFormDirEh::Requery()
         m_dataSet->close();
     // A search returns to the register's own order.
     DBGrid1->clearSortMarkers();
-    SetSqlText(SqlSelect + SqlWhere + SqlFilter + SqlOrder);
+    SetSqlText(Sql.Statement());
     BindKeyFields();
     ApplyParams(m_dataSet);
     Reopen();
@@ -790,8 +786,10 @@ bool TFormDirEh::OpenAndLocate(::DataSet* dataSet, const QString& sql, const QVa
             else
                 dataSet->setSql(sql);
         }
-        if (dataSet == m_dataSet)
+        if (dataSet == m_dataSet) {
             BindKeyFields();
+            Sql.BindParams(*dataSet);
+        }
         ApplyParams(dataSet);
         dataSet->open();
         if (!values.isEmpty() && !names.isEmpty())
@@ -808,9 +806,9 @@ bool TFormDirEh::OpenAndLocate(::DataSet* dataSet, const QString& sql, const QVa
 void TFormDirEh::ClearFindCondition()
 {
     EditFind->clearEditText();
-    SqlWhere = SqlWhereDefault;
+    Sql.ClearWhere();
     DBGrid1->clearSortMarkers();
-    Reopen(m_dataSet, SqlSelect + SqlWhere + SqlFilter + SqlOrder);
+    Reopen(m_dataSet, Sql.Statement());
 }
 
 void TFormDirEh::ApplySorting(DirGrid* grid)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/RegisterSql.h"
 #include "framework/ui/ChildRoles.h"
 #include "framework/ui/DirGrid.h"
 
@@ -26,11 +27,12 @@ class QToolButton;
 // A subclass derives with the deferring constructor and calls Create() at the end of its own
 // constructor; Create() runs FormCreate() (the subclass's override first calls the inherited one)
 // and then restores the search kind. In its FormCreate a subclass sets, in this order: KeyFields,
-// SetDataSet(...), the SQL parts (SqlSelect, SqlWhere, SqlWhereDefault, SqlFilter, SqlOrder), the
-// first open (RunFind() or OpenAndLocate), FieldList/CaptionList/WidthList, the caption, SetMode(1)
-// for registers, SetShowFindPanel and the items of ComboBoxFind. Its ActionFindExecute builds
-// SqlWhere from ComboBoxFind and EditFind and then calls the inherited one; its ApplyParams gives
-// the query its parameters by name before every open.
+// SetDataSet(...), the SQL parts (Sql.SqlSelect, Sql.SqlWhereDefault, Sql.SqlFilter, Sql.SqlOrder),
+// the first open (RunFind() or OpenAndLocate), FieldList/CaptionList/WidthList, the caption,
+// SetMode(1) for registers, SetShowFindPanel and the items of ComboBoxFind. Its ActionFindExecute
+// sets the search condition with its parameters (Sql.SetWhere) from ComboBoxFind and EditFind and
+// then calls the inherited one; ApplyParams may still give the query parameters by name before
+// every open.
 class TFormDirEh : public QDialog, public RegisterChild
 {
     Q_OBJECT
@@ -53,11 +55,9 @@ public:
 
     QStringList KeyFields;
     QStringList SelectedKeys; // per key field, the values of the marked rows joined by blanks
-    QString SqlSelect;
-    QString SqlWhere;
-    QString SqlWhereDefault;
-    QString SqlFilter;
-    QString SqlOrder;
+    // The SQL in parts with their parameters; the window runs Sql.Statement() and binds Sql's
+    // parameters before ApplyParams on every open of its data set.
+    RegisterSql Sql;
     QString FieldList; // backquote lists of the default columns
     QString CaptionList;
     QString WidthList;

@@ -19,12 +19,10 @@ void TFormDirFiles::FormCreate()
     const QString separator = QString(ListSeparator);
     KeyFields = QStringList{QStringLiteral("FILE_ID")};
     SetDataSet(DM->ADOQueryFiles);
-    SqlSelect = QStringLiteral("select * from files where 1=1");
-    SqlWhere.clear();
-    SqlWhereDefault.clear();
-    SqlOrder = QStringLiteral(" order by file_id desc");
+    Sql.SqlSelect = QStringLiteral("select * from files where 1=1");
+    Sql.SqlOrder = QStringLiteral(" order by file_id desc");
     GetDataSet()->close();
-    SetSqlText(SqlSelect + SqlWhere + SqlOrder);
+    SetSqlText(Sql.Statement());
     GetDataSet()->open();
     FieldList = QStringList{QStringLiteral("in_dat"), QStringLiteral("loaded"), QStringLiteral("name"),
                             QStringLiteral("file_id")}
@@ -47,20 +45,18 @@ void TFormDirFiles::ActionOkExecute()
 }
 
 TFormDirFiles* SelectLoadedFiles(QWidget* owner, const QString& keyField, const QString& keyValue,
-                                 const QString& extraCondition)
+                                 const QString& extraCondition, const QVariantMap& params)
 {
     std::unique_ptr<TFormDirFiles> window(new TFormDirFiles(owner));
     window->SetMode(TFormDirEh::dmSelect);
     // The condition follows "where 1=1": SQLite needs a blank before its "and".
-    window->SqlWhere = extraCondition.isEmpty() || extraCondition.front().isSpace()
-                           ? extraCondition
-                           : QLatin1Char(' ') + extraCondition;
+    window->Sql.SetWhere(extraCondition.isEmpty() || extraCondition.front().isSpace()
+                             ? extraCondition
+                             : QLatin1Char(' ') + extraCondition,
+                         params);
     DataSet* files = window->GetDataSet();
-    if (!extraCondition.isEmpty()) {
-        files->close();
-        window->SetSqlText(window->SqlSelect + window->SqlWhere + window->SqlOrder);
-        files->open();
-    }
+    if (!extraCondition.isEmpty())
+        window->OpenAndLocate(files, window->Sql.Statement(), {}, {});
     if (!keyField.isEmpty() && !keyValue.isEmpty())
         files->locate({keyField}, {keyValue});
     return window.release();

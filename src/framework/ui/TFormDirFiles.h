@@ -19,7 +19,8 @@ protected:
 };
 
 // Creates the list owned by the register window, in select mode, limited by the extra condition
-// (for example "and FILE_TYPE='compl'") and positioned on the row whose keyField is keyValue. The
-// caller shows it modally and on OK reads the chosen files with GetSelectedValues("file_id", ...).
+// (for example "and FILE_TYPE=:FILE_TYPE" with its parameters) and positioned on the row whose
+// keyField is keyValue. The caller shows it modally and on OK reads the chosen files with
+// GetSelectedValues("file_id", ...).
 TFormDirFiles* SelectLoadedFiles(QWidget* owner, const QString& keyField, const QString& keyValue,
-                                 const QString& extraCondition);
+                                 const QString& extraCondition, const QVariantMap& params = {});

@@ -57,8 +57,8 @@ void TFormDirSets::FormCreate()
     TFormDirAdo::FormCreate();
     KeyFields = QStringList{QStringLiteral("SETS_ID")};
     SetDataSet(DM->ADOQuerySets2);
-    SqlSelect = WorkplaceListSelect();
-    SqlOrder = WorkplaceListOrder();
+    Sql.SqlSelect = WorkplaceListSelect();
+    Sql.SqlOrder = WorkplaceListOrder();
     FieldList =
         joinList({QStringLiteral("SMO_"), QStringLiteral("SMONAME"), QStringLiteral("CLIENT"),
                   QStringLiteral("TERRNAME"), QStringLiteral("CNT"), QStringLiteral("IN_DAT_MIN"),
