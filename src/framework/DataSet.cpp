@@ -469,8 +469,8 @@ int DataSet::knownRecordCount() const
 
 bool DataSet::isEmpty()
 {
-    // Answered from what is known where possible: the main window asks whenever the program is
-    // idle, and reading the first chunk again each time would query the database for nothing.
+    // Answered from what is known where possible: the main window asks after every change of a
+    // register, and reading the first chunk again each time would query the database for nothing.
     if (m_state == dsInactive)
         return true;
     if (m_current >= 0 || !m_appended.isEmpty())
@@ -1045,5 +1045,41 @@ void DataSet::deleteRecord()
         query.bindValue(i, values[i]);
     if (!query.exec())
         throw Error(databaseErrorText(query.lastError()));
-    refresh();
+    const int deleted = m_current;
+    Q_EMIT aboutToChange();
+    forgetRow(deleted);
+    Q_EMIT changed();
+    if (m_queryCount >= 0)
+        Q_EMIT countKnown(knownRecordCount());
+    m_current = -1;
+    const int stay = rowAt(deleted) ? deleted : recordCount() - 1;
+    m_bof = m_eof = stay < 0;
+    if (stay >= 0)
+        setCurrent(stay);
+    else
+        Q_EMIT currentRowChanged(-1);
+}
+
+void DataSet::forgetRow(int row)
+{
+    if (m_queryCount >= 0 && row >= m_queryCount) {
+        m_appended.remove(row - m_queryCount);
+        return;
+    }
+    if (!m_paged) {
+        // The whole result is in memory: the rows after it move up by one.
+        QVector<QVector<QVariant>> rows;
+        for (int chunk = 0; m_chunks.contains(chunk); ++chunk)
+            rows += m_chunks.value(chunk).rows;
+        rows.remove(row);
+        m_chunks.clear();
+        for (qsizetype start = 0; start < rows.size(); start += m_chunkRows)
+            m_chunks.insert(int(start / m_chunkRows), Chunk{rows.mid(start, m_chunkRows), 0});
+    } else {
+        // The rows from its chunk on are read again when they are reached; the earlier ones stay.
+        const int firstChanged = row / m_chunkRows;
+        m_chunks.removeIf([firstChanged](const auto& chunk) { return chunk.key() >= firstChanged; });
+    }
+    if (m_queryCount > 0)
+        --m_queryCount;
 }

@@ -117,8 +117,9 @@ public:
     void setFieldValue(const QString& name, const QVariant& value);
     void post();
     void cancel();
-    // Deletes the current row from the update table by its key, then reads the result again and
-    // stays at the same row number (or the last row).
+    // Deletes the current row from the update table by its key and stays at the same row number (or
+    // the last row). Only the rows from the deleted one on are read again, when they are reached, so
+    // that deleting several rows in a row costs no reopen.
     void deleteRecord();
 
     // Tuning: rows per chunk and how many chunks stay in memory.
@@ -161,6 +162,8 @@ private:
     void storeChunk(int chunkIndex, QVector<QVector<QVariant>> rows);
     const QVector<QVariant>* rowAt(int row);
     void setCurrent(int row);
+    // Takes a deleted row out of what is held of the result.
+    void forgetRow(int row);
     void resolveColumns();
     void takeFieldNames(const QSqlQuery& query);
     QStringList postKeyFields() const;

@@ -327,6 +327,35 @@ TEST_F(RegisterWindowTest, AFailedDeleteShowsItsErrorAndKeepsTheRegister)
     EXPECT_EQ(currentNumber(window), 3);
 }
 
+TEST_F(RegisterWindowTest, AFailedDeleteOfMarkedRowsLeavesEveryRow)
+{
+    // The rows are deleted from the last marked one: 9 and 6 go before 2 refuses.
+    database.exec(QStringLiteral("create trigger compl_keep_2 before delete on compl when old.in_numb = 2 "
+                                 "begin select raise(abort, 'удаление запрещено'); end"));
+    TestRegister window;
+    showActive(window);
+    for (int row : {5, 1, 8})
+        ctrlClickRow(window.DBGrid1, row);
+    window.DBGrid1->moveToRow(5);
+    window.ActionDelete->trigger();
+    ASSERT_EQ(messages.shown().size(), 2);
+    EXPECT_TRUE(messages.shown().last().text.contains(QStringLiteral("удаление запрещено")));
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from compl")).toInt(), 30);
+    EXPECT_EQ(window.GetDataSet()->recordCount(), 30) << "the register shows the rows kept";
+    EXPECT_EQ(numberAt(window, 5), 6);
+    EXPECT_EQ(numberAt(window, 8), 9);
+
+    database.exec(QStringLiteral("drop trigger compl_keep_2"));
+    for (int row : {5, 1, 8})
+        ctrlClickRow(window.DBGrid1, row);
+    window.ActionDelete->trigger();
+    EXPECT_EQ(
+        database.scalar(QStringLiteral("select count(*) from compl where in_numb in (2, 6, 9)")).toInt(), 0);
+    EXPECT_EQ(window.GetDataSet()->recordCount(), 27);
+    EXPECT_EQ(numberAt(window, 1), 3);
+    EXPECT_EQ(numberAt(window, 4), 7);
+}
+
 TEST_F(RegisterWindowTest, ASearchThatFindsNothingLeavesTheFocusInTheSearchValue)
 {
     TestRegister window;

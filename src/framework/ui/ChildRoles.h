@@ -1,9 +1,21 @@
 #pragma once
 
+#include <QObject>
+
 class DataSet;
 
 // What the main window needs to know of its child windows to run the card commands and to decide
 // which commands are available. The register window and the card window implement these.
+
+// Tells the main window that what its commands depend on may have changed (a register's data set
+// was opened, moved or changed; a card's values changed), so that it updates them then and only then.
+class ChildChanges : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    void changed();
+};
 
 // A register (directory) window.
 class RegisterChild
@@ -16,6 +28,10 @@ public:
     virtual void EditRecord() = 0;      // "Изменить"
     virtual void DeleteRecords() = 0;   // "Удалить"
     virtual void FocusSearch() = 0;     // moves the focus from the grid to the search value
+    ChildChanges* Changes() { return &m_changes; }
+
+private:
+    ChildChanges m_changes;
 };
 
 // A card (editor) window.
@@ -24,7 +40,13 @@ class CardChild
 public:
     virtual ~CardChild() = default;
     virtual bool IsModified() const = 0;
-    virtual void SaveCard() = 0;     // "Сохранить (F9)"
-    virtual void CancelCard() = 0;   // "Отмена (Esc)"
-    virtual void RefreshControls() {} // dependent controls, refreshed whenever the program is idle
+    virtual void SaveCard() = 0;   // "Сохранить (F9)"
+    virtual void CancelCard() = 0; // "Отмена (Esc)"
+    // The dependent controls: the card refreshes them on its own changes, the main window when the
+    // card becomes the active child.
+    virtual void RefreshControls() {}
+    ChildChanges* Changes() { return &m_changes; }
+
+private:
+    ChildChanges m_changes;
 };

@@ -5,6 +5,7 @@
 #include "framework/GridLayout.h"
 #include "framework/GridSort.h"
 #include "framework/Progress.h"
+#include "framework/WriteTransaction.h"
 #include "framework/sDate.h"
 #include "framework/sSettings.h"
 #include "framework/sStr.h"
@@ -121,6 +122,7 @@ TFormDirEh::~TFormDirEh()
     disconnect(qApp, nullptr, this, nullptr);
     if (m_dataSet) {
         disconnect(m_dataSet, nullptr, this, nullptr);
+        disconnect(m_dataSet, nullptr, Changes(), nullptr);
         // The data set is shared: the filter of this window's filter row must not outlive it.
         if (!m_dataSet->filter().isEmpty()) {
             m_dataSet->setFilter(QString());
@@ -323,6 +325,7 @@ void TFormDirEh::buildActions()
     SpeedButtonClearFindCondition->setText(QStringLiteral("×"));
     bindButton(SpeedButtonEditor, ActionEditor);
     bindButton(SpeedButtonInsert, ActionInsert);
+    connect(ActionInsert, &QAction::changed, Changes(), &ChildChanges::changed);
     bindButton(SpeedButtonDelete, ActionDelete);
     bindButton(SpeedButtonEdit, ActionEdit);
     bindButton(SpeedButtonOk, ActionOk);
@@ -368,18 +371,27 @@ void TFormDirEh::SetGridExportHandler(GridExportHandler handler)
 
 void TFormDirEh::SetDataSet(::DataSet* dataSet)
 {
-    if (m_dataSet)
+    if (m_dataSet) {
         disconnect(m_dataSet, nullptr, this, nullptr);
+        disconnect(m_dataSet, nullptr, Changes(), nullptr);
+    }
     m_dataSet = dataSet;
     if (m_dataSet) {
         m_dataSet->setFilter(QString());
         BindKeyFields();
         connect(m_dataSet, &DataSet::currentRowChanged, this, [this] { DataSource1DataChange(); });
         connect(m_dataSet, &DataSet::countKnown, this, [this] { DataSource1DataChange(); });
+        // What the main window's commands depend on: whether there is a current row.
+        ChildChanges* changes = Changes();
+        connect(m_dataSet, &DataSet::changed, changes, &ChildChanges::changed);
+        connect(m_dataSet, &DataSet::rowAppended, changes, &ChildChanges::changed);
+        connect(m_dataSet, &DataSet::countKnown, changes, &ChildChanges::changed);
+        connect(m_dataSet, &DataSet::currentRowChanged, changes, &ChildChanges::changed);
         connect(m_dataSet, &QObject::destroyed, this, [this] { m_dataSet = nullptr; });
     }
     DBGrid1->setDataSet(m_dataSet);
     DataSource1DataChange();
+    Q_EMIT Changes()->changed();
 }
 
 void TFormDirEh::BindKeyFields()
@@ -621,29 +633,28 @@ void TFormDirEh::ActionDeleteExecute()
 {
     if (!m_dataSet || !m_dataSet->isOpen() || m_dataSet->isEmpty())
         return;
-    QList<RowMarks::Key> marked = DBGrid1->markedKeys();
-    if (m_dataSet->keyFields().isEmpty()) {
-        // Rows known by their numbers only: from the last, so that deleting does not move the others.
-        std::sort(marked.begin(), marked.end(), [](const RowMarks::Key& a, const RowMarks::Key& b) {
-            return a.value(0).toInt() > b.value(0).toInt();
-        });
-    }
-    const int count = marked.isEmpty() ? 1 : int(marked.size());
+    const QList<int> rows = rowsToDelete();
+    const int count = int(rows.size());
     const QString question = count == 1
                                  ? QStringLiteral("Вы действительно хотите удалить запись?")
                                  : QStringLiteral("Вы действительно хотите удалить ВСЕ ВЫДЕЛЕННЫЕ записи?");
     if (!AskYesNo(question, QMessageBox::Information, this))
         return;
     Progress& progress = RegisterProgress();
+    bool deletedAny = false;
     try {
         progress.Start(count, queryText);
         progress.ProcessEvents();
-        for (int i = 0; i < count; ++i) {
-            if (!marked.isEmpty() && !DBGrid1->goToKey(marked[i]))
+        // All rows or none: a failure part-way rolls back the rows deleted before it.
+        WriteTransaction transaction(m_dataSet->database());
+        for (int row : rows) {
+            if (!m_dataSet->setRecNo(row))
                 continue; // gone meanwhile
             Delete();
+            deletedAny = true;
             progress.Step();
         }
+        transaction.commit();
         progress.Finish();
         DBGrid1->clearMarks();
         Reopen();
@@ -651,7 +662,25 @@ void TFormDirEh::ActionDeleteExecute()
         progress.Finish();
         ErrorBox(errorText(e), QMessageBox::Ok, this);
         m_dataSet->cancel();
+        // The rows deleted before the failure are back: the result is read again at the same record.
+        if (deletedAny && m_dataSet->isOpen())
+            Guarded([this] { Reopen(); });
     }
+}
+
+QList<int> TFormDirEh::rowsToDelete() const
+{
+    if (!DBGrid1->hasMarks())
+        return {m_dataSet->recNo()};
+    // The marked rows' numbers, found in one pass, from the last: deleting a row moves only the
+    // rows after it, so the numbers of the rows still to delete stay right.
+    QList<int> rows;
+    DBGrid1->forEachMarkedRow({}, [&](int row, const QVector<QVariant>&) {
+        rows << row;
+        return true;
+    });
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    return rows;
 }
 
 void TFormDirEh::Delete()

@@ -240,6 +240,8 @@ private:
     void onRowDoubleClicked();
     void restoreSearchKind();
     void selectNextSearchKind();
+    // The row numbers ActionDelete deletes, from the last: the marked rows, else the current row.
+    QList<int> rowsToDelete() const;
     bool editFindFocused() const;
     qint64 Tick() const;
 

@@ -143,8 +143,11 @@ TFormEdit::~TFormEdit() = default;
 
 void TFormEdit::SetModified(bool modified)
 {
+    const bool change = modified != m_modified;
     m_modified = modified;
     StatusBarPanel0->setText(modified ? ModifiedMark : QString());
+    if (change)
+        Q_EMIT Changes()->changed();
 }
 
 void TFormEdit::DoIsChange(QObject*)
@@ -164,7 +167,11 @@ void TFormEdit::setKeyPress(QWidget* control, KeyPressHandler handler)
 
 void TFormEdit::watchChanges(QWidget* control)
 {
-    auto changed = [this, control] { DoIsChange(control); };
+    auto changed = [this, control] {
+        DoIsChange(control);
+        RefreshControls();
+        Q_EMIT Changes()->changed();
+    };
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         connect(edit, &QLineEdit::textChanged, this, changed);
     else if (auto* combo = qobject_cast<QComboBox*>(control)) {

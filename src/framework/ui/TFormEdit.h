@@ -64,7 +64,7 @@ public:
         setKeyPress(control, [card, handler](QWidget* s, QChar& k) { (card->*handler)(s, k); });
     }
     // Marks the card changed on every change of the control (edits, combo boxes, check boxes, memos,
-    // spin and date boxes).
+    // spin and date boxes) and refreshes the dependent controls.
     void watchChanges(QWidget* control);
     // A date edit: the empty pattern "__.__.____" when empty, KeyDownProcessMask, KeyPressDate and a
     // "..." button that opens the calendar.

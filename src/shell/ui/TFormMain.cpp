@@ -57,7 +57,7 @@ bool isWindowOfClass(const QObject* object, const char* className)
     return false;
 }
 
-// Runs on the idle timer: a register whose rows cannot be read counts as having none.
+// A register whose rows cannot be read counts as having none.
 bool registerHasRows(RegisterChild* reg)
 {
     DataSet* dataSet = reg ? reg->RegisterDataSet() : nullptr;
@@ -116,9 +116,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(
 
     m_reindexTimer.setInterval(5000);
     connect(&m_reindexTimer, &QTimer::timeout, this, &TFormMain::CheckReindexMarker);
-    m_idleTimer.setInterval(250);
-    connect(&m_idleTimer, &QTimer::timeout, this, &TFormMain::UpdateActions);
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TFormMain::scheduleUpdate);
+    // The commands follow the children's own changes, never a timer: an idle program does nothing.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TFormMain::onSubWindowActivated);
 
     m_registerProgress = new TFormProcess(this);
     m_operationProgress = new TFormProcess(this);
@@ -169,7 +168,6 @@ bool TFormMain::Start()
     showArchiveCopyCaption();
 
     m_reindexTimer.start();
-    m_idleTimer.start();
     UpdateActions();
     return true;
 }
@@ -323,7 +321,6 @@ void TFormMain::TerminateNow()
         return;
     m_terminating = true;
     m_reindexTimer.stop();
-    m_idleTimer.stop();
     close();
     Q_EMIT Terminated();
 }
@@ -339,7 +336,6 @@ void TFormMain::closeEvent(QCloseEvent* event)
         return;
     }
     m_reindexTimer.stop();
-    m_idleTimer.stop();
     DM->Settings.Write(QCoreApplication::applicationFilePath());
     DM->CloseLocalDatabase();
     RegWriteString(QStringLiteral("DB"), QStringLiteral("ConnectionString"), DM->ConnectionString);
@@ -369,6 +365,8 @@ QMdiSubWindow* TFormMain::AddChild(QWidget* child)
 {
     QMdiSubWindow* window = m_mdi->addSubWindow(child);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    watchChild(child);
+    connect(window, &QObject::destroyed, this, &TFormMain::scheduleUpdate);
     child->show();
     window->show();
     m_mdi->setActiveSubWindow(window);
@@ -405,6 +403,29 @@ bool TFormMain::AppealsWindowOpen() const
             return true;
     }
     return false;
+}
+
+void TFormMain::watchChild(QWidget* child)
+{
+    ChildChanges* changes = nullptr;
+    if (auto* reg = dynamic_cast<RegisterChild*>(child))
+        changes = reg->Changes();
+    else if (auto* card = dynamic_cast<CardChild*>(child))
+        changes = card->Changes();
+    if (changes)
+        connect(changes, &ChildChanges::changed, this, &TFormMain::scheduleUpdate);
+}
+
+void TFormMain::onSubWindowActivated(QMdiSubWindow* window)
+{
+    if (auto* card = dynamic_cast<CardChild*>(window ? window->widget() : nullptr)) {
+        try {
+            card->RefreshControls();
+        } catch (const std::exception&) {
+            // A card shows its own errors when the user works with it.
+        }
+    }
+    scheduleUpdate();
 }
 
 RegisterChild* TFormMain::activeRegister() const
@@ -651,16 +672,6 @@ void TFormMain::UpdateActions()
             denied << QStringLiteral("ActionRepCard");
         if (!registerHasRows(meeRegister))
             denied << QStringLiteral("ActionRepCardMee");
-
-        for (QWidget* child : children) {
-            if (auto* openCard = dynamic_cast<CardChild*>(child)) {
-                try {
-                    openCard->RefreshControls();
-                } catch (const std::exception&) {
-                    // A card shows its own errors when the user works with it.
-                }
-            }
-        }
     }
 
     const QStringList& central = centralCommands();

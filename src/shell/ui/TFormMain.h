@@ -22,8 +22,9 @@ class RegisterChild;
 //
 // Every command is a QAction named as in the command table ("ActionDirCompl", "aFileExit", ...).
 // A command runs the handler given to it with SetCommandHandler; a command without a handler stays
-// disabled, and the availability rules (UpdateActions, run whenever the program is idle) apply on
-// top of that. Errors a handler raises are shown in the standard error box.
+// disabled, and the availability rules (UpdateActions, run after every command, child activation
+// and change a child reports) apply on top of that. Errors a handler raises are shown in the standard error
+// box.
 class TFormProcess;
 
 class TFormMain : public QMainWindow
@@ -49,7 +50,7 @@ public:
     bool Terminating() const { return m_terminating; }
 
     // Enables, disables, shows and hides the commands by the state of the database and of the
-    // active child window. Run on a short idle timer; callable at any time.
+    // active child window. Scheduled by the children's changes; callable at any time.
     void UpdateActions();
 
     // The commands.
@@ -137,6 +138,9 @@ private:
     void restoreWindowLayout();
     void saveWindowLayout() const;
     void scheduleUpdate();
+    // The children's own changes schedule the update of the commands.
+    void watchChild(QWidget* child);
+    void onSubWindowActivated(QMdiSubWindow* window);
 
     QMdiArea* m_mdi;
     QHash<QString, QAction*> m_commands;
@@ -153,7 +157,6 @@ private:
     QByteArray m_designedState;
     QSize m_designedSize;
     QTimer m_reindexTimer;
-    QTimer m_idleTimer;
     bool m_updateScheduled = false;
     bool m_centralVisible = false;
     bool m_exportToOracleVisible = false;
