@@ -16,5 +16,6 @@ int Cp1251Byte(char32_t character);
 // as references they would make the whole file unreadable.
 QByteArray EncodeCp1251Xml(QStringView text);
 
-// Decodes Windows-1251 bytes (the one unassigned byte 0x98 becomes U+FFFD).
+// Decodes Windows-1251 bytes (the one unassigned byte 0x98 becomes the control character U+0098).
+// Raises Error when the platform's converters lack the code page.
 QString DecodeCp1251(QByteArrayView bytes);

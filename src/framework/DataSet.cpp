@@ -1083,3 +1083,35 @@ void DataSet::forgetRow(int row)
     if (m_queryCount > 0)
         --m_queryCount;
 }
+
+QString FieldText(const QString& name, DataSet* dataSet)
+{
+    if (!dataSet || !dataSet->isOpen() || !dataSet->hasField(name))
+        return {};
+    return dataSet->fieldText(name).trimmed();
+}
+
+double FieldFloat(const QString& name, DataSet* dataSet)
+{
+    const QString text = FieldText(name, dataSet);
+    if (text.isEmpty())
+        return 0;
+    const QVariant value = dataSet->fieldValue(name);
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (ok)
+        return number;
+    return QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+int FieldInt(const QString& name, DataSet* dataSet)
+{
+    bool ok = false;
+    const int number = FieldText(name, dataSet).toInt(&ok);
+    return ok ? number : 0;
+}
+
+bool FieldIsOne(const QString& name, DataSet* dataSet)
+{
+    return FieldText(name, dataSet) == QLatin1String("1");
+}

@@ -198,3 +198,9 @@ private:
     QVector<ColumnInfo> m_columns;
     bool m_columnsResolved = false;
 };
+
+// Field accessors that take any data set, also a closed one or none.
+QString FieldText(const QString& name, DataSet* dataSet); // trimmed; empty when there is no such field
+double FieldFloat(const QString& name, DataSet* dataSet); // 0 when missing or empty
+int FieldInt(const QString& name, DataSet* dataSet);      // 0 when missing or not a number
+bool FieldIsOne(const QString& name, DataSet* dataSet);   // the trimmed text is "1"

@@ -14,7 +14,7 @@ class DataSet;
 // The five medical-organisation boxes take "!" for "the field is empty", "*" for "the field is
 // filled", any other text for "the field equals it"; an empty box sets no filter.
 //   TerrLpuFilter filter = ...;
-//   if (CheckTerrLpu(filter, TDM::LocalConnection) == TerrLpuCheck::Passed) {
+//   if (CheckTerrLpu(filter, LocalConnectionName) == TerrLpuCheck::Passed) {
 //       QString condition, fileWords, folderWords;
 //       BuildCondition(filter, condition, fileWords, folderWords);
 //       query->setSql(select + condition);

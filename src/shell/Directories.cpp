@@ -3,6 +3,7 @@
 #include "exchange/Cp1251.h"
 #include "exchange/MemTable.h"
 #include "framework/DataSet.h"
+#include "framework/DirectoryLists.h"
 #include "framework/ProgramFolder.h"
 #include "shell/DirectoryFile.h"
 #include "shell/TDM.h"
@@ -325,4 +326,26 @@ void ForgetDirectoryFiles()
 {
     fileTables().clear();
     fileLines().clear();
+}
+
+namespace {
+
+class ShellDirectoryLists final : public DirectoryLists
+{
+public:
+    QStringList Territories() const override { return ::Territories(); }
+    QStringList FacilityNames(const QString& territory) const override { return ::FacilityNames(territory); }
+    QStringList Services() const override { return ::Services(); }
+    QStringList Specialties(const QString& service) const override { return ::Specialties(service); }
+    QStringList FixedServices() const override { return ::FixedServices(); }
+    QStringList StructuralUnits() const override { return ::StructuralUnits(); }
+    QStringList ActiveCompanyNames() const override { return ::ActiveCompanyNames(); }
+};
+
+} // namespace
+
+void ProvideDirectoryLists()
+{
+    static const ShellDirectoryLists lists;
+    SetDirectoryLists(&lists);
 }

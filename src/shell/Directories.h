@@ -29,3 +29,6 @@ const QStringList& FundUnits();        // the 17 units of the territorial fund, 
 // Forgets the lists read from files, so that the next call reads them again (after a directory
 // file was replaced).
 void ForgetDirectoryFiles();
+
+// Registers these lists as the framework's directory lists (GetDirectoryLists) for the run.
+void ProvideDirectoryLists();

@@ -1,8 +1,9 @@
 #include "shell/TDM.h"
 
-#include "exchange/TSXmlOVReader.h"
 #include "framework/ProgramFolder.h"
+#include "framework/SharedDataSets.h"
 #include "shell/ConnectionFile.h"
+#include "shell/Directories.h"
 #include "shell/JetFunctions.h"
 
 #include <QFile>
@@ -18,31 +19,29 @@ TDM::TDM()
     ADOQuerySets = localQuery(QStringLiteral("select * from sets order by sets_id"));
     ADOQuerySets->setKeyFields({QStringLiteral("SETS_ID")});
     ADOQuerySets2 = localQuery(QStringLiteral("select * from sets"));
-    ADOQueryCompl = localQuery();
-    ADOQueryMee = localQuery();
-    ADOQueryQuest = localQuery();
-    ADOQueryFiles = localQuery();
     ADOQuerySel = localQuery();
     ADOQueryOrigVer =
         localQuery(QStringLiteral("select ParamValue from bdinfo where ParamName='Original_version'"));
     ADOQueryUpd = localQuery();
-    ADOQueryFile = localQuery();
-    ADOQueryExp = localQuery();
-    ADOQueryImp = localQuery();
-    ADOQueryIns = localQuery();
-    ADOQueryTmp = localQuery();
-    ADOQuery1 = localQuery();
-    ADOQuery2 = localQuery();
-    for (DataSet*& form : m_forms)
-        form = localQuery();
 
-    ADOQueryOraTmp = centralQuery();
-    ADOQueryOra1 = centralQuery();
     CdsSel = centralQuery();
     CdsFSel = centralQuery();
-    CdsTmp = centralQuery();
 
-    SXmlOVReader = std::make_unique<TSXmlOVReader>();
+    // The framework's windows reach the data module of the run (DM) through these.
+    SetSharedDataSetProvider([](SharedDataSet which) -> DataSet* {
+        if (!DM)
+            return nullptr;
+        switch (which) {
+        case SharedDataSet::LocalSelect:
+            return DM->ADOQuerySel;
+        case SharedDataSet::CentralSelect:
+            return DM->CdsSel;
+        case SharedDataSet::CentralLookup:
+            return DM->CdsFSel;
+        }
+        return nullptr;
+    });
+    ProvideDirectoryLists();
 }
 
 TDM::~TDM()
@@ -64,16 +63,6 @@ DataSet* TDM::centralQuery()
     auto* dataSet = new DataSet(CentralConnection, this);
     m_central << dataSet;
     return dataSet;
-}
-
-DataSet* TDM::ADOQueryForm(int kind)
-{
-    return kind >= 1 && kind <= 12 ? m_forms[kind - 1] : nullptr;
-}
-
-QList<DataSet*> TDM::LocalDataSets() const
-{
-    return m_local;
 }
 
 namespace {
@@ -217,46 +206,4 @@ bool TDM::CentralConnected() const
 QSqlDatabase TDM::Central() const
 {
     return QSqlDatabase::database(CentralConnection, false);
-}
-
-QString FieldText(const QString& name, DataSet* dataSet)
-{
-    if (!dataSet || !dataSet->isOpen() || !dataSet->hasField(name))
-        return {};
-    return dataSet->fieldText(name).trimmed();
-}
-
-double FieldFloat(const QString& name, DataSet* dataSet)
-{
-    const QString text = FieldText(name, dataSet);
-    if (text.isEmpty())
-        return 0;
-    const QVariant value = dataSet->fieldValue(name);
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (ok)
-        return number;
-    return QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
-
-int FieldInt(const QString& name, DataSet* dataSet)
-{
-    bool ok = false;
-    const int number = FieldText(name, dataSet).toInt(&ok);
-    return ok ? number : 0;
-}
-
-bool FieldIsOne(const QString& name, DataSet* dataSet)
-{
-    return FieldText(name, dataSet) == QLatin1String("1");
-}
-
-QString FieldText(const QString& name)
-{
-    return FieldText(name, DM ? DM->ADOQuery1 : nullptr);
-}
-
-int FieldInt(const QString& name)
-{
-    return FieldInt(name, DM ? DM->ADOQuery1 : nullptr);
 }

@@ -1,23 +1,22 @@
 #pragma once
 
+#include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "shell/ProgramSettings.h"
 
 #include <QObject>
 #include <QSqlDatabase>
-#include <memory>
-
-class TSXmlOVReader;
 
 // The data module: the connections, the shared query objects and the program settings, for the
-// whole run. The program creates it first; everything reaches it through DM.
+// whole run. The program creates it first; everything above the framework reaches it through DM,
+// and it hands the framework the shared data sets and the directory lists when it is created.
 class TDM : public QObject
 {
     Q_OBJECT
 
 public:
-    static inline const QString LocalConnection = QStringLiteral("orvela_local");
-    static inline const QString CentralConnection = QStringLiteral("orvela_central");
+    static inline const QString& LocalConnection = LocalConnectionName;
+    static inline const QString& CentralConnection = CentralConnectionName;
 
     TDM();
     ~TDM() override;
@@ -46,37 +45,17 @@ public:
 
     ProgramSettings Settings;
 
-    // Shared queries on the local connection.
+    // Shared queries on the local connection (closed together when the connection closes). A
+    // subsystem that needs another shared query adds it here with its first use.
     DataSet* ADOQuerySets;  // the current workplace row: "select * from sets order by sets_id"
     DataSet* ADOQuerySets2; // the workplaces list
-    DataSet* ADOQueryCompl; // the appeals register
-    DataSet* ADOQueryMee;   // the MEE register
-    DataSet* ADOQueryQuest; // the questions directory
-    DataSet* ADOQueryFiles; // the loaded files list
     DataSet* ADOQuerySel;   // selection windows
     DataSet* ADOQueryOrigVer;
     DataSet* ADOQueryUpd;
-    DataSet* ADOQueryFile;
-    DataSet* ADOQueryExp;
-    DataSet* ADOQueryImp;
-    DataSet* ADOQueryIns;
-    DataSet* ADOQueryTmp;
-    DataSet* ADOQuery1;
-    DataSet* ADOQuery2;
-    DataSet* ADOQueryForm(int kind); // the register query of questionnaire kind 1..12
 
-    // Shared queries and remote data sets on the central connection.
-    DataSet* ADOQueryOraTmp;
-    DataSet* ADOQueryOra1;
+    // Remote data sets on the central connection.
     DataSet* CdsSel;  // remote browse windows
     DataSet* CdsFSel; // remote lookups of selection frames
-    DataSet* CdsTmp;
-
-    // The exchange-file reader that every import uses.
-    std::unique_ptr<TSXmlOVReader> SXmlOVReader;
-
-    // Every shared data set on the local connection (closed together when the connection closes).
-    QList<DataSet*> LocalDataSets() const;
 
 private:
     DataSet* localQuery(const QString& sql = {});
@@ -84,17 +63,8 @@ private:
 
     QList<DataSet*> m_local;
     QList<DataSet*> m_central;
-    DataSet* m_forms[12];
     QString m_localPath;
     QString m_connectionText;
 };
 
 extern TDM* DM;
-
-// Field accessors used across the program.
-QString FieldText(const QString& name, DataSet* dataSet); // trimmed; empty when there is no such field
-double FieldFloat(const QString& name, DataSet* dataSet); // 0 when missing or empty
-int FieldInt(const QString& name, DataSet* dataSet);      // 0 when missing or not a number
-bool FieldIsOne(const QString& name, DataSet* dataSet);   // the trimmed text is "1"
-QString FieldText(const QString& name);                   // of ADOQuery1
-int FieldInt(const QString& name);                        // of ADOQuery1

@@ -78,7 +78,7 @@ protected:
 
     DataSet* complaints(const QString& extraColumns = {})
     {
-        DataSet* query = database.dm().ADOQueryExp;
+        DataSet* query = &exported;
         query->close();
         query->setSql(
             QStringLiteral("select 'COMPLAINT' as TAG_") + extraColumns +
@@ -102,6 +102,7 @@ protected:
     QString path() const { return database.file(QStringLiteral("out/compl.xml")); }
 
     TestDatabase database;
+    DataSet exported{TDM::LocalConnection};
     NullProgress quiet;
     TSXmlOVReader reader{&quiet};
 };

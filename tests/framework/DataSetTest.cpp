@@ -22,9 +22,10 @@ protected:
         }
     }
 
-    DataSet* query() { return database.dm().ADOQueryTmp; }
+    DataSet* query() { return &scratch; }
 
     TestDatabase database;
+    DataSet scratch{TDM::LocalConnection};
     QString guid;
 };
 

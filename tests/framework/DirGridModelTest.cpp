@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         AddAppeals(database, database.addWorkplace(), 23);
-        data = database.dm().ADOQueryTmp;
+        data = &scratch;
         data->setChunkRows(5);
         data->setKeyFields({QStringLiteral("COMPL_ID")});
         data->setSql(QStringLiteral("select compl_id, in_numb, d_name, in_dat from compl order by in_numb"));
@@ -37,6 +37,7 @@ protected:
     void TearDown() override { qInstallMessageHandler(previousHandler); }
 
     TestDatabase database;
+    DataSet scratch{TDM::LocalConnection};
     DataSet* data = nullptr;
 };
 

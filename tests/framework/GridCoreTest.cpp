@@ -91,7 +91,7 @@ protected:
     void SetUp() override
     {
         AddAppeals(database, database.addWorkplace(), 30);
-        data = database.dm().ADOQueryTmp;
+        data = &scratch;
         data->setChunkRows(4);
         data->setKeyFields({QStringLiteral("COMPL_ID")});
         data->setSql(QStringLiteral("select compl_id, in_numb, d_name, in_dat from compl order by in_numb"));
@@ -109,6 +109,7 @@ protected:
     }
 
     TestDatabase database;
+    DataSet scratch{TDM::LocalConnection};
     DataSet* data = nullptr;
 };
 

@@ -9,7 +9,7 @@
 #include <QSqlQuery>
 
 // A small register over appeals for the window tests: number, applicant and date columns, three
-// search kinds (by applicant, by number, "...все"), edit mode.
+// search kinds (by applicant, by number, "...все"), edit mode, a query of its own.
 struct TestRegisterConfig
 {
     QString fieldList = QStringLiteral("in_numb`d_name`in_dat");
@@ -17,6 +17,7 @@ struct TestRegisterConfig
     QString widthList = QStringLiteral("60`200`90");
     int mode = TFormDirEh::dmEdit;
     bool showFindPanel = true;
+    int chunkRows = DataSet::DefaultChunkRows;
 };
 
 class TestRegister : public TFormDirAdo
@@ -44,7 +45,8 @@ protected:
     {
         TFormDirAdo::FormCreate();
         KeyFields = QStringList{QStringLiteral("COMPL_ID")};
-        SetDataSet(DM->ADOQueryCompl);
+        SetDataSet(new DataSet(TDM::LocalConnection, this));
+        GetDataSet()->setChunkRows(m_config.chunkRows);
         Sql.SqlSelect =
             QStringLiteral("select c.compl_id, c.in_numb, c.d_name, c.in_dat, s.CLIENT, null BLANK_, "
                            "c.guid_ from compl c inner join sets s on s.GUID_ = c.guid_ where 1=1");

@@ -1,7 +1,7 @@
 #include "RegisterTestSupport.h"
 
+#include "exchange/ui/TFormDirFiles.h"
 #include "framework/ui/TFormDirCds.h"
-#include "framework/ui/TFormDirFiles.h"
 
 #include <QApplication>
 #include <QTest>

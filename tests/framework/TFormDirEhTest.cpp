@@ -83,6 +83,13 @@ TestRegisterConfig selectConfig()
     return config;
 }
 
+// Reads the register five rows at a time, so that a few appeals span several chunks.
+TestRegisterConfig chunked(TestRegisterConfig config = {})
+{
+    config.chunkRows = 5;
+    return config;
+}
+
 struct LayoutCase
 {
     const char* name;
@@ -263,8 +270,7 @@ TEST_F(RegisterWindowTest, SpaceMarksAndMovesOnAndAPlainClickClearsTheMarks)
 
 TEST_F(RegisterWindowTest, SelectAllMarksEveryRowOfTheResult)
 {
-    DM->ADOQueryCompl->setChunkRows(5);
-    TestRegister window(selectConfig());
+    TestRegister window(chunked(selectConfig()));
     showActive(window);
     window.ActionSelectAll->trigger();
     ctrlClickRow(window.DBGrid1, 1); // unmark one
@@ -392,8 +398,7 @@ TEST_F(RegisterWindowTest, ClearingTheSearchKeepsTheCurrentRecord)
 
 TEST_F(RegisterWindowTest, ATitleClickedTwiceSortsDescendingOnTheDatabaseUntilTheNextSearch)
 {
-    DM->ADOQueryCompl->setChunkRows(5);
-    TestRegister window;
+    TestRegister window(chunked());
     showActive(window);
     window.DBGrid1->moveToRow(2);
     clickTitle(window.DBGrid1, 0);
@@ -469,8 +474,7 @@ TEST_F(RegisterWindowTest, ModesShowTheirButtonsAndCaptionsFollowTheFocus)
 TEST_F(RegisterWindowTest, StatusShowsTheRecordPositionAndTheQueryTime)
 {
     SetClockOverride(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
-    DM->ADOQueryCompl->setChunkRows(5);
-    TestRegister window;
+    TestRegister window(chunked());
     showActive(window);
     QCoreApplication::processEvents(); // the count follows the first screen
     window.DBGrid1->moveToRow(4);
@@ -499,8 +503,7 @@ TEST_F(RegisterWindowTest, CopiesMarkedRowsUnderTheirTitlesElseTheCurrentCell)
 
 TEST_F(RegisterWindowTest, TheFilterRowFiltersRowsBeyondTheFirstChunk)
 {
-    DM->ADOQueryCompl->setChunkRows(5);
-    TestRegister window;
+    TestRegister window(chunked());
     showActive(window);
     window.ActionShowHideFilter->trigger();
     auto* header = static_cast<DirGridHeader*>(window.DBGrid1->horizontalHeader());
@@ -534,8 +537,7 @@ TEST_F(RegisterWindowTest, TheFilterRowFiltersRowsBeyondTheFirstChunk)
 
 TEST_F(RegisterWindowTest, TheFindDialogSearchesTheCurrentColumnOverAllRows)
 {
-    DM->ADOQueryCompl->setChunkRows(5);
-    TestRegister window;
+    TestRegister window(chunked());
     showActive(window);
     window.DBGrid1->setFocus();
     window.DBGrid1->setCurrentIndex(window.DBGrid1->model()->index(0, 1));
@@ -560,8 +562,7 @@ TEST_F(RegisterWindowTest, TheFindDialogSearchesTheCurrentColumnOverAllRows)
 TEST_F(RegisterWindowTest, TypingInTheGridFindsTheFirstRowStartingWithTheText)
 {
     SetClockOverride(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
-    DM->ADOQueryCompl->setChunkRows(5);
-    TestRegister window;
+    TestRegister window(chunked());
     showActive(window);
     window.DBGrid1->setFocus();
     window.DBGrid1->setCurrentIndex(window.DBGrid1->model()->index(0, 0));

@@ -15,12 +15,13 @@ class JetFunctionTest : public ::testing::TestWithParam<FunctionCase>
 {
 protected:
     TestDatabase database;
+    DataSet scratch{TDM::LocalConnection};
 };
 
 TEST_P(JetFunctionTest, Evaluates)
 {
     SetClockOverride(QDateTime(QDate(2024, 3, 12), QTime(9, 30)));
-    DataSet* query = database.dm().ADOQueryTmp;
+    DataSet* query = &scratch;
     query->setSql(QStringLiteral("select ") + QString::fromUtf8(GetParam().expression));
     ASSERT_NO_THROW(query->open());
     const QVariant value = query->value(0, 0);

@@ -1,7 +1,7 @@
 #include "framework/ui/TFormDirAdo.h"
 
+#include "framework/SharedDataSets.h"
 #include "framework/ui/SelectWindow.h"
-#include "shell/TDM.h"
 
 TFormDirAdo::TFormDirAdo(QWidget* parent) : TFormDirAdo(parent, DeferCreate{})
 {
@@ -23,5 +23,6 @@ QString TFormDirAdo::GetSqlText() const
 TFormDirAdo* ShowSelectAdo(const QString& caption, const QString& sql, const QString& keyField, int flags,
                            const QString& keyValue)
 {
-    return ShowSelectWindow(new TFormDirAdo(), DM->ADOQuerySel, caption, sql, keyField, flags, keyValue);
+    return ShowSelectWindow(new TFormDirAdo(), GetSharedDataSet(SharedDataSet::LocalSelect), caption, sql,
+                            keyField, flags, keyValue);
 }

@@ -18,8 +18,9 @@ protected:
     TFormDirAdo(QWidget* parent, DeferCreate defer);
 };
 
-// A selection window over the data module's query ADOQuerySel: the given caption and SQL, select
-// mode, search panel hidden. Flags: 1 opens it at once and moves to the row whose keyField is
-// keyValue; 2 shows it modally; 4 shows it without waiting. The caller owns the window.
+// A selection window over the shared local selection data set (the data module's ADOQuerySel): the
+// given caption and SQL, select mode, search panel hidden. Flags: 1 opens it at once and moves to
+// the row whose keyField is keyValue; 2 shows it modally; 4 shows it without waiting. The caller
+// owns the window.
 TFormDirAdo* ShowSelectAdo(const QString& caption, const QString& sql, const QString& keyField, int flags,
                            const QString& keyValue);

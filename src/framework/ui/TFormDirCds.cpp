@@ -1,7 +1,7 @@
 #include "framework/ui/TFormDirCds.h"
 
+#include "framework/SharedDataSets.h"
 #include "framework/ui/SelectWindow.h"
-#include "shell/TDM.h"
 
 TFormDirCds::TFormDirCds(QWidget* parent) : TFormDirCds(parent, DeferCreate{})
 {
@@ -23,5 +23,6 @@ QString TFormDirCds::GetSqlText() const
 TFormDirCds* ShowSelectCds(const QString& caption, const QString& sql, const QString& keyField, int flags,
                            const QString& keyValue)
 {
-    return ShowSelectWindow(new TFormDirCds(), DM->CdsSel, caption, sql, keyField, flags, keyValue);
+    return ShowSelectWindow(new TFormDirCds(), GetSharedDataSet(SharedDataSet::CentralSelect), caption, sql,
+                            keyField, flags, keyValue);
 }

@@ -18,6 +18,7 @@ protected:
     TFormDirCds(QWidget* parent, DeferCreate defer);
 };
 
-// A selection window over the data module's central data set CdsSel; flags as ShowSelectAdo.
+// A selection window over the shared central selection data set (the data module's CdsSel); flags
+// as ShowSelectAdo.
 TFormDirCds* ShowSelectCds(const QString& caption, const QString& sql, const QString& keyField, int flags,
                            const QString& keyValue);

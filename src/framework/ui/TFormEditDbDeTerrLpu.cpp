@@ -1,10 +1,10 @@
 #include "framework/ui/TFormEditDbDeTerrLpu.h"
 
+#include "framework/Connections.h"
+#include "framework/DirectoryLists.h"
 #include "framework/Error.h"
 #include "framework/sSettings.h"
 #include "framework/ui/sMsg.h"
-#include "shell/Directories.h"
-#include "shell/TDM.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,14 +78,14 @@ QStringList facilitiesOf(const QString& territory)
 {
     if (territory.isEmpty() || IsFieldMark(territory))
         return {};
-    return FacilityNames(territory);
+    return GetDirectoryLists().FacilityNames(territory);
 }
 
 QStringList specialtiesOf(const QString& service)
 {
     if (service.isEmpty() || IsFieldMark(service))
         return {};
-    return Specialties(service);
+    return GetDirectoryLists().Specialties(service);
 }
 
 } // namespace
@@ -162,13 +162,14 @@ TFormEditDbDeTerrLpu::TFormEditDbDeTerrLpu(QWidget* parent) : TFormEditDbDe(Stor
 
 void TFormEditDbDeTerrLpu::fillLists()
 {
-    ComboBoxTerr->addItems(markItems() + Territories());
+    const DirectoryLists& lists = GetDirectoryLists();
+    ComboBoxTerr->addItems(markItems() + lists.Territories());
     ComboBoxLpu->addItems(markItems());
-    ComboBoxLpuServ->addItems(markItems() + Services());
+    ComboBoxLpuServ->addItems(markItems() + lists.Services());
     ComboBoxLpuSpec->addItems(markItems());
-    ComboBoxLpuDept->addItems(markItems() + FixedServices());
-    ComboBoxDept->addItems(markItems() + QStringList{QString()} + StructuralUnits());
-    ComboBoxD_smo->addItems(QStringList{QString()} + ActiveCompanyNames());
+    ComboBoxLpuDept->addItems(markItems() + lists.FixedServices());
+    ComboBoxDept->addItems(markItems() + QStringList{QString()} + lists.StructuralUnits());
+    ComboBoxD_smo->addItems(QStringList{QString()} + lists.ActiveCompanyNames());
     ComboBoxStatus->addItems(StatusItems());
     ComboBoxGuid->addItem(QStringLiteral("<...>"));
     ComboBoxGuid->setEnabled(false);
@@ -262,7 +263,7 @@ bool TFormEditDbDeTerrLpu::checkTerrLpu()
     TerrLpuFilter values = Values();
     TerrLpuCheck check = TerrLpuCheck::Passed;
     try {
-        check = CheckTerrLpu(values, TDM::LocalConnection);
+        check = CheckTerrLpu(values, LocalConnectionName);
     } catch (const std::exception& e) {
         m_lpuNpp.clear();
         ErrorBox(errorText(e), QMessageBox::Ok, this);

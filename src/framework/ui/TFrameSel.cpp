@@ -1,11 +1,11 @@
 #include "framework/ui/TFrameSel.h"
 
 #include "framework/Error.h"
+#include "framework/SharedDataSets.h"
 #include "framework/sAdo.h"
 #include "framework/ui/TFormDirCds.h"
 #include "framework/ui/TFormEdit.h"
 #include "framework/ui/sMsg.h"
-#include "shell/TDM.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -119,9 +119,10 @@ bool TFrameSel::LookUp(const QString& code, QString& name)
         return window && currentRowHolds(window->GetDataSet(), KeyField, NameField, code, name);
     }
     const QString source = SelectSql.isEmpty() ? TableName : SelectSql;
-    if (CountByKey(DM->CdsFSel, source, KeyField, code) == 0)
+    DataSet* lookup = GetSharedDataSet(SharedDataSet::CentralLookup);
+    if (CountByKey(lookup, source, KeyField, code) == 0)
         return false;
-    return currentRowHolds(DM->CdsFSel, KeyField, NameField, code, name);
+    return currentRowHolds(lookup, KeyField, NameField, code, name);
 }
 
 void TFrameSel::SpeedButtonSelectClick()

@@ -11,8 +11,9 @@ class QToolButton;
 // name field is never typed into.
 //
 // The code is looked up through SelectCallback when one is given (a selection window opened at the
-// code and not shown), else on the central register's lookup data set DM->CdsFSel; picking goes
-// through the callback's window, else through a central selection window over SelectSql.
+// code and not shown), else on the shared central lookup data set (the data module's CdsFSel);
+// picking goes through the callback's window, else through a central selection window over
+// SelectSql.
 //
 // A card sets a frame up with Setup(...) and loads a code with SetValue(code); every change of the
 // shown name marks the card that holds the frame changed.

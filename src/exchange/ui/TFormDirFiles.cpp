@@ -1,8 +1,8 @@
-#include "framework/ui/TFormDirFiles.h"
+#include "exchange/ui/TFormDirFiles.h"
 
+#include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "framework/sStr.h"
-#include "shell/TDM.h"
 
 #include <memory>
 
@@ -18,7 +18,8 @@ void TFormDirFiles::FormCreate()
     TFormDirAdo::FormCreate();
     const QString separator = QString(ListSeparator);
     KeyFields = QStringList{QStringLiteral("FILE_ID")};
-    SetDataSet(DM->ADOQueryFiles);
+    // The list reads its own query; it lives as long as the window.
+    SetDataSet(new DataSet(LocalConnectionName, this));
     Sql.SqlSelect = QStringLiteral("select * from files where 1=1");
     Sql.SqlOrder = QStringLiteral(" order by file_id desc");
     GetDataSet()->close();
