@@ -1,3 +1,4 @@
+#include "shell/RussianLocale.h"
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
 #include "workplaces/ui/WorkplaceCommands.h"
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarvis"));
     QApplication::setApplicationName(QStringLiteral("Orvela"));
+    InstallRussianLocale(app);
 
     TDM dataModule;
     DM = &dataModule;

@@ -5,6 +5,7 @@
 #include "framework/ui/DirFindDialog.h"
 #include "framework/ui/DirGridHeader.h"
 
+#include <QRegularExpression>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -479,7 +480,12 @@ TEST_F(RegisterWindowTest, StatusShowsTheRecordPositionAndTheQueryTime)
     QCoreApplication::processEvents(); // the count follows the first screen
     window.DBGrid1->moveToRow(4);
     EXPECT_EQ(window.StatusBarPanel0->text(), QStringLiteral("5 из 30"));
-    EXPECT_EQ(window.StatusBarPanel1->text(), QStringLiteral("Запрос выполнен за 0.00 с"));
+    // The time measured by the monotonic clock: a fixed calendar clock does not stop it.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Запрос выполнен за \\d+\\.\\d\\d с$"))
+                    .match(window.StatusBarPanel1->text())
+                    .hasMatch())
+        << window.StatusBarPanel1->text().toStdString();
+    EXPECT_GE(window.QuerySeconds(), 0.0);
     window.EditFind->setEditText(QStringLiteral("Никто"));
     window.ActionFind->trigger();
     EXPECT_EQ(window.StatusBarPanel0->text(), QStringLiteral(" "));

@@ -202,15 +202,16 @@ TEST(MainWindowStart, FirstStartOnAnEmptyDatabaseCreatesTheWorkplace)
     EXPECT_TRUE(QDir(run.file(QStringLiteral("reports"))).exists());
 }
 
-TEST(MainWindowStart, EmptyFacilityAndDiagnosisTablesAreFilledFromTheirFiles)
+TEST(MainWindowStart, EveryEmptyDirectoryTableIsFilledFromItsFile)
 {
     ProgramRun run;
     run.messages().answerPrompt(QStringLiteral("Рабочее место"));
     ASSERT_TRUE(run.start());
     EXPECT_GT(run.scalar(QStringLiteral("select count(*) from lpu")).toInt(), 100);
     EXPECT_GT(run.scalar(QStringLiteral("select count(*) from mkb")).toInt(), 2000);
-    EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from quest")).toInt(), 0)
-        << "questions load on command";
+    EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from quest")).toInt(), 450)
+        << "a new workplace's questionnaire cards have their questions";
+    EXPECT_GT(run.scalar(QStringLiteral("select count(*) from mareas")).toInt(), 10);
 }
 
 TEST(MainWindowCommands, DirectoryLoadsReportWhenDone)
@@ -451,11 +452,12 @@ TEST(MainWindowAvailability, WithoutADatabaseTheDataCommandsAreDisabled)
     w.UpdateActions();
     for (const char* menu : {"Данные", "Отчеты", "Экспорт", "Импорт"})
         EXPECT_FALSE(topMenu(w, QString::fromUtf8(menu))->menuAction()->isEnabled()) << menu;
-    for (const char* name : {"ActionReindex", "ActionDirSets", "ActionDirCompl", "ActionDirMee",
-                             "ActionDirForm1", "ActionDirForm6", "ActionComplIns", "ActionComplEditOk",
-                             "ActionDirForm9", "ActionRep1", "ActionComplExport"})
+    for (const char* name :
+         {"ActionReindex", "ActionDirSets", "ActionDirCompl", "ActionDirMee", "ActionDirForm1", "ActionDirForm6",
+          "ActionComplIns", "ActionComplEditOk", "ActionDirForm9", "ActionRep1", "ActionComplExport",
+          "ActionLPUMKBimport", "ActionQuestDirImport", "ActionMAreasImport"})
         EXPECT_FALSE(w.Action(QString::fromUtf8(name))->isEnabled()) << name;
-    for (const char* name : {"ActionOptions", "aFileExit", "ActionHelp", "ActionLPUMKBimport", "ActionAbout"})
+    for (const char* name : {"ActionOptions", "aFileExit", "ActionHelp", "ActionAbout"})
         EXPECT_TRUE(w.Action(QString::fromUtf8(name))->isEnabled()) << name;
 }
 

@@ -13,6 +13,7 @@
 #include "framework/ui/WindowPlacement.h"
 #include "framework/ui/sMsg.h"
 
+#include <QElapsedTimer>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -736,9 +737,13 @@ void TFormDirEh::DataSource1DataChange()
 
 // Queries.
 
+// A monotonic clock: a change of the system time while a query runs must not change its duration.
 qint64 TFormDirEh::Tick() const
 {
-    return Now().toMSecsSinceEpoch();
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
 }
 
 void TFormDirEh::StartTiming()
@@ -749,7 +754,7 @@ void TFormDirEh::StartTiming()
 
 void TFormDirEh::ShowTiming(const QString& prefix)
 {
-    m_querySeconds = std::abs(double(Tick() - m_queryStart)) / 1000.0;
+    m_querySeconds = double(Tick() - m_queryStart) / 1000.0;
     StatusBarPanel1->setText(prefix + QString::number(m_querySeconds, 'f', 2) + QStringLiteral(" с"));
 }
 
