@@ -1,3 +1,4 @@
+#include "appeals/ui/AppealCommands.h"
 #include "shell/RussianLocale.h"
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
         // The shutdown marker ends the program at once, modal windows included.
         QObject::connect(&mainWindow, &TFormMain::Terminated, &app, [] { QCoreApplication::exit(0); });
         InstallWorkplaceCommands(mainWindow);
+        InstallAppealCommands(mainWindow);
         if (mainWindow.Start()) {
             mainWindow.show();
             result = QApplication::exec();
