@@ -1,4 +1,5 @@
 #include "appeals/ui/AppealCommands.h"
+#include "reports/ui/GridExportCommand.h"
 #include "shell/RussianLocale.h"
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
         QObject::connect(&mainWindow, &TFormMain::Terminated, &app, [] { QCoreApplication::exit(0); });
         InstallWorkplaceCommands(mainWindow);
         InstallAppealCommands(mainWindow);
+        InstallGridExport();
         if (mainWindow.Start()) {
             mainWindow.show();
             result = QApplication::exec();
