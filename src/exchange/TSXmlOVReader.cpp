@@ -298,8 +298,12 @@ void TSXmlOVReader::LoadAll()
 {
     if (!m_active)
         return;
+    m_table.clearRows();
     try {
-        load();
+        ForEachRecord([this](int, const QVector<QString>& values) {
+            m_table.appendRow(values);
+            return true;
+        });
     } catch (...) {
         m_table.clearRows();
         throw;
@@ -307,9 +311,10 @@ void TSXmlOVReader::LoadAll()
     m_table.first();
 }
 
-void TSXmlOVReader::load()
+bool TSXmlOVReader::ForEachRecord(const RecordVisitor& visit)
 {
-    m_table.clearRows();
+    if (!m_active)
+        return true;
     Progress& progress = m_progress ? *m_progress : OperationProgress();
     const ByteScale scale(QFileInfo(m_fileName).size());
     progress.Start(scale.maximum, QStringLiteral("Чтение документа..."));
@@ -323,22 +328,23 @@ void TSXmlOVReader::load()
     XmlPull pull(m_fileName);
     ElementPath path;
     bool inRecord = false;
+    bool stopped = false;
     int valueColumn = -1;
-    int loaded = 0;
+    int read = 0;
     QVector<QString> row;
 
     auto close = [&] {
         if (inRecord && path.depth() == m_recordDepth) {
-            m_table.appendRow(row);
             inRecord = false;
-            ++loaded;
+            ++read;
+            stopped = !visit(read, row);
         }
         valueColumn = -1;
         path.pop();
     };
 
     int nodes = 0;
-    while (loaded < m_recordCount && pull.read()) {
+    while (!stopped && read < m_recordCount && pull.read()) {
         const int type = pull.type();
         if (type == XML_READER_TYPE_ELEMENT) {
             const bool empty = pull.isEmptyElement();
@@ -356,7 +362,7 @@ void TSXmlOVReader::load()
                 if (valueColumn < 0 || valueColumn == attrColumn)
                     throw Error(QStringLiteral("Запись %1 файла %2 содержит элемент %3, которого нет в "
                                                "первой записи")
-                                    .arg(loaded + 1)
+                                    .arg(read + 1)
                                     .arg(m_fileName, name));
             }
             if (empty)
@@ -371,4 +377,5 @@ void TSXmlOVReader::load()
             progress.ProcessEvents();
         }
     }
+    return !stopped;
 }
