@@ -5,7 +5,6 @@
 #include "framework/ui/DirFindDialog.h"
 #include "framework/ui/DirGridHeader.h"
 
-#include <QRegularExpression>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>

@@ -453,9 +453,9 @@ TEST(MainWindowAvailability, WithoutADatabaseTheDataCommandsAreDisabled)
     for (const char* menu : {"Данные", "Отчеты", "Экспорт", "Импорт"})
         EXPECT_FALSE(topMenu(w, QString::fromUtf8(menu))->menuAction()->isEnabled()) << menu;
     for (const char* name :
-         {"ActionReindex", "ActionDirSets", "ActionDirCompl", "ActionDirMee", "ActionDirForm1", "ActionDirForm6",
-          "ActionComplIns", "ActionComplEditOk", "ActionDirForm9", "ActionRep1", "ActionComplExport",
-          "ActionLPUMKBimport", "ActionQuestDirImport", "ActionMAreasImport"})
+         {"ActionReindex", "ActionDirSets", "ActionDirCompl", "ActionDirMee", "ActionDirForm1",
+          "ActionDirForm6", "ActionComplIns", "ActionComplEditOk", "ActionDirForm9", "ActionRep1",
+          "ActionComplExport", "ActionLPUMKBimport", "ActionQuestDirImport", "ActionMAreasImport"})
         EXPECT_FALSE(w.Action(QString::fromUtf8(name))->isEnabled()) << name;
     for (const char* name : {"ActionOptions", "aFileExit", "ActionHelp", "ActionAbout"})
         EXPECT_TRUE(w.Action(QString::fromUtf8(name))->isEnabled()) << name;

@@ -13,10 +13,10 @@
 #include "framework/ui/WindowPlacement.h"
 #include "framework/ui/sMsg.h"
 
-#include <QElapsedTimer>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
