@@ -5,6 +5,7 @@
 #include "framework/ui/ChildRoles.h"
 #include "shell/MainCaption.h"
 #include "shell/RussianLocale.h"
+#include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
 
@@ -779,4 +780,17 @@ TEST(MainWindowLocale, StandardButtonsSpeakRussian)
         delete translator;
     }
     QLocale::setDefault(before);
+}
+
+TEST(MainWindowStart, TheFirstStartSettingsOpenOverTheShownMainWindow)
+{
+    ProgramRun run;
+    bool mainWindowShown = false;
+    ASSERT_TRUE(run.start([&mainWindowShown](TFormMain& window) {
+        window.SetWorkplaceSetup([&mainWindowShown, &window] {
+            mainWindowShown = window.isVisible();
+            SetWorkplaceClient(QStringLiteral("Приемная"));
+        });
+    }));
+    EXPECT_TRUE(mainWindowShown) << "the settings window is centred on a main window the user sees";
 }
