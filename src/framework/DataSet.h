@@ -175,8 +175,8 @@ private:
 
     QString m_connectionName;
     QString m_sql;
-    QVariantMap m_params;              // upper-cased names
-    QVariantList m_occurrenceValues;   // by position, from setParamsByPosition
+    QVariantMap m_params;            // upper-cased names
+    QVariantList m_occurrenceValues; // by position, from setParamsByPosition
     QVariant paramAt(int occurrence, const QString& upperName) const;
     QStringList m_keyFields;
     QString m_updateTable;

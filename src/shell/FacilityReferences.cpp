@@ -19,9 +19,10 @@ const QStringList& FacilityReferenceStatements()
         QStringLiteral("update compl set LpuDept = Lpu, Lpu = null "
                        "where LpuNpp is null and LpuDept is null and Lpu is not null"),
         // 4. A department text that begins with a territory's name gives the territory.
-        QStringLiteral("update compl set Terr = Lpu.TerrName from Lpu "
-                       "where lcase(mid(compl.LpuDept, 1, instr(compl.LpuDept, '.') - 1)) = lcase(Lpu.TerrName) "
-                       "and compl.LpuNpp is null and compl.LpuDept like '%.%'"),
+        QStringLiteral(
+            "update compl set Terr = Lpu.TerrName from Lpu "
+            "where lcase(mid(compl.LpuDept, 1, instr(compl.LpuDept, '.') - 1)) = lcase(Lpu.TerrName) "
+            "and compl.LpuNpp is null and compl.LpuDept like '%.%'"),
         // 5. ... and loses that territory's name. Only a text that still begins with the territory
         // is cut, so that a second run leaves the department as it is.
         QStringLiteral("update compl set LpuDept = mid(LpuDept, len(Terr) + 3) "

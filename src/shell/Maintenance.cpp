@@ -280,7 +280,8 @@ bool CompactLocalDatabase(const MaintenanceHooks& hooks)
 
 int RepairAnswerDates(Progress& progress)
 {
-    RunLoggedSql(QStringLiteral("select compl_id, aw_5 from compl where c_mode=0 and aw_5 is not null and aw_5<>''"));
+    RunLoggedSql(
+        QStringLiteral("select compl_id, aw_5 from compl where c_mode=0 and aw_5 is not null and aw_5<>''"));
     QList<std::pair<QVariant, QString>> rows;
     DataSet* query = DM->ADOQueryUpd;
     for (query->first(); !query->eof(); query->next())
@@ -335,7 +336,8 @@ void RunMaintenance(const QString& workplaceGuid, Progress& progress, const Main
         progress.SetText(purge.stage);
         QVariantMap params;
         if (purge.statement.contains(QLatin1String(":GUID")))
-            params.insert(QStringLiteral("GUID"), workplaceGuid);
+            params.insert(QStringLiteral("GUID"),
+                          workplaceGuid.isNull() ? QStringLiteral("") : workplaceGuid);
         const int rows = RunLoggedSql(purge.statement, params);
         logAndShow(progress, purge.result + QString::number(rows));
         progress.Step();
@@ -356,8 +358,8 @@ void RunMaintenance(const QString& workplaceGuid, Progress& progress, const Main
     progress.Start(MaintenanceSteps, QStringLiteral("Идет обработка..."));
     progress.SetPosition(MaintenanceSteps - 1);
 
-    const QString question = QStringLiteral(
-        "Выполнить сжатие базы данных? Для этого все пользователи должны быть отключены.");
+    const QString question =
+        QStringLiteral("Выполнить сжатие базы данных? Для этого все пользователи должны быть отключены.");
     if (hooks.confirm(question)) {
         logAndShow(progress, QStringLiteral("Сжатие данных..."));
         CompactLocalDatabase(hooks);

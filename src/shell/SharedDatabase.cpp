@@ -46,14 +46,27 @@ void SetFileSystemTypeProbe(std::function<QString(const QString&)> probe)
 
 bool IsNetworkFileSystem(const QString& type)
 {
-    static const QStringList exact{
-        QStringLiteral("cifs"),           QStringLiteral("smb"),           QStringLiteral("smbfs"),
-        QStringLiteral("smb2"),           QStringLiteral("smb3"),          QStringLiteral("ncpfs"),
-        QStringLiteral("coda"),           QStringLiteral("afs"),           QStringLiteral("9p"),
-        QStringLiteral("ceph"),           QStringLiteral("glusterfs"),     QStringLiteral("lustre"),
-        QStringLiteral("gfs2"),           QStringLiteral("ocfs2"),         QStringLiteral("davfs"),
-        QStringLiteral("fuse.sshfs"),     QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.ceph"),
-        QStringLiteral("fuse.davfs2"),    QStringLiteral("fuse.rclone"),   QStringLiteral("fuse.s3fs")};
+    static const QStringList exact{QStringLiteral("cifs"),
+                                   QStringLiteral("smb"),
+                                   QStringLiteral("smbfs"),
+                                   QStringLiteral("smb2"),
+                                   QStringLiteral("smb3"),
+                                   QStringLiteral("ncpfs"),
+                                   QStringLiteral("coda"),
+                                   QStringLiteral("afs"),
+                                   QStringLiteral("9p"),
+                                   QStringLiteral("ceph"),
+                                   QStringLiteral("glusterfs"),
+                                   QStringLiteral("lustre"),
+                                   QStringLiteral("gfs2"),
+                                   QStringLiteral("ocfs2"),
+                                   QStringLiteral("davfs"),
+                                   QStringLiteral("fuse.sshfs"),
+                                   QStringLiteral("fuse.glusterfs"),
+                                   QStringLiteral("fuse.ceph"),
+                                   QStringLiteral("fuse.davfs2"),
+                                   QStringLiteral("fuse.rclone"),
+                                   QStringLiteral("fuse.s3fs")};
     const QString lower = type.trimmed().toLower();
     return lower.startsWith(QLatin1String("nfs")) || exact.contains(lower);
 }

@@ -49,10 +49,7 @@ protected:
         database.addWorkplace();
         ForgetDirectoryFiles();
     }
-    void TearDown() override
-    {
-        SetStopFlag(false);
-    }
+    void TearDown() override { SetStopFlag(false); }
 
     // Writes a directory file into the program folder from tab-separated lines, the first one the
     // header.
@@ -233,8 +230,9 @@ TEST_F(Directories, TheFacilityCommandRunsTheFixUpsAndLoadsDiagnoses)
                                                QStringLiteral("Велмарск. ГБУЗ\t2701\tгород Велмарск")});
     writeDirectory(QStringLiteral("mkb.dat"), {QStringLiteral("KMKB\tNMKB"), QStringLiteral("A00\tХолера")});
     // An appeal whose facility is stored as the display text of the new directory.
-    database.exec(QStringLiteral("insert into compl (GUID_, Lpu) values (?, ?)"),
-                  {QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("Велмарск. ГБУЗ")});
+    database.exec(
+        QStringLiteral("insert into compl (GUID_, Lpu) values (?, ?)"),
+        {QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("Велмарск. ГБУЗ")});
     EXPECT_EQ(RunLpuMkbImport(), QStringLiteral("Обновление справочников ЛПУ, МКБ завершено"));
     EXPECT_EQ(column(QStringLiteral("select LpuNpp || '|' || Terr || '|' || Lpu from compl")),
               QStringList{QStringLiteral("2701|Велмарск|ГБУЗ")})
@@ -271,14 +269,15 @@ TEST_F(Directories, EmptyDirectoryTablesAreFilledAtStart)
          QStringLiteral("7101\t7\t10\tПервый\t\t1. Да\t1. Да\t0\t\t\t1")});
     writeDirectory(QStringLiteral("mareas.dat"), {QStringLiteral("REG\tREGION\tMRAYON"),
                                                   QStringLiteral("88\tВелмарская область\tЗаречный район")});
-    database.exec(QStringLiteral("insert into form (GUID_, F_TYPE, Lpu) values (?, 7, ?)"),
-                  {QStringLiteral("{11111111-2222-3333-4444-555555555555}"),
-                   QStringLiteral("Велмарск. Больница 7")});
+    database.exec(
+        QStringLiteral("insert into form (GUID_, F_TYPE, Lpu) values (?, 7, ?)"),
+        {QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("Велмарск. Больница 7")});
     FillEmptyDirectories();
     EXPECT_EQ(column(QStringLiteral("select Npp from lpu")).size(), 501);
     EXPECT_EQ(column(QStringLiteral("select KMKB from mkb")), QStringList{QStringLiteral("A00")});
     EXPECT_EQ(column(QStringLiteral("select NAME from quest")), QStringList{QStringLiteral("Первый")});
-    EXPECT_EQ(column(QStringLiteral("select MRAYON from mareas")), QStringList{QStringLiteral("Заречный район")});
+    EXPECT_EQ(column(QStringLiteral("select MRAYON from mareas")),
+              QStringList{QStringLiteral("Заречный район")});
     EXPECT_EQ(column(QStringLiteral("select LpuNpp from form")), QStringList{QStringLiteral("7")})
         << "more than 500 facilities were loaded: the fix-ups ran";
 

@@ -13,10 +13,10 @@
 #include "framework/ui/WindowPlacement.h"
 #include "framework/ui/sMsg.h"
 
-#include <QElapsedTimer>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -988,6 +988,8 @@ void TFormDirEh::LoadGridLayout(DirGrid* grid, const QString& section, QString f
     if (fieldList.isEmpty() && !(dataSet && dataSet->isOpen()))
         return;
 
+    // The designed widths grow with the grid font; a layout the user stored keeps its own widths.
+    widthList = ScaleWidthList(widthList, DesignedWidthScale(grid->font()));
     QString widths = RegReadString(section, QStringLiteral("AllWidth"), widthList);
     const QString rowHeight =
         RegReadString(section, QStringLiteral("RowHeight"), QString::number(grid->rowHeightSetting()));

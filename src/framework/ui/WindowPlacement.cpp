@@ -4,8 +4,8 @@
 
 #include <QScreen>
 
-#include <algorithm>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -44,7 +44,8 @@ void CentreOnOwner(QWidget* window)
     QRect rect(QPoint(0, 0), window->frameGeometry().size());
     rect.moveCenter(around.center());
     if (available.isValid()) {
-        rect.moveLeft(std::max(available.left(), std::min(rect.left(), available.right() + 1 - rect.width())));
+        rect.moveLeft(
+            std::max(available.left(), std::min(rect.left(), available.right() + 1 - rect.width())));
         rect.moveTop(std::max(available.top(), std::min(rect.top(), available.bottom() + 1 - rect.height())));
     }
     window->move(rect.topLeft());
