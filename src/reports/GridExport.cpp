@@ -1,5 +1,6 @@
 #include "reports/GridExport.h"
 
+#include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "reports/ReportPaths.h"
@@ -248,8 +249,7 @@ int ExportGrid(GridExportSource& source, const QString& path, bool allRows, int 
     source.forEachRow([&](const QVector<QVariant>& values) {
         for (int c = 0; c < columns.size(); ++c) {
             const QVariant value = values.value(c);
-            if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
-                value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Bool)
+            if (DataSet::isNumber(value) || value.typeId() == QMetaType::Bool)
                 writer.number(row, column0 + c, c, value.toDouble(), formats[c]);
             else
                 writer.text(row, column0 + c, c, withoutCarriageReturns(value.toString()), formats[c]);

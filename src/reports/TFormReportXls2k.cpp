@@ -1,5 +1,6 @@
 #include "reports/TFormReportXls2k.h"
 
+#include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "reports/CellText.h"
 #include "reports/ReportPaths.h"
@@ -165,28 +166,16 @@ bool TFormReportXls2k::substitute(std::vector<SheetRow>& rows, const QString& na
 void TFormReportXls2k::writeValue(SheetCell& cell, const QVariant& value) const
 {
     const QByteArray prefix = m_sheet->prefix();
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
+    if (value.isNull()) {
         cell.type.clear();
         cell.content.clear();
         cell.text.clear();
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool: {
-        const QByteArray number = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float
-                                      ? QByteArray::number(value.toDouble(), 'g', 15)
-                                      : QByteArray::number(value.toLongLong());
-        cell.type.clear();
-        cell.content = '<' + prefix + "v>" + number + "</" + prefix + "v>";
-        cell.text = QString::fromLatin1(number);
-        return;
-    }
-    default:
+    } else if (DataSet::isNumber(value) || value.typeId() == QMetaType::Bool) {
+        const bool fraction = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+        cell.setNumber(fraction ? QByteArray::number(value.toDouble(), 'g', 15)
+                                : QByteArray::number(value.toLongLong()),
+                       prefix);
+    } else {
         cell.setText(ValueText(value), prefix, QLocale());
     }
 }

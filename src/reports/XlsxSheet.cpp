@@ -52,14 +52,21 @@ void SheetCell::setText(const QString& newText, const QByteArray& prefix, const 
     text = newText;
     const CellNumber number = NumberFromText(newText, locale);
     if (number.isNumber) {
-        type.clear();
-        content = '<' + prefix + "v>" + number.xmlValue + "</" + prefix + "v>";
+        setNumber(number.xmlValue, prefix);
+        text = newText;
         return;
     }
     type = "inlineStr";
     content = '<' + prefix + "is><" + prefix + "t xml:space=\"preserve\">";
     AppendEscaped(content, newText);
     content += "</" + prefix + "t></" + prefix + "is>";
+}
+
+void SheetCell::setNumber(const QByteArray& value, const QByteArray& prefix)
+{
+    type.clear();
+    content = '<' + prefix + "v>" + value + "</" + prefix + "v>";
+    text = QString::fromLatin1(value);
 }
 
 SheetCell& SheetRow::cell(int column)
@@ -211,6 +218,7 @@ QByteArray XlsxSheet::serializeRow(int number, const SheetRow& row, int columnSh
         out += '>' + cell.content + "</" + m_prefix + "c>";
     }
     out += "</" + m_prefix + "row>";
+    out.squeeze(); // a report keeps every row it wrote until it is saved
     return out;
 }
 
