@@ -1,3 +1,4 @@
+#include "exchange/ui/ExchangeCommands.h"
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
 #include "workplaces/ui/WorkplaceCommands.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
         // The shutdown marker ends the program at once, modal windows included.
         QObject::connect(&mainWindow, &TFormMain::Terminated, &app, [] { QCoreApplication::exit(0); });
         InstallWorkplaceCommands(mainWindow);
+        InstallExchangeCommands(mainWindow);
         if (mainWindow.Start()) {
             mainWindow.show();
             result = QApplication::exec();
