@@ -3,7 +3,9 @@
 // "name value unit". See bench/README.md.
 //
 //   orvela-bench --db FILE [--year YEAR]
+//   orvela-bench --db FILE [--year YEAR] --exchange   (the exchange figures, in a process of their own)
 
+#include "ExchangeBench.h"
 #include "framework/DataSet.h"
 #include "framework/ProgramFolder.h"
 #include "framework/ui/DirGridModel.h"
@@ -115,9 +117,12 @@ int main(int argc, char* argv[])
                          ? args.value(args.indexOf(QStringLiteral("--year")) + 1).toInt()
                          : 2024;
     if (!args.contains(QStringLiteral("--db")) || db.isEmpty()) {
-        std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR]\n");
+        std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR] [--exchange]\n");
         return 2;
     }
+    // The exchange runs alone, so that its peak memory is its own.
+    if (args.contains(QStringLiteral("--exchange")))
+        return RunExchangeBench(db, year, print);
     QTemporaryDir home;
     qputenv("ORVELA_HOME", home.path().toUtf8());
     QFile udl(home.filePath(QStringLiteral("Orvela.udl")));
