@@ -3,6 +3,7 @@
 #include "exchange/CheckLog.h"
 #include "exchange/Cp1251.h"
 #include "exchange/ExchangeKinds.h"
+#include "exchange/ExchangeSql.h"
 #include "exchange/MemTable.h"
 #include "exchange/TSXmlOVWriter.h"
 #include "framework/Connections.h"
@@ -35,39 +36,23 @@ QSqlDatabase localDb()
 
 QSqlQuery prepared(const QString& sql)
 {
-    QSqlQuery query(localDb());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw Error(query.lastError().text());
-    return query;
-}
-
-void execute(QSqlQuery& query)
-{
-    if (!query.exec())
-        throw Error(query.lastError().text());
+    return PreparedQuery(localDb(), sql);
 }
 
 // The declared types of a table's columns, by lower-cased name.
 QHash<QString, QString> declaredTypes(const QString& table)
 {
-    QSqlQuery query = prepared(QStringLiteral("select name, type from pragma_table_info(?)"));
-    query.addBindValue(table);
-    execute(query);
     QHash<QString, QString> types;
-    while (query.next())
-        types.insert(query.value(0).toString().toLower(), query.value(1).toString().toLower());
+    for (const DeclaredColumn& column : DeclaredColumns(localDb(), table))
+        types.insert(column.name.toLower(), column.type);
     return types;
 }
 
 QStringList tableColumns(const QString& table)
 {
-    QSqlQuery query = prepared(QStringLiteral("select name from pragma_table_info(?)"));
-    query.addBindValue(table);
-    execute(query);
     QStringList names;
-    while (query.next())
-        names << query.value(0).toString();
+    for (const DeclaredColumn& column : DeclaredColumns(localDb(), table))
+        names << column.name;
     return names;
 }
 
@@ -146,7 +131,7 @@ int countRows(const QString& sql, const ExportRequest& request)
     bindList(count, QStringLiteral("T"), request.territories);
     count.bindValue(QStringLiteral(":DB"), IsoDate(request.begin));
     count.bindValue(QStringLiteral(":DE"), IsoDate(request.end));
-    execute(count);
+    ExecuteQuery(count);
     return count.next() ? count.value(0).toInt() : 0;
 }
 
@@ -178,7 +163,7 @@ ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
     bindList(query, QStringLiteral("T"), request.territories);
     query.bindValue(QStringLiteral(":DB"), IsoDate(request.begin));
     query.bindValue(QStringLiteral(":DE"), IsoDate(request.end));
-    execute(query);
+    ExecuteQuery(query);
     if (!query.next())
         return {};
 
@@ -348,7 +333,7 @@ QSqlQuery localRow()
 {
     QSqlQuery query =
         prepared(QStringLiteral("select GUID_, SMO, SMO_ID from sets order by SETS_ID limit 1"));
-    execute(query);
+    ExecuteQuery(query);
     return query;
 }
 
@@ -371,7 +356,7 @@ QStringList AllWorkplaceKeys()
 {
     QSqlQuery query =
         prepared(QStringLiteral("select GUID_ from sets where GUID_ is not null order by SETS_ID"));
-    execute(query);
+    ExecuteQuery(query);
     QStringList keys;
     while (query.next())
         keys << query.value(0).toString();

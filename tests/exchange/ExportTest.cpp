@@ -23,21 +23,6 @@
 
 namespace {
 
-// Asks to stop at the given step.
-class StoppingProgress : public NullProgress
-{
-public:
-    explicit StoppingProgress(int step) : m_left(step) {}
-    void Step(bool) override
-    {
-        if (--m_left == 0)
-            SetStopFlag(true);
-    }
-
-private:
-    int m_left;
-};
-
 class Export : public ::testing::Test
 {
 protected:
