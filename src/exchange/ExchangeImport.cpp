@@ -2,6 +2,7 @@
 
 #include "exchange/CheckLog.h"
 #include "exchange/ExchangeKinds.h"
+#include "exchange/ExchangeSql.h"
 #include "exchange/ImportProtocol.h"
 #include "exchange/TSXmlOVReader.h"
 #include "exchange/ValueConversion.h"
@@ -58,20 +59,6 @@ bool isBracedGuid(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-QSqlQuery prepared(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery query(db);
-    if (!query.prepare(sql))
-        throw Error(query.lastError().text());
-    return query;
-}
-
-void execute(QSqlQuery& query)
-{
-    if (!query.exec())
-        throw Error(query.lastError().text());
-}
-
 struct TargetColumn
 {
     QString name;
@@ -81,14 +68,9 @@ struct TargetColumn
 // The target table's columns in their order, with the kinds their declared types give.
 QList<TargetColumn> targetColumns(const QSqlDatabase& db, const QString& table)
 {
-    QSqlQuery query = prepared(db, QStringLiteral("select name, type from pragma_table_info(?)"));
-    query.addBindValue(table);
-    execute(query);
     QList<TargetColumn> columns;
-    while (query.next())
-        columns.append({query.value(0).toString(), ColumnKindOf(query.value(1).toString())});
-    if (columns.isEmpty())
-        throw Error(QStringLiteral("В базе данных нет таблицы ") + table);
+    for (const DeclaredColumn& column : DeclaredColumns(db, table))
+        columns.append({column.name, ColumnKindOf(column.type)});
     return columns;
 }
 
@@ -232,10 +214,10 @@ private:
         prepareInsert();
         eachRecord([this](const Record& record) { loadRecord(record); });
         QSqlQuery update =
-            prepared(m_db, QStringLiteral("update files set loaded=:loaded where file_id=:file_id"));
+            PreparedQuery(m_db, QStringLiteral("update files set loaded=:loaded where file_id=:file_id"));
         update.bindValue(QStringLiteral(":loaded"), m_loaded);
         update.bindValue(QStringLiteral(":file_id"), m_fileId);
-        execute(update);
+        ExecuteQuery(update);
         return true;
     }
 
@@ -267,8 +249,8 @@ private:
     void readLocalWorkplace()
     {
         QSqlQuery query =
-            prepared(m_db, QStringLiteral("select SETS_ID, GUID_ from sets order by SETS_ID limit 1"));
-        execute(query);
+            PreparedQuery(m_db, QStringLiteral("select SETS_ID, GUID_ from sets order by SETS_ID limit 1"));
+        ExecuteQuery(query);
         if (query.next()) {
             m_localId = query.value(0);
             m_localGuid = query.value(1).toString().trimmed();
@@ -336,15 +318,16 @@ private:
     {
         QSqlQuery query(m_db);
         if (isLocal(guid)) {
-            query = prepared(m_db, QStringLiteral("select SETS_ID, CLIENT, GUID_ from sets where SETS_ID=?"));
+            query = PreparedQuery(m_db,
+                                  QStringLiteral("select SETS_ID, CLIENT, GUID_ from sets where SETS_ID=?"));
             query.addBindValue(m_localId);
         } else {
-            query = prepared(
+            query = PreparedQuery(
                 m_db, QStringLiteral(
                           "select SETS_ID, CLIENT, GUID_ from sets where GUID_=? order by SETS_ID limit 1"));
             query.addBindValue(guid);
         }
-        execute(query);
+        ExecuteQuery(query);
         if (!query.next())
             return {};
         return QLatin1Char('[') + query.value(0).toString() + QStringLiteral("] ") +
@@ -375,11 +358,11 @@ private:
             m_protocol.LogLine(QStringLiteral("Клиент ") + workplaceLine(guid));
             return;
         }
-        QSqlQuery known = prepared(
+        QSqlQuery known = PreparedQuery(
             m_db,
             QStringLiteral("select SMONAME, TERRNAME from sets where GUID_=? order by SETS_ID limit 1"));
         known.addBindValue(guid);
-        execute(known);
+        ExecuteQuery(known);
         const bool hasSmo = record.has(QStringLiteral("SMO"));
         if (known.next()) {
             QString sql = QStringLiteral("update sets set CLIENT=:CLIENT, VER=:VER, ");
@@ -392,7 +375,7 @@ private:
                 sql += QStringLiteral(", TERRNAME=:TERRNAME");
             // The row of this workplace is out of reach even when another row shares its key.
             sql += QStringLiteral(" where GUID_=:GUID_ and SETS_ID<>:LOCAL_ID");
-            QSqlQuery update = prepared(m_db, sql);
+            QSqlQuery update = PreparedQuery(m_db, sql);
             update.bindValue(QStringLiteral(":CLIENT"), record.text(QStringLiteral("CLIENT")));
             update.bindValue(QStringLiteral(":VER"), record.text(QStringLiteral("VER")));
             if (hasSmo)
@@ -405,20 +388,20 @@ private:
                                  workplaceText(record, QStringLiteral("TERRNAME")));
             update.bindValue(QStringLiteral(":GUID_"), guid);
             update.bindValue(QStringLiteral(":LOCAL_ID"), m_localId.isNull() ? QVariant(-1) : m_localId);
-            execute(update);
+            ExecuteQuery(update);
             m_protocol.LogLine(QStringLiteral("Клиент ") + workplaceLine(guid));
             return;
         }
         QSqlQuery insert =
-            prepared(m_db, QStringLiteral("insert into sets(GUID_,CLIENT,VER,SMO,SMONAME,TERRNAME) "
-                                          "values(:GUID_,:CLIENT,:VER,:SMO,:SMONAME,:TERRNAME)"));
+            PreparedQuery(m_db, QStringLiteral("insert into sets(GUID_,CLIENT,VER,SMO,SMONAME,TERRNAME) "
+                                               "values(:GUID_,:CLIENT,:VER,:SMO,:SMONAME,:TERRNAME)"));
         insert.bindValue(QStringLiteral(":GUID_"), guid);
         insert.bindValue(QStringLiteral(":CLIENT"), record.text(QStringLiteral("CLIENT")));
         insert.bindValue(QStringLiteral(":VER"), record.text(QStringLiteral("VER")));
         insert.bindValue(QStringLiteral(":SMO"), hasSmo ? workplaceSmo(record) : QVariant(0));
         insert.bindValue(QStringLiteral(":SMONAME"), workplaceText(record, QStringLiteral("SMONAME")));
         insert.bindValue(QStringLiteral(":TERRNAME"), workplaceText(record, QStringLiteral("TERRNAME")));
-        execute(insert);
+        ExecuteQuery(insert);
         m_protocol.LogLine(QStringLiteral("Обнаружен новый клиент ") + workplaceLine(guid));
     }
 
@@ -454,7 +437,7 @@ private:
             m_protocol.LogLine(QStringLiteral("Клиент ") + workplaceLine(guid));
             int deleted = 0;
             for (const QString& sql : std::as_const(statements)) {
-                QSqlQuery query = prepared(m_db, sql);
+                QSqlQuery query = PreparedQuery(m_db, sql);
                 query.bindValue(QStringLiteral(":GUID_"), guid);
                 query.bindValue(QStringLiteral(":DB"), IsoDate(begin));
                 query.bindValue(QStringLiteral(":DE"), IsoDate(end));
@@ -463,7 +446,7 @@ private:
                     for (int i = 0; i < m_formKinds.size(); ++i)
                         query.bindValue(QStringLiteral(":K") + QString::number(i + 1), m_formKinds[i]);
                 }
-                execute(query);
+                ExecuteQuery(query);
                 deleted = query.numRowsAffected();
             }
             m_protocol.LogLine(deleted == 0 ? QStringLiteral("Загружается впервые")
@@ -473,13 +456,13 @@ private:
 
     void addFileRow()
     {
-        QSqlQuery insert = prepared(
+        QSqlQuery insert = PreparedQuery(
             m_db,
             QStringLiteral("insert into files(in_dat,name,file_type) values(:in_dat,:name,:file_type)"));
         insert.bindValue(QStringLiteral(":in_dat"), IsoDateTime(Now()));
         insert.bindValue(QStringLiteral(":name"), QFileInfo(m_fileName).absoluteFilePath());
         insert.bindValue(QStringLiteral(":file_type"), m_kind.name);
-        execute(insert);
+        ExecuteQuery(insert);
         m_fileId = insert.lastInsertId();
         m_protocol.LogAppend(QStringLiteral(" Файл ") + m_fileId.toString());
     }
@@ -523,9 +506,9 @@ private:
             names << column.name;
             marks << QStringLiteral("?");
         }
-        m_insert = prepared(m_db, QStringLiteral("insert into ") + m_kind.table + QStringLiteral(" (") +
-                                      names.join(QLatin1Char(',')) + QStringLiteral(") values (") +
-                                      marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        m_insert = PreparedQuery(m_db, QStringLiteral("insert into ") + m_kind.table + QStringLiteral(" (") +
+                                           names.join(QLatin1Char(',')) + QStringLiteral(") values (") +
+                                           marks.join(QLatin1Char(',')) + QLatin1Char(')'));
         m_fileIdIndex = insertIndex(QStringLiteral("file_id"));
         if (appeals) {
             for (const QString& name : ZeroedAppealColumns)
@@ -539,8 +522,8 @@ private:
             m_aw5 = insertIndex(QStringLiteral("aw_5"));
         }
         if (m_kind.name == QLatin1String("form")) {
-            m_answers = prepared(m_db, QStringLiteral("insert into form_quest(FORM_ID, QUEST_ID, ANSW) "
-                                                      "values(:FORM_ID, :QUEST_ID, :ANSW)"));
+            m_answers = PreparedQuery(m_db, QStringLiteral("insert into form_quest(FORM_ID, QUEST_ID, ANSW) "
+                                                           "values(:FORM_ID, :QUEST_ID, :ANSW)"));
             for (int c = 0; c < columns().fieldCount(); ++c) {
                 const QString name = columns().fieldName(c);
                 if (!name.toUpper().contains(QLatin1String("ANSW_")))

@@ -2,6 +2,7 @@
 
 #include "exchange/Cp1251.h"
 #include "exchange/TSXmlWriter.h"
+#include "framework/Progress.h"
 
 #include <QFile>
 #include <QList>
@@ -54,3 +55,18 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes)
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
 }
+
+// A progress that asks to stop at the given step.
+class StoppingProgress : public NullProgress
+{
+public:
+    explicit StoppingProgress(int step) : m_left(step) {}
+    void Step(bool) override
+    {
+        if (--m_left == 0)
+            SetStopFlag(true);
+    }
+
+private:
+    int m_left;
+};

@@ -10,21 +10,6 @@
 
 namespace {
 
-// Asks to stop after a number of steps.
-class StoppingProgress : public NullProgress
-{
-public:
-    explicit StoppingProgress(int steps) : m_left(steps) {}
-    void Step(bool) override
-    {
-        if (--m_left == 0)
-            SetStopFlag(true);
-    }
-
-private:
-    int m_left;
-};
-
 class Import : public ::testing::Test
 {
 protected:
