@@ -1,5 +1,7 @@
 #include "ExchangeBench.h"
 
+#include "BenchPrint.h"
+
 #include "exchange/ExchangeExport.h"
 #include "exchange/ExchangeImport.h"
 #include "exchange/ImportProtocol.h"
@@ -18,19 +20,11 @@
 #include <libxml/xmlreader.h>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int ImportedAppeals = 100000;
 const QString NewWorkplace = QStringLiteral("{B0B0B0B0-1111-4222-8333-444455556666}");
-
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 bool openDatabase(TDM& dm, const QString& home, const QString& path)
 {
