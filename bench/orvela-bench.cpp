@@ -2,8 +2,15 @@
 // approach of a QSqlQueryModel that fetches every row. Prints one line per figure:
 // "name value unit". See bench/README.md.
 //
-//   orvela-bench --db FILE [--year YEAR]
+//   orvela-bench --db FILE [--year YEAR] [--xlsx | --exchange]
+//
+// With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h); with --exchange
+// only the exchange figures, in a process of their own.
 
+#include "BenchPrint.h"
+#include "SpreadsheetBench.h"
+
+#include "ExchangeBench.h"
 #include "framework/DataSet.h"
 #include "framework/ProgramFolder.h"
 #include "framework/ui/DirGridModel.h"
@@ -62,19 +69,6 @@ const char* const RegisterSelect =
 
 const char* const RegisterOrder = " order by c.IN_DAT, c.IN_NUMB, c.COMPL_ID";
 
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-void print(const char* name, double value, const char* unit)
-{
-    std::printf("%s %.1f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
 // The register's grid: the lazy model in a table view of a screen's size, painted offscreen.
 struct Grid
 {
@@ -106,6 +100,19 @@ DataSet* openRegister(QObject* parent, const QString& order, int year)
 
 } // namespace
 
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void print(const char* name, double value, const char* unit)
+{
+    std::printf("%s %.1f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -115,9 +122,12 @@ int main(int argc, char* argv[])
                          ? args.value(args.indexOf(QStringLiteral("--year")) + 1).toInt()
                          : 2024;
     if (!args.contains(QStringLiteral("--db")) || db.isEmpty()) {
-        std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR]\n");
+        std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --exchange]\n");
         return 2;
     }
+    // The exchange runs alone, so that its peak memory is its own.
+    if (args.contains(QStringLiteral("--exchange")))
+        return RunExchangeBench(db, year, print);
     QTemporaryDir home;
     qputenv("ORVELA_HOME", home.path().toUtf8());
     QFile udl(home.filePath(QStringLiteral("Orvela.udl")));
@@ -131,6 +141,13 @@ int main(int argc, char* argv[])
         return 1;
     }
     QElapsedTimer timer;
+
+    if (args.contains(QStringLiteral("--xlsx"))) {
+        DataSet* register_ = openRegister(&app, QString::fromUtf8(RegisterOrder), year);
+        RunSpreadsheetBenchmarks(register_, home.filePath(QStringLiteral("reports")));
+        DM = nullptr;
+        return 0;
+    }
 
     // Ours: the register's data set in the lazy grid model.
     DataSet* register_ = openRegister(&app, QString::fromUtf8(RegisterOrder), year);

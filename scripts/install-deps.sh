@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     postgresql postgresql-client
     arj p7zip-full zip unzip
+    libreoffice-calc-nogui
     xvfb xauth
 )
 

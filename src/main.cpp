@@ -1,3 +1,6 @@
+#include "appeals/ui/AppealCommands.h"
+#include "exchange/ui/ExchangeCommands.h"
+#include "reports/ui/GridExportCommand.h"
 #include "shell/RussianLocale.h"
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
@@ -20,6 +23,9 @@ int main(int argc, char* argv[])
         // The shutdown marker ends the program at once, modal windows included.
         QObject::connect(&mainWindow, &TFormMain::Terminated, &app, [] { QCoreApplication::exit(0); });
         InstallWorkplaceCommands(mainWindow);
+        InstallAppealCommands(mainWindow);
+        InstallExchangeCommands(mainWindow);
+        InstallGridExport();
         if (mainWindow.Start()) {
             mainWindow.show();
             result = QApplication::exec();

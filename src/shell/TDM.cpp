@@ -24,6 +24,7 @@ TDM::TDM()
     ADOQueryOrigVer =
         localQuery(QStringLiteral("select ParamValue from bdinfo where ParamName='Original_version'"));
     ADOQueryUpd = localQuery();
+    ADOQueryCompl = localQuery();
 
     CdsSel = centralQuery();
     CdsFSel = centralQuery();

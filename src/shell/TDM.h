@@ -57,6 +57,7 @@ public:
     DataSet* ADOQuerySel;   // selection windows
     DataSet* ADOQueryOrigVer;
     DataSet* ADOQueryUpd;
+    DataSet* ADOQueryCompl; // the appeals register
 
     // Remote data sets on the central connection.
     DataSet* CdsSel;  // remote browse windows
