@@ -1,8 +1,8 @@
 #include "appeals/ui/TFormDirCompl.h"
 #include "appeals/ui/AppealCommands.h"
 #include "framework/DataSet.h"
-#include "framework/GridLayout.h"
 #include "framework/sSettings.h"
+#include "framework/ui/DirGrid.h"
 #include "framework/ui/DirGridHeader.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
@@ -116,7 +116,8 @@ TEST_F(RegisterTest, OpensEmptyWithItsColumnsForTheCurrentYear)
               QStringLiteral("Причины жалоб/консультаций|Обеспечение полисами"));
     EXPECT_EQ(model->columnField(columns[68]), QStringLiteral("compl_id"));
     EXPECT_EQ(window.DBGrid1->columnWidth(columns[0]),
-              qRound(148 * DesignedWidthScale(window.DBGrid1->font())));
+              qRound(148 * DesignedWidthScale(window.DBGrid1->font())))
+        << "the designed width, grown with the grid font";
     EXPECT_EQ(window.DBGrid1->rowHeightSetting(), 45);
     EXPECT_TRUE(window.LabelHint->isVisible());
     EXPECT_EQ(window.LabelHint->text(), QStringLiteral("Синим шрифтом выделены нерассмотренные обращения"));
