@@ -2,13 +2,15 @@
 // approach of a QSqlQueryModel that fetches every row. Prints one line per figure:
 // "name value unit". See bench/README.md.
 //
-//   orvela-bench --db FILE [--year YEAR] [--xlsx]
+//   orvela-bench --db FILE [--year YEAR] [--xlsx | --exchange]
 //
-// With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h).
+// With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h); with --exchange
+// only the exchange figures, in a process of their own.
 
 #include "BenchPrint.h"
 #include "SpreadsheetBench.h"
 
+#include "ExchangeBench.h"
 #include "framework/DataSet.h"
 #include "framework/ProgramFolder.h"
 #include "framework/ui/DirGridModel.h"
@@ -120,9 +122,12 @@ int main(int argc, char* argv[])
                          ? args.value(args.indexOf(QStringLiteral("--year")) + 1).toInt()
                          : 2024;
     if (!args.contains(QStringLiteral("--db")) || db.isEmpty()) {
-        std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR] [--xlsx]\n");
+        std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --exchange]\n");
         return 2;
     }
+    // The exchange runs alone, so that its peak memory is its own.
+    if (args.contains(QStringLiteral("--exchange")))
+        return RunExchangeBench(db, year, print);
     QTemporaryDir home;
     qputenv("ORVELA_HOME", home.path().toUtf8());
     QFile udl(home.filePath(QStringLiteral("Orvela.udl")));

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 #include <libxml/xmlreader.h>
 
@@ -18,15 +19,136 @@ QString fromXml(const xmlChar* text)
     return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
 }
 
-// A pull parser over a file, with the parser's errors collected instead of printed.
+// The largest value a record element may hold, and the most value elements a record may have:
+// far above what the writer produces, low enough that a hostile file cannot exhaust the memory.
+constexpr qsizetype MaxValueLength = 1 << 20;
+constexpr int MaxColumns = 4096;
+
+const QSet<QString> HeaderElements = {QStringLiteral("PROTOCOL"),    QStringLiteral("VER"),
+                                      QStringLiteral("CREATE_BY"),   QStringLiteral("APP_BUILD"),
+                                      QStringLiteral("CREATE_TIME"), QStringLiteral("TITLE"),
+                                      QStringLiteral("ECP")};
+
+// Whether a text is all valid UTF-8 and holds a two-byte Cyrillic letter (D0 or D1 followed by a
+// continuation byte): a Windows-1251 text in Russian is never valid UTF-8, so such a file declared
+// Windows-1251 was written in UTF-8 and would load as mojibake. Fed chunk by chunk.
+class Utf8Watch
+{
+public:
+    void feed(const char* data, qsizetype size)
+    {
+        for (qsizetype i = 0; i < size && m_valid; ++i) {
+            const auto byte = static_cast<unsigned char>(data[i]);
+            if (m_pending > 0) {
+                if ((byte & 0xC0) != 0x80) {
+                    m_valid = false;
+                    return;
+                }
+                if (m_pending == 1 && (m_lead == 0xD0 || m_lead == 0xD1))
+                    m_cyrillic = true;
+                --m_pending;
+                continue;
+            }
+            m_lead = byte;
+            if (byte < 0x80)
+                continue;
+            if (byte >= 0xC2 && byte <= 0xDF)
+                m_pending = 1;
+            else if (byte >= 0xE0 && byte <= 0xEF)
+                m_pending = 2;
+            else if (byte >= 0xF0 && byte <= 0xF4)
+                m_pending = 3;
+            else
+                m_valid = false;
+        }
+    }
+    bool utf8Cyrillic() const { return m_valid && m_pending == 0 && m_cyrillic; }
+
+private:
+    bool m_valid = true;
+    bool m_cyrillic = false;
+    int m_pending = 0;
+    unsigned char m_lead = 0;
+};
+
+// The file as the parser reads it: plain bytes, never unpacked (the parser would unpack a gzip file
+// on its own, and a small file could become hundreds of megabytes).
+class FileInput
+{
+public:
+    explicit FileInput(const QString& fileName) : m_file(fileName)
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, m_file.errorString()));
+        const QByteArray head = m_file.peek(512);
+        if (isCompressed(head))
+            throw Error(
+                QStringLiteral("Файл %1 сжат архиватором; распакуйте его перед загрузкой").arg(fileName));
+        m_declaredCp1251 =
+            declaredEncoding(head).compare(QLatin1String("windows-1251"), Qt::CaseInsensitive) == 0;
+    }
+
+    static int read(void* context, char* buffer, int length)
+    {
+        auto* input = static_cast<FileInput*>(context);
+        const qint64 got = input->m_file.read(buffer, length);
+        if (got > 0)
+            input->m_watch.feed(buffer, got);
+        return int(got);
+    }
+    static int close(void*) { return 0; }
+
+    // Declared Windows-1251, and what was read so far is UTF-8 with Cyrillic letters.
+    bool mislabelled() const { return m_declaredCp1251 && m_watch.utf8Cyrillic(); }
+
+private:
+    static bool isCompressed(const QByteArray& head)
+    {
+        static const QByteArray signatures[] = {QByteArray("\x1f\x8b", 2),
+                                                QByteArray("\xfd"
+                                                           "7zXZ",
+                                                           5),
+                                                QByteArray("PK\x03\x04", 4),
+                                                QByteArray("BZh", 3),
+                                                QByteArray("7z\xbc\xaf", 4),
+                                                QByteArray("Rar!", 4)};
+        for (const QByteArray& signature : signatures)
+            if (head.startsWith(signature))
+                return true;
+        return false;
+    }
+    static QString declaredEncoding(const QByteArray& head)
+    {
+        if (!head.startsWith("<?xml"))
+            return {};
+        const qsizetype end = head.indexOf("?>");
+        const QByteArray declaration = head.left(end < 0 ? head.size() : end);
+        const qsizetype at = declaration.indexOf("encoding");
+        if (at < 0)
+            return {};
+        const qsizetype open =
+            declaration.indexOf('"', at) >= 0 ? declaration.indexOf('"', at) : declaration.indexOf('\'', at);
+        if (open < 0)
+            return {};
+        const qsizetype close = declaration.indexOf(declaration.at(open), open + 1);
+        return QString::fromLatin1(declaration.mid(open + 1, close - open - 1));
+    }
+
+    QFile m_file;
+    Utf8Watch m_watch;
+    bool m_declaredCp1251 = false;
+};
+
+// A pull parser over a file, with the parser's errors collected instead of printed. A document type
+// declaration is refused: its entities would change the values silently, or multiply them.
 class XmlPull
 {
 public:
-    explicit XmlPull(const QString& fileName) : m_fileName(fileName)
+    explicit XmlPull(const QString& fileName) : m_fileName(fileName), m_input(fileName)
     {
-        const QByteArray path = QFile::encodeName(fileName);
-        // No network access, no external entities, no DTD loading.
-        m_reader = xmlReaderForFile(path.constData(), nullptr, XML_PARSE_NONET);
+        // No network access, no external entities, no DTD loading, no entity substitution.
+        m_reader =
+            xmlReaderForIO(&FileInput::read, &FileInput::close, &m_input, nullptr, nullptr, XML_PARSE_NONET);
         if (!m_reader)
             throw Error(QStringLiteral("Не удалось открыть файл ") + fileName);
         xmlTextReaderSetStructuredErrorHandler(m_reader, &XmlPull::collectError, this);
@@ -39,11 +161,19 @@ public:
     bool read()
     {
         const int result = xmlTextReaderRead(m_reader);
+        // A UTF-8 text read as Windows-1251 either fails to decode or ends as mojibake.
+        if ((result <= 0 || !m_error.isEmpty()) && m_input.mislabelled())
+            fail(QStringLiteral("файл объявлен в кодировке Windows-1251, но записан в UTF-8"));
         if (result < 0 || !m_error.isEmpty())
-            throw Error(
-                QStringLiteral("Ошибка чтения XML-файла %1: %2")
-                    .arg(m_fileName, m_error.isEmpty() ? QStringLiteral("неверный формат") : m_error));
+            fail(m_error.isEmpty() ? QStringLiteral("неверный формат") : m_error);
+        if (result == 1 && type() == XML_READER_TYPE_DOCUMENT_TYPE)
+            fail(QStringLiteral("документ содержит объявление DOCTYPE, которого не бывает в файлах обмена"));
         return result == 1;
+    }
+
+    [[noreturn]] void fail(const QString& reason) const
+    {
+        throw Error(QStringLiteral("Ошибка чтения XML-файла %1: %2").arg(m_fileName, reason));
     }
 
     int type() const { return xmlTextReaderNodeType(m_reader); }
@@ -75,8 +205,9 @@ private:
                                 .arg(QString::fromUtf8(error->message).trimmed());
     }
 
-    xmlTextReaderPtr m_reader = nullptr;
     QString m_fileName;
+    FileInput m_input;
+    xmlTextReaderPtr m_reader = nullptr;
     QString m_error;
 };
 
@@ -194,6 +325,7 @@ void TSXmlOVReader::scan()
     QVector<QString> firstValues;
     int valueColumn = -1;
     QString createTime;
+    QSet<QString> headerSeen;
 
     auto createTable = [&] {
         m_table.addColumn(AttrColumn);
@@ -201,6 +333,12 @@ void TSXmlOVReader::scan()
     };
     auto open = [&](const QString& name) {
         path.push(name);
+        if (path.depth() == 2 && path.text().startsWith(QLatin1String("MAIN\\")) &&
+            HeaderElements.contains(name)) {
+            if (headerSeen.contains(name))
+                pull.fail(QStringLiteral("элемент заголовка %1 повторяется").arg(name));
+            headerSeen.insert(name);
+        }
         if (docPath.isEmpty() && name == m_docTag)
             docPath = path.text();
         else if (m_recordPath.isEmpty() && !docPath.isEmpty() && name == m_recordTag) {
@@ -218,6 +356,10 @@ void TSXmlOVReader::scan()
             if (m_recordCount == 2 && !tableCreated)
                 createTable();
         } else if (inRecord && !tableCreated && path.depth() == m_recordDepth + 1) {
+            if (m_table.hasField(name))
+                pull.fail(QStringLiteral("элемент %1 повторяется в записи 1").arg(name));
+            if (m_table.fieldCount() >= MaxColumns)
+                pull.fail(QStringLiteral("в записи больше %1 элементов").arg(MaxColumns));
             valueColumn = m_table.addColumn(name);
         }
     };
@@ -250,6 +392,10 @@ void TSXmlOVReader::scan()
             if (firstValues.size() < valueColumn + 2)
                 firstValues.resize(valueColumn + 2);
             firstValues[valueColumn + 1] += value;
+            if (firstValues[valueColumn + 1].size() > MaxValueLength)
+                pull.fail(QStringLiteral("значение элемента %1 длиннее %2 символов")
+                              .arg(m_table.fieldName(valueColumn))
+                              .arg(MaxValueLength));
         }
     };
 
@@ -266,8 +412,12 @@ void TSXmlOVReader::scan()
         } else if (isText(type)) {
             text(pull.value());
         }
-        if (++nodes % ProgressEveryNodes == 0)
+        if (++nodes % ProgressEveryNodes == 0) {
             progress.SetPosition(scale.position(pull.offset()));
+            progress.ProcessEvents();
+            if (StopRequested())
+                throw Error(QStringLiteral("Чтение файла %1 прервано пользователем").arg(m_fileName));
+        }
     }
     progress.SetPosition(scale.maximum);
 
@@ -298,8 +448,12 @@ void TSXmlOVReader::LoadAll()
 {
     if (!m_active)
         return;
+    m_table.clearRows();
     try {
-        load();
+        ForEachRecord([this](int, const QVector<QString>& values) {
+            m_table.appendRow(values);
+            return true;
+        });
     } catch (...) {
         m_table.clearRows();
         throw;
@@ -307,9 +461,10 @@ void TSXmlOVReader::LoadAll()
     m_table.first();
 }
 
-void TSXmlOVReader::load()
+bool TSXmlOVReader::ForEachRecord(const RecordVisitor& visit)
 {
-    m_table.clearRows();
+    if (!m_active)
+        return true;
     Progress& progress = m_progress ? *m_progress : OperationProgress();
     const ByteScale scale(QFileInfo(m_fileName).size());
     progress.Start(scale.maximum, QStringLiteral("Чтение документа..."));
@@ -323,22 +478,24 @@ void TSXmlOVReader::load()
     XmlPull pull(m_fileName);
     ElementPath path;
     bool inRecord = false;
+    bool stopped = false;
     int valueColumn = -1;
-    int loaded = 0;
+    int read = 0;
     QVector<QString> row;
+    QVector<bool> present;
 
     auto close = [&] {
         if (inRecord && path.depth() == m_recordDepth) {
-            m_table.appendRow(row);
             inRecord = false;
-            ++loaded;
+            ++read;
+            stopped = !visit(read, row);
         }
         valueColumn = -1;
         path.pop();
     };
 
     int nodes = 0;
-    while (loaded < m_recordCount && pull.read()) {
+    while (!stopped && read < m_recordCount && pull.read()) {
         const int type = pull.type();
         if (type == XML_READER_TYPE_ELEMENT) {
             const bool empty = pull.isEmptyElement();
@@ -347,6 +504,7 @@ void TSXmlOVReader::load()
             valueColumn = -1;
             if (path.text() == m_recordPath) {
                 row = QVector<QString>(m_table.fieldCount());
+                present = QVector<bool>(m_table.fieldCount());
                 const QString attributes = pull.attributes();
                 if (!attributes.isEmpty())
                     row[attrColumn] = attributes;
@@ -356,8 +514,11 @@ void TSXmlOVReader::load()
                 if (valueColumn < 0 || valueColumn == attrColumn)
                     throw Error(QStringLiteral("Запись %1 файла %2 содержит элемент %3, которого нет в "
                                                "первой записи")
-                                    .arg(loaded + 1)
+                                    .arg(read + 1)
                                     .arg(m_fileName, name));
+                if (present[valueColumn])
+                    pull.fail(QStringLiteral("элемент %1 повторяется в записи %2").arg(name).arg(read + 1));
+                present[valueColumn] = true;
             }
             if (empty)
                 close();
@@ -365,10 +526,16 @@ void TSXmlOVReader::load()
             close();
         } else if (isText(type) && valueColumn >= 0) {
             row[valueColumn] += pull.value();
+            if (row[valueColumn].size() > MaxValueLength)
+                pull.fail(QStringLiteral("значение элемента %1 в записи %2 длиннее %3 символов")
+                              .arg(m_table.fieldName(valueColumn))
+                              .arg(read + 1)
+                              .arg(MaxValueLength));
         }
         if (++nodes % ProgressEveryNodes == 0) {
             progress.SetPosition(scale.position(pull.offset()));
             progress.ProcessEvents();
         }
     }
+    return !stopped;
 }

@@ -4,6 +4,9 @@
 #include "exchange/TSXmlOVHeader.h"
 
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 class Progress;
 
@@ -22,6 +25,7 @@ public:
     // none is given).
     explicit TSXmlOVReader(Progress* progress = nullptr);
     ~TSXmlOVReader();
+    void SetProgress(Progress* progress) { m_progress = progress; }
     TSXmlOVReader(const TSXmlOVReader&) = delete;
     TSXmlOVReader& operator=(const TSXmlOVReader&) = delete;
 
@@ -47,6 +51,12 @@ public:
     // or a record has a value element that is not a column.
     void LoadAll();
 
+    // Streams the records one at a time, in document order, without keeping them: the visitor gets
+    // the record's position (from 1) and its values in the order of the table's columns, and
+    // returns false to stop. False when the visitor stopped. Raises Error like LoadAll.
+    using RecordVisitor = std::function<bool(int number, const QVector<QString>& values)>;
+    bool ForEachRecord(const RecordVisitor& visit);
+
     MemTable& Table() { return m_table; }
     const MemTable& Table() const { return m_table; }
 
@@ -54,7 +64,6 @@ public:
 
 private:
     void scan();
-    void load();
     void deactivate();
 
     Progress* m_progress;

@@ -116,6 +116,28 @@ void TSXmlOVWriter::WriteRecord(DataSet* dataSet)
         CloseTag(name);
 }
 
+void TSXmlOVWriter::WriteRecordValues(const QString& recordTag, const QStringList& columns,
+                                      const QVariantList& values, const QStringList& declaredTypes)
+{
+    OpenTag(recordTag);
+    for (int c = 0; c < columns.size(); ++c)
+        WriteElement(columns[c], ValueText(values.value(c), declaredTypes.value(c)));
+    CloseTag(recordTag);
+    ++m_count;
+}
+
+void TSXmlOVWriter::BeginDocument(const QString& docTag)
+{
+    m_docTag = docTag;
+    m_count = 0;
+    OpenTag(m_docTag);
+}
+
+void TSXmlOVWriter::EndDocument()
+{
+    CloseTag(m_docTag);
+}
+
 void TSXmlOVWriter::EndFile()
 {
     CloseTag(QStringLiteral("DOCUMENTS"));

@@ -3,6 +3,7 @@
 #include "exchange/TSXmlOVHeader.h"
 #include "exchange/TSXmlWriter.h"
 
+#include <QStringList>
 #include <QVariant>
 
 class DataSet;
@@ -26,6 +27,13 @@ public:
     bool WriteDocTable(DataSet* dataSet, const QString& docTag, bool progressSteps = false);
     bool WriteDataSet(DataSet* dataSet, bool progressSteps);
     void WriteRecord(DataSet* dataSet);
+    // One record element of the given name with one value element per column; the values are
+    // written in the formats of ValueText, by the columns' declared types.
+    void WriteRecordValues(const QString& recordTag, const QStringList& columns, const QVariantList& values,
+                           const QStringList& declaredTypes);
+    // Opens and closes a document element around records written one at a time.
+    void BeginDocument(const QString& docTag);
+    void EndDocument();
     // Closes DOCUMENTS, DATAMAIN and MAIN, and the file.
     void EndFile();
 

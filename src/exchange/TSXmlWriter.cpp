@@ -53,6 +53,10 @@ QString TSXmlWriter::Escape(QStringView text)
         case '\'':
             out += QLatin1String("&apos;");
             break;
+        case '\r':
+            // A reader turns a raw CR (and CR LF) into LF; the reference keeps it.
+            out += QLatin1String("&#13;");
+            break;
         default:
             out += c;
         }

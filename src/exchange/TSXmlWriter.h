@@ -36,7 +36,8 @@ public:
     // Flushes and closes the file; raises Error when it could not be written completely.
     void Close();
 
-    // & < > " ' as &amp; &lt; &gt; &quot; &apos;, the ampersand first.
+    // & < > " ' as &amp; &lt; &gt; &quot; &apos;, the ampersand first; a carriage return as &#13;,
+    // so that it reads back as itself.
     static QString Escape(QStringView text);
 
 private:

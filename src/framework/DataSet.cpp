@@ -73,6 +73,7 @@ void DataSet::setSql(const QString& sql)
 {
     close();
     m_sql = sql;
+    m_occurrenceValues.clear();
 }
 
 QStringList DataSet::paramNames() const
@@ -88,6 +89,7 @@ bool DataSet::hasParam(const QString& name) const
 void DataSet::setParam(const QString& name, const QVariant& value)
 {
     m_params.insert(name.toUpper(), value);
+    m_occurrenceValues.clear();
 }
 
 QVariant DataSet::param(const QString& name) const
@@ -95,16 +97,32 @@ QVariant DataSet::param(const QString& name) const
     return m_params.value(name.toUpper());
 }
 
+QVariant DataSet::paramAt(int occurrence, const QString& upperName) const
+{
+    // Values given by position belong to the statement's own parameters, which come first in every
+    // statement built from it.
+    if (occurrence < m_occurrenceValues.size())
+        return m_occurrenceValues[occurrence];
+    return m_params.value(upperName);
+}
+
 void DataSet::setParamsByPosition(const QVariantList& values)
 {
-    const QStringList names = paramNames();
-    for (int i = 0; i < values.size() && i < names.size(); ++i)
-        setParam(names[i], values[i]);
+    const QStringList occurrences = ToPositionalSql(m_sql).occurrences;
+    if (values.size() != occurrences.size())
+        throw Error(QStringLiteral("Запрос ожидает значений параметров: %1, передано: %2")
+                        .arg(occurrences.size())
+                        .arg(values.size()));
+    for (int i = 0; i < values.size(); ++i)
+        m_params.insert(occurrences[i], values[i]);
+    // A name that appears more than once may take a different value at each place.
+    m_occurrenceValues = values;
 }
 
 void DataSet::clearParams()
 {
     m_params.clear();
+    m_occurrenceValues.clear();
 }
 
 void DataSet::setKeyFields(const QStringList& names)
@@ -150,7 +168,7 @@ QSqlQuery DataSet::prepareQuery(const QString& sql, const QVariantMap& extra) co
         throw Error(databaseErrorText(query.lastError()));
     for (int i = 0; i < positional.occurrences.size(); ++i) {
         const QString& name = positional.occurrences[i];
-        const QVariant value = extra.contains(name) ? extra.value(name) : m_params.value(name);
+        const QVariant value = extra.contains(name) ? extra.value(name) : paramAt(i, name);
         query.bindValue(i, SqlValue(value));
     }
     return query;
@@ -636,7 +654,7 @@ bool DataSet::stepRows(const QString& sql, const QVariantList& trailing, QVector
         int index = 1;
         for (const QString& name : positional.occurrences) {
             const QVariant value =
-                m_filterParams.contains(name) ? m_filterParams.value(name) : m_params.value(name);
+                m_filterParams.contains(name) ? m_filterParams.value(name) : paramAt(index - 1, name);
             bindSqlite(statement, index++, SqlValue(value));
         }
         for (const QVariant& value : trailing)

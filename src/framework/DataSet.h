@@ -38,7 +38,9 @@ public:
     bool hasParam(const QString& name) const;
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const;
-    void setParamsByPosition(const QVariantList& values); // value i to the i-th distinct parameter
+    // Value i to the i-th parameter of the statement, counting every place a parameter appears (a
+    // name used twice takes two values); a number of values that differs raises Error.
+    void setParamsByPosition(const QVariantList& values);
     void clearParams();
 
     // The key fields identify a row: they make the order total (so that rows can be read from
@@ -173,7 +175,9 @@ private:
 
     QString m_connectionName;
     QString m_sql;
-    QVariantMap m_params; // upper-cased names
+    QVariantMap m_params;            // upper-cased names
+    QVariantList m_occurrenceValues; // by position, from setParamsByPosition
+    QVariant paramAt(int occurrence, const QString& upperName) const;
     QStringList m_keyFields;
     QString m_updateTable;
     QString m_filter;

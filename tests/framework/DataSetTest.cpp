@@ -174,6 +174,26 @@ TEST_F(DataSetTest, RunQueryCountsRowsOrChanges)
     EXPECT_THROW(RunQuery(q, QStringLiteral("select * from no_such_table")), Error);
 }
 
+TEST_F(DataSetTest, RunQueryParamsGivesValuesByPositionAndCountsThem)
+{
+    DataSet* q = query();
+    // A name used twice takes a value at each place, as the positions say.
+    EXPECT_EQ(
+        RunQueryParams(q, QStringLiteral("select * from compl where in_numb>=:n and in_numb<=:n"), {3, 5}),
+        3);
+    EXPECT_EQ(RunQueryParams(q, QStringLiteral("select * from compl where in_numb=:n or in_numb=:N"), {7, 7}),
+              1);
+    for (const QVariantList& values : {QVariantList{3}, QVariantList{3, 5, 8}}) {
+        try {
+            RunQueryParams(q, QStringLiteral("delete from compl where in_numb>=:a and in_numb<=:b"), values);
+            ADD_FAILURE() << "a wrong number of values is an error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QString::number(values.size()))) << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(RunQuery(q, QStringLiteral("select * from compl")), 23) << "nothing ran";
+}
+
 TEST_F(DataSetTest, OpenByKeysCountsAndReadsTheFirstValue)
 {
     database.exec(QStringLiteral("insert into mkb (KMKB, NMKB) values ('A00', 'Холера'), ('A01', 'Тиф')"));

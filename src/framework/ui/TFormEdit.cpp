@@ -291,7 +291,9 @@ void TFormEdit::showEvent(QShowEvent* event)
 {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        RestoreWindowPlacement(layoutWindow(), settingsGroup());
+        // Without a placement of its own, a dialog opens over its owner.
+        if (!RestoreWindowPlacement(layoutWindow(), settingsGroup()) && !mdiSubWindow())
+            CentreOnOwner(this);
         putButtonsLastInTabOrder();
     }
     QDialog::showEvent(event);

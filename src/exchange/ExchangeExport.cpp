@@ -1,0 +1,364 @@
+#include "exchange/ExchangeExport.h"
+
+#include "exchange/CheckLog.h"
+#include "exchange/Cp1251.h"
+#include "exchange/ExchangeKinds.h"
+#include "exchange/ExchangeSql.h"
+#include "exchange/MemTable.h"
+#include "exchange/TSXmlOVWriter.h"
+#include "framework/Connections.h"
+#include "framework/Error.h"
+#include "framework/ProgramFolder.h"
+#include "framework/Progress.h"
+#include "framework/sDate.h"
+#include "framework/sSettings.h"
+#include "shell/Directories.h"
+#include "shell/DirectoryFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
+#include <zip.h>
+
+namespace {
+
+const QString FundAdministration = QStringLiteral("Администрация ТФОМС");
+const QString RegionName = QStringLiteral("Велмарская область");
+
+QSqlDatabase localDb()
+{
+    return QSqlDatabase::database(LocalConnectionName, false);
+}
+
+QSqlQuery prepared(const QString& sql)
+{
+    return PreparedQuery(localDb(), sql);
+}
+
+// The declared types of a table's columns, by lower-cased name.
+QHash<QString, QString> declaredTypes(const QString& table)
+{
+    QHash<QString, QString> types;
+    for (const DeclaredColumn& column : DeclaredColumns(localDb(), table))
+        types.insert(column.name.toLower(), column.type);
+    return types;
+}
+
+QStringList tableColumns(const QString& table)
+{
+    QStringList names;
+    for (const DeclaredColumn& column : DeclaredColumns(localDb(), table))
+        names << column.name;
+    return names;
+}
+
+// "(:P0,:P1,...)" with one parameter per value, bound afterwards with bindList.
+QString parameterList(const QString& prefix, int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QLatin1Char(':') + prefix + QString::number(i);
+    return QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+void bindList(QSqlQuery& query, const QString& prefix, const QStringList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(QLatin1Char(':') + prefix + QString::number(i), values[i]);
+}
+
+// The select of the export: the record's own columns, the answers of the questionnaire set, the
+// workplace's columns; the workplaces, territories and period as bound parameters.
+QString exportSql(const ExchangeKind& kind, const FormSet* set, const ExportRequest& request)
+{
+    QStringList columns;
+    for (const QString& name : tableColumns(kind.table))
+        columns << QStringLiteral("c.") + name;
+    if (set)
+        for (int question : set->questions)
+            columns << QStringLiteral(
+                           "(select ANSW from form_quest where FORM_ID=c.FORM_ID and QUEST_ID=%1) as ANSW_%1")
+                           .arg(question);
+    columns << QStringLiteral("s.Client") << QStringLiteral("s.Ver") << QStringLiteral("s.Smo")
+            << QStringLiteral("s.SmoName") << QStringLiteral("s.TerrName") << QStringLiteral("s.Smo_id");
+    QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                  kind.table + QStringLiteral(" c inner join sets s on c.guid_=s.guid_ where 1=1");
+    sql += QStringLiteral(" and c.GUID_ in ") +
+           parameterList(QStringLiteral("W"), int(request.workplaces.size()));
+    if (!request.territories.isEmpty())
+        sql += QStringLiteral(" and c.Terr in ") +
+               parameterList(QStringLiteral("T"), int(request.territories.size()));
+    sql += QStringLiteral(" and (c.in_dat>=:DB and c.in_dat<:DE)");
+    if (set)
+        sql += QStringLiteral(" and ") + set->kindCondition;
+    if (kind.name == QLatin1String("compl"))
+        // An appeal whose flag is NULL is reported like one whose flag is 0.
+        sql += QStringLiteral(" and not (coalesce(dontrprt,0)=1) ");
+    return sql;
+}
+
+// The target is replaced by the complete temporary file in one step.
+void replaceFile(const QString& temporary, const QString& target)
+{
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+        throw Error(QStringLiteral("Не удалось переименовать файл %1 в %2").arg(temporary, target));
+}
+
+QString temporaryName(const QString& path)
+{
+    return path + QStringLiteral(".part");
+}
+
+struct ProgressEnd
+{
+    Progress& progress;
+    bool shown;
+    ~ProgressEnd()
+    {
+        if (shown)
+            progress.Finish();
+    }
+};
+
+int countRows(const QString& sql, const ExportRequest& request)
+{
+    QSqlQuery count = prepared(QStringLiteral("select count(*) from (") + sql + QLatin1Char(')'));
+    bindList(count, QStringLiteral("W"), request.workplaces);
+    bindList(count, QStringLiteral("T"), request.territories);
+    count.bindValue(QStringLiteral(":DB"), IsoDate(request.begin));
+    count.bindValue(QStringLiteral(":DE"), IsoDate(request.end));
+    ExecuteQuery(count);
+    return count.next() ? count.value(0).toInt() : 0;
+}
+
+} // namespace
+
+ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
+{
+    const ExchangeKind* kind = FindExchangeKind(request.kind);
+    if (!kind)
+        throw Error(QStringLiteral("Неизвестный вид данных для выгрузки: ") + request.kind);
+    const FormSet* set = nullptr;
+    if (kind->name == QLatin1String("form")) {
+        set = FindFormSet(request.set);
+        if (!set)
+            throw Error(QStringLiteral("Неизвестный набор анкет: ") + request.set);
+    }
+    if (QFileInfo(request.path).suffix().toUpper() != QLatin1String("XML"))
+        throw Error(QStringLiteral("Не поддерживается c версии 0.57"));
+    if (request.workplaces.isEmpty())
+        return {};
+
+    const QString sql = exportSql(*kind, set, request);
+    ProgressEnd end{progress, request.showProgress};
+    if (request.showProgress)
+        progress.Start(countRows(sql, request), request.path);
+
+    QSqlQuery query = prepared(sql);
+    bindList(query, QStringLiteral("W"), request.workplaces);
+    bindList(query, QStringLiteral("T"), request.territories);
+    query.bindValue(QStringLiteral(":DB"), IsoDate(request.begin));
+    query.bindValue(QStringLiteral(":DE"), IsoDate(request.end));
+    ExecuteQuery(query);
+    if (!query.next())
+        return {};
+
+    const QSqlRecord record = query.record();
+    const QHash<QString, QString> ownTypes = declaredTypes(kind->table);
+    QStringList columns;
+    QStringList types;
+    for (int c = 0; c < record.count(); ++c) {
+        columns << record.fieldName(c);
+        types << ownTypes.value(record.fieldName(c).toLower());
+    }
+    const bool check = kind->name == QLatin1String("compl") && !request.checkLog.isEmpty();
+    const int number = int(columns.indexOf(QStringLiteral("in_numb")));
+    const int date = int(columns.indexOf(QStringLiteral("in_dat")));
+    const int service = int(columns.indexOf(QStringLiteral("LpuServ")));
+    const int speciality = int(columns.indexOf(QStringLiteral("LpuSpec")));
+    const int department = int(columns.indexOf(QStringLiteral("LpuDept")));
+
+    const QString temporary = temporaryName(request.path);
+    ExportOutcome outcome;
+    try {
+        TSXmlOVWriter writer(temporary);
+        writer.BeginFile(kind->protocol);
+        writer.BeginDocument(kind->docTag);
+        SetStopFlag(false);
+        QVariantList values;
+        values.reserve(columns.size());
+        do {
+            if (request.showProgress) {
+                progress.Step();
+                progress.ProcessEvents();
+            }
+            if (StopRequested()) {
+                outcome.cancelled = true;
+                break;
+            }
+            values.clear();
+            for (int c = 0; c < columns.size(); ++c)
+                values << query.value(c);
+            if (check)
+                CheckAppealFields(request.checkLog, values[number].toString(),
+                                  TSXmlOVWriter::ValueText(values[date], types[date]),
+                                  values[service].toString(), values[speciality].toString(),
+                                  values[department].toString());
+            writer.WriteRecordValues(kind->recordTag, columns, values, types);
+        } while (query.next());
+        if (!outcome.cancelled) {
+            writer.EndDocument();
+            writer.EndFile();
+            outcome.count = writer.Count();
+        }
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    if (outcome.cancelled) {
+        QFile::remove(temporary);
+        return outcome;
+    }
+    replaceFile(temporary, request.path);
+    return outcome;
+}
+
+QString ExportPeriodPart(const QDate& begin, const QDate& end)
+{
+    const auto yymmdd = [](const QDate& d) { return d.toString(QStringLiteral("yyMMdd")); };
+    const auto yymm = [](const QDate& d) { return d.toString(QStringLiteral("yyMM")); };
+    if (begin.day() != 1 || end.day() != 1)
+        return yymmdd(begin) + QLatin1Char('_') + yymmdd(end);
+    if (end == begin.addYears(1))
+        return begin.toString(QStringLiteral("yy"));
+    if (end == begin.addMonths(1))
+        return yymm(begin);
+    return yymm(begin) + QLatin1Char('_') + yymm(end.addMonths(-1));
+}
+
+QString CleanExportFileName(const QString& name)
+{
+    // The code page's letters, digits and punctuation, without the characters that a file name cannot
+    // carry on the desktop the files travel to; the slash, a folder separator here, goes too.
+    auto allowed = [](int byte) {
+        return byte != '/' &&
+               (byte == 32 || byte == 33 || (byte >= 35 && byte <= 41) || (byte >= 44 && byte <= 57) ||
+                byte == 59 || (byte >= 64 && byte <= 91) || (byte >= 93 && byte <= 123) || byte == 125 ||
+                byte == 126 || byte == 168 || byte == 184 || byte >= 192);
+    };
+    QString clean;
+    for (const char32_t character : name.toUcs4())
+        if (allowed(Cp1251Byte(character)))
+            clean += QString::fromUcs4(&character, 1);
+    return clean;
+}
+
+QString ProposedExportFileName(const QString& kind, const QString& workplace, const QDate& begin,
+                               const QDate& end)
+{
+    return CleanExportFileName(kind + QLatin1Char('_') + workplace.trimmed() + QLatin1Char('_') +
+                               ExportPeriodPart(begin, end) + QStringLiteral(".xml"));
+}
+
+QString OutboxFolder()
+{
+    return RegReadString(QStringLiteral("Export"), QStringLiteral("OutboxFolder"),
+                         ProgramPath(QStringLiteral("out")));
+}
+
+QList<SplitUnit> SplitUnits(const QString& kind, const QString& folder, const QDate& begin, const QDate& end)
+{
+    MemTable territories;
+    ReadDirectoryFile(ProgramPath(QStringLiteral("terr.dat")), territories);
+    const int nameColumn = territories.fieldIndex(QStringLiteral("Name"));
+    const int unitColumn = territories.fieldIndex(QStringLiteral("FilialName"));
+    QList<SplitUnit> units;
+    for (const QString& listed : FundUnits()) {
+        SplitUnit unit;
+        unit.unit = listed == FundAdministration ? RegionName : listed;
+        if (unit.unit == RegionName) {
+            unit.territories << RegionName;
+        } else if (nameColumn >= 0 && unitColumn >= 0) {
+            for (int row = 0; row < territories.recordCount(); ++row)
+                if (territories.value(row, unitColumn).trimmed() == unit.unit)
+                    unit.territories << territories.value(row, nameColumn).trimmed();
+        }
+        if (unit.territories.isEmpty())
+            throw Error(QStringLiteral("Не заполнен справочник terr.dbf для ") + unit.unit);
+        // The units are the program's own list; a slash would still make a folder of its own.
+        const QString unitFolder = QString(unit.unit).replace(QLatin1Char('/'), QLatin1Char('_'));
+        const QString firstWord = unit.unit.section(QLatin1Char(' '), 0, 0);
+        unit.path =
+            QDir(folder).filePath(unitFolder + QLatin1Char('/') +
+                                  CleanExportFileName(kind + QLatin1Char('_') + firstWord + QLatin1Char('_') +
+                                                      ExportPeriodPart(begin, end) + QStringLiteral(".xml")));
+        units << unit;
+    }
+    return units;
+}
+
+void ZipFile(const QString& filePath, const QString& archivePath)
+{
+    const QString temporary = temporaryName(archivePath);
+    QFile::remove(temporary);
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        throw Error(QStringLiteral("Не удалось создать архив ") + archivePath);
+    zip_source_t* source = zip_source_file(archive, QFile::encodeName(filePath).constData(), 0, -1);
+    const QByteArray entry = QFileInfo(filePath).fileName().toUtf8();
+    if (!source ||
+        zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        if (source)
+            zip_source_free(source);
+        zip_discard(archive);
+        throw Error(QStringLiteral("Не удалось добавить файл %1 в архив %2").arg(filePath, archivePath));
+    }
+    if (zip_close(archive) != 0) {
+        const QString reason = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        QFile::remove(temporary);
+        throw Error(QStringLiteral("Не удалось записать архив %1: %2").arg(archivePath, reason));
+    }
+    replaceFile(temporary, archivePath);
+}
+
+namespace {
+
+QSqlQuery localRow()
+{
+    QSqlQuery query =
+        prepared(QStringLiteral("select GUID_, SMO, SMO_ID from sets order by SETS_ID limit 1"));
+    ExecuteQuery(query);
+    return query;
+}
+
+} // namespace
+
+bool IsFundCentralOffice()
+{
+    QSqlQuery row = localRow();
+    return row.next() && !row.value(1).isNull() && row.value(1).toInt() == 0 &&
+           row.value(2).toString() == QLatin1String("14");
+}
+
+QString LocalWorkplaceKey()
+{
+    QSqlQuery row = localRow();
+    return row.next() ? row.value(0).toString() : QString();
+}
+
+QStringList AllWorkplaceKeys()
+{
+    QSqlQuery query =
+        prepared(QStringLiteral("select GUID_ from sets where GUID_ is not null order by SETS_ID"));
+    ExecuteQuery(query);
+    QStringList keys;
+    while (query.next())
+        keys << query.value(0).toString();
+    return keys;
+}

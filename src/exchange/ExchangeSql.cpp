@@ -1,0 +1,33 @@
+#include "exchange/ExchangeSql.h"
+
+#include "framework/Error.h"
+
+#include <QSqlError>
+
+QSqlQuery PreparedQuery(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw Error(query.lastError().text());
+    return query;
+}
+
+void ExecuteQuery(QSqlQuery& query)
+{
+    if (!query.exec())
+        throw Error(query.lastError().text());
+}
+
+QList<DeclaredColumn> DeclaredColumns(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery query = PreparedQuery(db, QStringLiteral("select name, type from pragma_table_info(?)"));
+    query.addBindValue(table);
+    ExecuteQuery(query);
+    QList<DeclaredColumn> columns;
+    while (query.next())
+        columns.append({query.value(0).toString(), query.value(1).toString().toLower()});
+    if (columns.isEmpty())
+        throw Error(QStringLiteral("В базе данных нет таблицы ") + table);
+    return columns;
+}

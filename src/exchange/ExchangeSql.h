@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+// The statements of the import and the export: prepared on the local connection, errors raised as
+// Error with the database's text.
+
+QSqlQuery PreparedQuery(const QSqlDatabase& db, const QString& sql);
+void ExecuteQuery(QSqlQuery& query);
+
+// A table's columns in their order, with their declared types (lower case).
+struct DeclaredColumn
+{
+    QString name;
+    QString type;
+};
+QList<DeclaredColumn> DeclaredColumns(const QSqlDatabase& db, const QString& table);
