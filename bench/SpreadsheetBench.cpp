@@ -78,15 +78,23 @@ double fillBand(const QString& templatePath, const QString& resultPath)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// A workbook written row by row, as the export writes it.
+lxw_workbook* constantMemoryBook(const QString& path, lxw_worksheet*& sheet)
+{
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    sheet = workbook_add_worksheet(workbook, nullptr);
+    return workbook;
+}
+
 // libxlsxwriter alone writing the same cells: numbers where the band gets numbers, texts else.
 double rawBand(const QString& path)
 {
     QElapsedTimer timer;
     timer.start();
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_worksheet* sheet = nullptr;
+    lxw_workbook* workbook = constantMemoryBook(path, sheet);
     lxw_format* cell = workbook_add_format(workbook);
     format_set_border(cell, LXW_BORDER_THIN);
     for (int row = 0; row < BandFills; ++row) {
@@ -108,10 +116,8 @@ double rawExport(DataSet* register_, const QString& path, qint64& cells)
 {
     QElapsedTimer timer;
     timer.start();
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_worksheet* sheet = nullptr;
+    lxw_workbook* workbook = constantMemoryBook(path, sheet);
     QVector<int> columns;
     for (int c = 0; c < register_->fieldCount(); ++c)
         columns << c;
@@ -136,15 +142,6 @@ double rawExport(DataSet* register_, const QString& path, qint64& cells)
 void RunSpreadsheetBenchmarks(DataSet* register_, const QString& folder)
 {
     QDir().mkpath(folder);
-    const QString bandTemplate = folder + QStringLiteral("/band.xlsx");
-    writeBandTemplate(bandTemplate);
-    const double ours = fillBand(bandTemplate, folder + QStringLiteral("/band-filled.xlsx"));
-    const double raw = rawBand(folder + QStringLiteral("/band-raw.xlsx"));
-    print("xlsx.band_fill_rows_per_s", BandFills / ours, "rows/s");
-    print("xlsx.raw_rows_per_s", BandFills / raw, "rows/s");
-    print("xlsx.fill_ratio_vs_raw", raw / ours, "x");
-    print("xlsx.band_fill_peak_rss_mb", peakRssMb(), "MB");
-
     if (!register_->isOpen())
         register_->open();
     DirGrid grid;
@@ -164,4 +161,13 @@ void RunSpreadsheetBenchmarks(DataSet* register_, const QString& folder)
     const double rawSeconds = rawExport(register_, folder + QStringLiteral("/export-raw.xlsx"), rawCells);
     print("export.raw_cells_per_s", rawCells / rawSeconds, "cells/s");
     print("export.ratio_vs_raw", (exportCells / exportSeconds) / (rawCells / rawSeconds), "x");
+
+    const QString bandTemplate = folder + QStringLiteral("/band.xlsx");
+    writeBandTemplate(bandTemplate);
+    const double ours = fillBand(bandTemplate, folder + QStringLiteral("/band-filled.xlsx"));
+    const double raw = rawBand(folder + QStringLiteral("/band-raw.xlsx"));
+    print("xlsx.band_fill_rows_per_s", BandFills / ours, "rows/s");
+    print("xlsx.raw_rows_per_s", BandFills / raw, "rows/s");
+    print("xlsx.fill_ratio_vs_raw", raw / ours, "x");
+    print("xlsx.band_fill_peak_rss_mb", peakRssMb(), "MB");
 }

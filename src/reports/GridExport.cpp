@@ -22,24 +22,31 @@ constexpr int MaxNumberedNames = 1000;
 
 QByteArray utf8(const QString& text)
 {
-    return text.left(MaxTextLength).toUtf8();
+    return text.size() > MaxTextLength ? text.left(MaxTextLength).toUtf8() : text.toUtf8();
 }
 
-// Widths follow the longest text of each column, as fitting the columns to their contents does.
+// Widths follow the longest line of each column, as fitting the columns to their contents does.
 class ColumnWidths
 {
 public:
     explicit ColumnWidths(int count) : m_chars(count, 0) {}
     void note(int column, const QString& text)
     {
-        qsizetype longest = 0;
-        for (const QStringView line : QStringView(text).split(u'\n'))
-            longest = std::max(longest, line.size());
-        m_chars[column] = std::max(m_chars[column], int(std::min<qsizetype>(longest, 1000)));
+        int& longest = m_chars[column];
+        if (text.size() <= longest) // no line of it can be longer
+            return;
+        qsizetype line = 0;
+        for (QChar c : text) {
+            line = c == u'\n' ? 0 : line + 1;
+            longest = std::max(longest, int(std::min<qsizetype>(line, MaxCountedChars)));
+        }
     }
+    // A number is written with at most 17 characters.
+    bool mayWiden(int column) const { return m_chars[column] < 17; }
     double width(int column) const { return std::min(MaxColumnWidth, m_chars[column] * 0.9 + 2); }
 
 private:
+    static constexpr qsizetype MaxCountedChars = 1000;
     QVector<int> m_chars;
 };
 
@@ -91,7 +98,8 @@ public:
     }
     void number(int row, int column, int gridColumn, double value, lxw_format* f)
     {
-        m_widths.note(gridColumn, QString::number(value, 'g', 15));
+        if (m_widths.mayWiden(gridColumn))
+            m_widths.note(gridColumn, QString::number(value, 'g', 15));
         worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, f);
     }
     void merge(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text)
@@ -144,9 +152,9 @@ bool footerNumber(const QString& text, double& value)
     return ok && value != 0;
 }
 
-QString withoutCarriageReturns(QString text)
+QString withoutCarriageReturns(const QString& text)
 {
-    return text.remove(u'\r');
+    return text.contains(u'\r') ? QString(text).remove(u'\r') : text;
 }
 
 } // namespace

@@ -132,9 +132,9 @@ void XlsxSheet::load(const XlsxPackage& package)
         }
     }
     m_resultMerges = m_templateMerges;
-    m_lowestMergeEnd = 0;
+    m_lastMergedRow = 0;
     for (const CellRange& merge : m_resultMerges)
-        m_lowestMergeEnd = std::max(m_lowestMergeEnd, merge.lastRow);
+        m_lastMergedRow = std::max(m_lastMergedRow, merge.lastRow);
     m_lastColumn = 1;
     for (const auto& [number, row] : m_templateRows)
         if (!row.cells.empty())
@@ -268,12 +268,12 @@ void XlsxSheet::writeRows(int row, const std::vector<SheetRow>& rows, int column
     const int last = row + int(rows.size()) - 1;
     // Rows are mostly written downwards below every range so far: the scan is needed only when a
     // range may reach the written rows.
-    if (row <= m_lowestMergeEnd) {
+    if (row <= m_lastMergedRow) {
         std::erase_if(m_resultMerges,
                       [&](const CellRange& merge) { return merge.intersectsRows(row, last); });
-        m_lowestMergeEnd = 0;
+        m_lastMergedRow = 0;
         for (const CellRange& merge : m_resultMerges)
-            m_lowestMergeEnd = std::max(m_lowestMergeEnd, merge.lastRow);
+            m_lastMergedRow = std::max(m_lastMergedRow, merge.lastRow);
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         const int number = row + int(i);
@@ -286,7 +286,7 @@ void XlsxSheet::writeRows(int row, const std::vector<SheetRow>& rows, int column
         merge.firstRow += row;
         merge.lastRow += row;
         m_resultMerges.push_back(merge);
-        m_lowestMergeEnd = std::max(m_lowestMergeEnd, merge.lastRow);
+        m_lastMergedRow = std::max(m_lastMergedRow, merge.lastRow);
     }
     for (const SheetRow& written : rows)
         if (!written.cells.empty())

@@ -87,7 +87,7 @@ private:
     std::vector<CellRange> m_templateMerges;
     std::map<int, QByteArray> m_resultRows;
     std::vector<CellRange> m_resultMerges;
-    int m_lowestMergeEnd = 0; // the last row any merged range of the result reaches
+    int m_lastMergedRow = 0; // the last row any merged range of the result reaches
     int m_lastColumn = 1;
     bool m_columnsShifted = false;
 };
