@@ -214,9 +214,11 @@ int RunExchangeBench(const QString& databasePath, int year, void (*print)(const 
     writeImportFile(dm.Local(), file, year);
     ImportProtocol protocol;
     timer.restart();
+    cpu = cpuSeconds();
     const ImportResult result =
         ImportFile(QStringLiteral("compl"), file, ImportMode::Replace, {}, protocol, quiet);
     const double importSeconds = timer.nsecsElapsed() / 1e9;
+    const double importCpu = cpuSeconds() - cpu;
     if (result != ImportResult::Loaded) {
         std::fprintf(stderr, "orvela-bench: import failed\n%s\n", qPrintable(protocol.Text()));
         return 1;
