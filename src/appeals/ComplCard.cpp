@@ -198,14 +198,6 @@ int AnswerByTerm(const QString& inDat, const QString& outDat, bool prolonged)
     return registered.daysTo(answered) <= limit ? 0 : 1;
 }
 
-QString RearrangePolicyNumber(const QString& text)
-{
-    const QStringList words = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() < 2 || words[0].size() > 3)
-        return text.trimmed();
-    return QString(words[1] + QLatin1Char(' ') + words[0]).trimmed();
-}
-
 QString FirstLetterUp(const QString& text)
 {
     if (text.isEmpty())

@@ -183,10 +183,6 @@ ComplControlState ComplStateOf(const ComplCardValues& values);
 // else 1.
 int AnswerByTerm(const QString& inDat, const QString& outDat, bool prolonged);
 
-// A policy number typed with its series first ("АБ 123456") becomes number then series
-// ("123456 АБ"): when the first word has three characters or fewer.
-QString RearrangePolicyNumber(const QString& text);
-
 // The first letter raised to upper case.
 QString FirstLetterUp(const QString& text);
 

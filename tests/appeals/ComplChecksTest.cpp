@@ -411,11 +411,4 @@ TEST(ComplChecks, TheAnswerTermRule)
     }
 }
 
-TEST(ComplChecks, PolicySeriesTypedFirstGoesLast)
-{
-    EXPECT_EQ(RearrangePolicyNumber(QStringLiteral(" АБ 123456 ")), QStringLiteral("123456 АБ"));
-    EXPECT_EQ(RearrangePolicyNumber(QStringLiteral("123456 АБ")), QStringLiteral("123456 АБ"));
-    EXPECT_EQ(RearrangePolicyNumber(QStringLiteral("1234567890123456")), QStringLiteral("1234567890123456"));
-}
-
 } // namespace

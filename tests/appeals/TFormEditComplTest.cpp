@@ -3,7 +3,11 @@
 #include "appeals/ui/TFormDirCompl.h"
 #include "framework/DataSet.h"
 #include "framework/sDate.h"
+#include "framework/sSettings.h"
+#include "shell/PersonLookup.h"
 #include "shell/ui/TFormMain.h"
+#include "support/CentralRegister.h"
+#include "support/PgServer.h"
 #include "support/ProgramRun.h"
 
 #include <QAction>
@@ -385,6 +389,78 @@ TEST_F(CardTest, ChoicesThatExcludeEachOther)
     typeInto(card->EditDNpol, QStringLiteral("АБ 123456"));
     card->EditDName->setFocus();
     EXPECT_EQ(card->EditDNpol->text(), QStringLiteral("123456 АБ"));
+}
+
+// The card connected to the central register of the test's own server.
+class CentralCardTest : public CardTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!server.started())
+            GTEST_SKIP() << server.error().toStdString();
+        QString error;
+        ASSERT_TRUE(FillCentralRegister(server, QStringLiteral("central_fill"), error))
+            << error.toStdString();
+        run.writeFile(QStringLiteral("OrvelaOra.udl"), server.connectionFileText());
+        RegWriteString({}, QStringLiteral("ConnectToOracle"), QStringLiteral("1"));
+        CardTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (QSqlDatabase::contains(QStringLiteral("central_fill"))) {
+            QSqlDatabase::database(QStringLiteral("central_fill"), false).close();
+            QSqlDatabase::removeDatabase(QStringLiteral("central_fill"));
+        }
+    }
+
+    PgServer server;
+};
+
+TEST_F(CentralCardTest, EnterInThePolicyNumberFillsThePersonOrSaysItIsNotFound)
+{
+    ASSERT_TRUE(run.dm().CentralConnected());
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->ButtonPersData->isEnabled());
+    typeInto(card->EditDNpol, QStringLiteral("1234567890"));
+    QTest::keyClick(card->EditDNpol, Qt::Key_Return);
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(card->EditDName->text(), QStringLiteral("СМИРНОВА АННА ПЕТРОВНА"));
+    EXPECT_EQ(card->EditDDr->text(), QStringLiteral("17.05.1980"));
+    EXPECT_EQ(card->ComboBoxDPol->currentText(), QStringLiteral("жен"));
+    EXPECT_EQ(card->ComboBoxDStatus->currentText(), QStringLiteral("работающий"));
+    EXPECT_EQ(card->EditDWork->text(), QStringLiteral("Офис на Ленина"));
+    EXPECT_EQ(card->EditDAddr->text(), QStringLiteral("Г. ВЕЛМАРСК, УЛ. САДОВАЯ, Д. 12, КВ. 4"));
+
+    typeInto(card->EditDNpol, QStringLiteral("АБВ123456"));
+    card->ButtonPersData->click();
+    EXPECT_EQ(card->EditDNpol->text(), QStringLiteral("123456 АБВ"));
+    EXPECT_EQ(card->EditDName->text(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ"));
+    EXPECT_EQ(card->EditDWork->text(), QString()) << "not working";
+
+    typeInto(card->EditDNpol, QStringLiteral("999"));
+    card->ButtonPersData->click();
+    EXPECT_EQ(run.messages().texts(), QStringList{PolicyNotFoundText});
+    EXPECT_EQ(card->EditDName->text(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ")) << "the card is unchanged";
+}
+
+TEST_F(CardTest, WithoutTheCentralConnectionTheButtonSaysSo)
+{
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->ButtonPersData->isEnabled());
+    typeInto(card->EditDNpol, QStringLiteral("1234567890"));
+    QTest::keyClick(card->EditDNpol, Qt::Key_Return);
+    EXPECT_TRUE(run.messages().shown().isEmpty()) << "Enter only moves on";
+    // The remote register server is allowed but not built yet.
+    run.dm().Settings.ConnectToTarvis = QStringLiteral("1");
+    card->RefreshControls();
+    EXPECT_TRUE(card->ButtonPersData->isEnabled());
+    card->ButtonPersData->click();
+    EXPECT_EQ(run.messages().texts(), QStringList{CentralNotSetUpText});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "framework/sSettings.h"
 #include "framework/ui/sMsg.h"
 #include "shell/Directories.h"
+#include "shell/PersonLookup.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"
@@ -1169,10 +1170,37 @@ void TFormEditCompl::PersonalDataExecute()
 {
     if (ComboBoxDType->currentIndex() != 0 || !PersonalDataEnabled())
         return;
+    rearrangePolicyNumber();
+    if (EditDNpol->text().trimmed().isEmpty())
+        return;
+    // The remote register server is a later step: without the central connection there is no lookup.
     if (!DM->CentralConnected()) {
-        ErrorBox(QStringLiteral("Подключение к центральной базе данных не настроено"), QMessageBox::Ok, this);
+        ErrorBox(CentralNotSetUpText, QMessageBox::Ok, this);
         return;
     }
+    const PersonLookupResult found = LookUpPerson(DM->Central(), EditDNpol->text());
+    if (found.number != EditDNpol->text())
+        EditDNpol->setText(found.number);
+    switch (found.status) {
+    case PersonLookupStatus::NotFound:
+        ErrorBox(PolicyNotFoundText, QMessageBox::Ok, this);
+        return;
+    case PersonLookupStatus::Failed:
+        ErrorBox(QStringLiteral("Не удалось найти полис в реестре застрахованных: ") + found.error,
+                 QMessageBox::Ok, this);
+        return;
+    case PersonLookupStatus::Found:
+        break;
+    }
+    const InsuredPerson& person = found.person;
+    EditDName->setText(person.fio.toUpper());
+    EditDDr->setText(person.birthDate.isValid() ? DisplayDate(person.birthDate) : EmptyDateMask);
+    EditDAddr->setText(person.address.toUpper());
+    ComboBoxDSmo->setCurrentIndex(ComboBoxDSmo->findText(person.company, Qt::MatchFixedString));
+    ComboBoxDStatus->setCurrentIndex(
+        person.status >= 0 && person.status < ComboBoxDStatus->count() ? person.status : -1);
+    ComboBoxDPol->setCurrentIndex(person.sex >= 0 && person.sex < ComboBoxDPol->count() ? person.sex : -1);
+    EditDWork->setText(person.status == 1 ? person.officeShortName : QString());
 }
 
 // ---- pages and keys ----
