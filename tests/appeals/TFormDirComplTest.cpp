@@ -279,7 +279,7 @@ TEST(AppealCommandsTest, TheCommandOpensTheRegisterOnce)
     EXPECT_EQ(registers, 1);
     EXPECT_TRUE(qobject_cast<TFormDirCompl*>(w.ActiveChild()));
     w.UpdateActions();
-    EXPECT_FALSE(w.Action(QStringLiteral("ActionComplIns"))->isEnabled()) << "no card to add with";
+    EXPECT_TRUE(w.Action(QStringLiteral("ActionComplIns"))->isEnabled()) << "the card adds appeals";
 }
 
 } // namespace
