@@ -1,4 +1,5 @@
 #include "appeals/ui/AppealCommands.h"
+#include "appeals/ui/ComplReportCommands.h"
 #include "reports/ui/GridExportCommand.h"
 #include "shell/RussianLocale.h"
 #include "shell/TDM.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
         QObject::connect(&mainWindow, &TFormMain::Terminated, &app, [] { QCoreApplication::exit(0); });
         InstallWorkplaceCommands(mainWindow);
         InstallAppealCommands(mainWindow);
+        InstallComplReportCommands(mainWindow);
         InstallGridExport();
         if (mainWindow.Start()) {
             mainWindow.show();
