@@ -2,11 +2,13 @@
 // approach of a QSqlQueryModel that fetches every row. Prints one line per figure:
 // "name value unit". See bench/README.md.
 //
-//   orvela-bench --db FILE [--year YEAR] [--xlsx]
+//   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports]
 //
-// With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h).
+// With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h), with --reports only
+// the appeal reports (see ReportBench.h).
 
 #include "BenchPrint.h"
+#include "ReportBench.h"
 #include "SpreadsheetBench.h"
 
 #include "framework/DataSet.h"
@@ -120,7 +122,7 @@ int main(int argc, char* argv[])
                          ? args.value(args.indexOf(QStringLiteral("--year")) + 1).toInt()
                          : 2024;
     if (!args.contains(QStringLiteral("--db")) || db.isEmpty()) {
-        std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR] [--xlsx]\n");
+        std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --reports]\n");
         return 2;
     }
     QTemporaryDir home;
@@ -137,6 +139,12 @@ int main(int argc, char* argv[])
     }
     QElapsedTimer timer;
 
+    if (args.contains(QStringLiteral("--reports"))) {
+        ProvisionProgramFolder();
+        RunReportBenchmarks(year);
+        DM = nullptr;
+        return 0;
+    }
     if (args.contains(QStringLiteral("--xlsx"))) {
         DataSet* register_ = openRegister(&app, QString::fromUtf8(RegisterOrder), year);
         RunSpreadsheetBenchmarks(register_, home.filePath(QStringLiteral("reports")));

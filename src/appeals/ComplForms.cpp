@@ -1,11 +1,11 @@
 #include "appeals/ComplForms.h"
 
 #include "framework/Connections.h"
-#include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 
 #include <QLocale>
+#include <QSqlRecord>
 
 namespace {
 
@@ -384,8 +384,7 @@ QString periodCondition(FormPeriod period, const ComplReportConditions& conditio
 
 QString fromClause(const QSqlDatabase& db, const FormQuery& query, const ComplReportConditions& conditions)
 {
-    return QStringLiteral(" from ") + ComplReportSource(db) + QStringLiteral(" c, sets s where ") +
-           ComplReportCommonCond() + QStringLiteral(" and ") + query.base +
+    return ComplReportFrom(db) + QStringLiteral(" and ") + query.base +
            periodCondition(query.period, conditions);
 }
 
@@ -412,13 +411,17 @@ QVariant cellValue(const QVariant& value, bool amount)
     return value.isNull() ? 0 : value.toLongLong();
 }
 
-DataSet& openRow(DataSet& query, const QString& sql, const ComplReportRequest& request,
-                 const ComplReportConditions& conditions)
+// The first row of a statement.
+QVector<QVariant> firstRow(const QString& sql, const ComplReportRequest& request,
+                           const ComplReportConditions& conditions)
 {
-    query.setSql(sql);
-    BindComplReportParams(query, request, conditions);
-    query.open();
-    return query;
+    QVector<QVariant> values;
+    ForEachReportRow(sql, request, conditions, [&values](const QSqlQuery& row) {
+        for (int i = 0; i < row.record().count(); ++i)
+            values << row.value(i);
+        return false;
+    });
+    return values;
 }
 
 } // namespace
@@ -481,8 +484,7 @@ QList<QVariantList> ComplFormValues(const ComplForm& form, const ComplReportRequ
         if (form.writesCode)
             rows.last().append(row.code);
     }
-    DataSet query(LocalConnectionName);
-    const QSqlDatabase db = query.database();
+    const QSqlDatabase db = QSqlDatabase::database(LocalConnectionName);
     for (const FormQuery& q : form.queries) {
         // Every row's sums side by side: one pass over the appeals of the query.
         QStringList sums;
@@ -493,15 +495,14 @@ QList<QVariantList> ComplFormValues(const ComplForm& form, const ComplReportRequ
                             QStringLiteral(",0))");
             }
         }
-        openRow(query,
-                QStringLiteral("select ") + sums.join(QStringLiteral(", ")) + fromClause(db, q, conditions),
-                request, conditions);
+        const QVector<QVariant> sumValues = firstRow(
+            QStringLiteral("select ") + sums.join(QStringLiteral(", ")) + fromClause(db, q, conditions),
+            request, conditions);
         int field = 0;
         for (QVariantList& values : rows) {
             for (const ReportSum& column : q.columns)
-                values.append(cellValue(query.value(0, field++), column.isAmount()));
+                values.append(cellValue(sumValues.value(field++), column.isAmount()));
         }
-        query.close();
         progress.Step();
         if (StopRequested())
             return {};
@@ -513,12 +514,10 @@ QString ComplFormConsultationCheck(const ComplReportRequest& request, const Comp
 {
     if (ComplFormNewLayout(request.filter.End) || request.filter.Begin < QDate(2008, 1, 1))
         return {};
-    DataSet query(LocalConnectionName);
     const QString sql = QStringLiteral("select sum(iif(c.c_type=3 and (") + ConsultationReasons +
-                        QStringLiteral(")<>1,1,0)) from ") + ComplReportSource(query.database()) +
-                        QStringLiteral(" c, sets s where ") + ComplReportCommonCond() + conditions.appeal;
-    openRow(query, sql, request, conditions);
-    const qlonglong count = query.value(0, 0).toLongLong();
+                        QStringLiteral(")<>1,1,0))") +
+                        ComplReportFrom(QSqlDatabase::database(LocalConnectionName)) + conditions.appeal;
+    const qlonglong count = firstRow(sql, request, conditions).value(0).toLongLong();
     if (count <= 0)
         return {};
     return QStringLiteral("За указанный период имеется ") + QString::number(count) +

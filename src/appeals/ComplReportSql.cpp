@@ -2,12 +2,16 @@
 
 #include "appeals/ComplSql.h"
 #include "appeals/ReasonLetters.h"
+#include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/RegisterSql.h"
+#include "framework/SqlText.h"
+#include "framework/sDate.h"
 #include "shell/Schema.h"
 
 #include <QLocale>
+#include <QSqlError>
 
 namespace {
 
@@ -72,12 +76,31 @@ QString ComplReportCommonCond()
                           " and not (c.dontrprt=1)");
 }
 
-QString ComplListSql(const QSqlDatabase& db)
+QString ComplReportFrom(const QSqlDatabase& db)
 {
-    return QStringLiteral("select c.*, ") + ComplDerivedSelectList() +
-           QStringLiteral(", s.client, s.smo, s.SmoName, s.TerrName, s.Smo_id from ") +
+    return QStringLiteral(" from ") + ComplReportSource(db) + QStringLiteral(" c cross join sets s where ") +
+           ComplReportCommonCond();
+}
+
+QString ComplListSql(const QSqlDatabase& db, const QStringList& columns)
+{
+    static const QStringList workplace{QStringLiteral("client"), QStringLiteral("smo"),
+                                       QStringLiteral("smoname"), QStringLiteral("terrname"),
+                                       QStringLiteral("smo_id")};
+    QStringList items;
+    for (const QString& column : columns) {
+        const QString derived = ComplDerivedExpression(column);
+        if (!derived.isEmpty())
+            items << derived + QStringLiteral(" as ") + column;
+        else if (workplace.contains(column.toLower()))
+            items << QStringLiteral("s.") + column;
+        else
+            items << QStringLiteral("c.") + column;
+    }
+    return QStringLiteral("select ") + items.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
            ComplReportSource(db) +
-           QStringLiteral(" c, sets s where (c.DELETED=0 or c.DELETED is null) and c.GUID_=s.GUID_");
+           QStringLiteral(
+               " c cross join sets s where (c.DELETED=0 or c.DELETED is null) and c.GUID_=s.GUID_");
 }
 
 QString ReportSum::sql() const
@@ -129,8 +152,7 @@ QString ComplTotalsSql(const QSqlDatabase& db)
     QStringList columns;
     for (const ReportSum& column : ComplTotalsColumns())
         columns << column.sql();
-    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
-           ComplReportSource(db) + QStringLiteral(" c, sets s where ") + ComplReportCommonCond();
+    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + ComplReportFrom(db);
 }
 
 const QStringList& ComplTotalsBandColumns()
@@ -160,4 +182,29 @@ QString DecimalText(double value)
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(value, 'f', 2);
+}
+
+void ForEachReportRow(const QString& sql, const ComplReportRequest& request,
+                      const ComplReportConditions& conditions,
+                      const std::function<bool(const QSqlQuery& row)>& visit)
+{
+    // The data set resolves the parameters by name; the statement runs once, forward only.
+    DataSet names(LocalConnectionName);
+    names.setSql(sql);
+    BindComplReportParams(names, request, conditions);
+    const PositionalSql positional = ToPositionalSql(RewriteJetCalls(sql));
+    QSqlQuery query(names.database());
+    query.setForwardOnly(true);
+    if (!query.prepare(positional.text))
+        throw Error(query.lastError().text());
+    for (int i = 0; i < positional.occurrences.size(); ++i)
+        query.bindValue(i, SqlValue(names.param(positional.occurrences[i])));
+    if (!query.exec())
+        throw Error(query.lastError().text());
+    while (query.next()) {
+        if (!visit(query))
+            break;
+    }
+    if (query.lastError().isValid())
+        throw Error(query.lastError().text());
 }

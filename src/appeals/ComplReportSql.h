@@ -5,9 +5,12 @@
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <functional>
 
 class DataSet;
 
@@ -52,6 +55,9 @@ QString ComplReportSource(const QSqlDatabase& db);
 
 // The conditions every report query holds over "<source> c, sets s".
 QString ComplReportCommonCond();
+// " from <source> c cross join sets s where <common conditions>": the appeals are read in one pass
+// in the table's order, each joined with its workplace.
+QString ComplReportFrom(const QSqlDatabase& db);
 
 // One column of an aggregate report query: sum(iif(condition, value, 0)) as name. A value "1"
 // counts the appeals (a form row with a reasons expression counts their reasons instead); any other
@@ -65,8 +71,9 @@ struct ReportSum
     QString sql() const;
 };
 
-// ListSql: every column of compl, the derived values and the workplace's columns.
-QString ComplListSql(const QSqlDatabase& db);
+// ListSql: the columns of compl, derived values (see ComplDerivedExpression) and the workplace's
+// columns (client, smo, SmoName, TerrName, Smo_id) named, from compl and sets without deleted rows.
+QString ComplListSql(const QSqlDatabase& db, const QStringList& columns);
 // TotalsSql: one row of sums (c, c_mode0, c_mode1, ex, ex_с, ex_сv, ex_сvs, ex_сvs0, ex_сvsm,
 // ex_сvsm_, ex_сvs0m, ex_сvs0m_, ex_a1, ex_a2, ex_a3) over the common conditions; a report appends
 // its conditions.
@@ -83,3 +90,9 @@ QString DecimalText(double value);
 // A data set over the statement with the period, filter and condition parameters it names.
 void BindComplReportParams(DataSet& query, const ComplReportRequest& request,
                            const ComplReportConditions& conditions);
+
+// Runs a report statement once, reading forward, with the parameters it names; the visitor gets each
+// row (values in the order of the select) and returns false to stop. Database errors raise Error.
+void ForEachReportRow(const QString& sql, const ComplReportRequest& request,
+                      const ComplReportConditions& conditions,
+                      const std::function<bool(const QSqlQuery& row)>& visit);

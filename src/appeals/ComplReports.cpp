@@ -1,15 +1,15 @@
 #include "appeals/ComplReports.h"
 
+#include "appeals/ComplCodes.h"
 #include "appeals/ComplForms.h"
 #include "framework/Connections.h"
-#include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "reports/TFormReportXls2k.h"
 
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
+#include <QSqlRecord>
 
 #include <cmath>
 
@@ -88,17 +88,10 @@ QVariant percent(qlonglong part, qlonglong whole)
 class ListRow
 {
 public:
-    ListRow(DataSet& list) : m_names(list.fieldNames())
+    explicit ListRow(const QStringList& names) : m_names(names)
     {
         for (int i = 0; i < m_names.size(); ++i)
             m_index.insert(m_names[i].toLower(), i);
-    }
-    QVector<int> columns() const
-    {
-        QVector<int> all;
-        for (int i = 0; i < m_names.size(); ++i)
-            all << i;
-        return all;
     }
     void set(const QVector<QVariant>& values) { m_values = &values; }
     QVariant value(const QString& name) const
@@ -117,11 +110,32 @@ private:
 
 struct ListReport
 {
+    QStringList fields; // what the row values read
     QString conditions; // after AppealCond
     QString order;
     bool totals;
     std::function<QVariantList(const ListRow&, int number)> values;
 };
+
+QStringList reasonFields()
+{
+    QStringList fields{QStringLiteral("cr_1smo")};
+    for (const ComplReason& reason : ComplReasons())
+        fields << reason.column;
+    return fields;
+}
+
+QStringList facilityFields()
+{
+    return {QStringLiteral("Terr"), QStringLiteral("lpu"), QStringLiteral("LpuDept"),
+            QStringLiteral("LpuServ"), QStringLiteral("LpuSpec")};
+}
+
+QStringList rep1Fields(bool withReasons)
+{
+    QStringList fields{"d_name", "c_type_v", "c_mode_v", "lpu", "in_dat", "argument", "res_v", "answer_dat"};
+    return withReasons ? fields + reasonFields() : fields;
+}
 
 QVariantList rep1Row(const ListRow& row, int number, bool withReasons)
 {
@@ -149,13 +163,15 @@ ListReport listReport(int number, const ComplReportConditions& conditions)
     const QString byFacility = QStringLiteral(" order by c.LPU, c.IN_DAT, c.IN_NUMB, c.COMPL_ID");
     switch (number) {
     case 1:
-        return {notExcluded, byFacility, true,
+        return {rep1Fields(false), notExcluded, byFacility, true,
                 [](const ListRow& row, int n) { return rep1Row(row, n, false); }};
     case 11:
-        return {conditions.reasons + notExcluded, byFacility, true,
+        return {rep1Fields(true), conditions.reasons + notExcluded, byFacility, true,
                 [](const ListRow& row, int n) { return rep1Row(row, n, true); }};
     case 12:
-        return {conditions.reasons + QStringLiteral(" and c.c_type=0 and c.c_valid=1 ") + notExcluded,
+        return {QStringList{"d_name", "d_dr", "c_mode_v", "in_dat", "in_numb", "argument", "res_v"} +
+                    facilityFields() + reasonFields(),
+                conditions.reasons + QStringLiteral(" and c.c_type=0 and c.c_valid=1 ") + notExcluded,
                 byFacility, false, [](const ListRow& row, int n) {
                     QVariantList values{
                         n,
@@ -170,7 +186,9 @@ ListReport listReport(int number, const ComplReportConditions& conditions)
                     return values + facility(row);
                 }};
     case 13:
-        return {QStringLiteral(" and c.c_type=0 and c.cres_1_2<>'' ") + notExcluded,
+        return {QStringList{"in_dat", "in_numb", "c_mode_v", "argument", "res_v", "cres_1_2"} +
+                    facilityFields(),
+                QStringLiteral(" and c.c_type=0 and c.cres_1_2<>'' ") + notExcluded,
                 QStringLiteral(" order by c.IN_DAT, c.IN_NUMB"), false, [](const ListRow& row, int n) {
                     QVariantList values{n,
                                         row.date(QStringLiteral("in_dat")),
@@ -183,6 +201,8 @@ ListReport listReport(int number, const ComplReportConditions& conditions)
                 }};
     case 8:
         return {
+            QStringList{"d_name", "d_addr", "d_smo", "d_npol", "c_type", "c_valid", "c_type_v", "argument_",
+                        "Lpu", "LpuSpec", "LpuDoct", "res_v", "cres_note"},
             notExcluded + QStringLiteral(" and c.REPRESENT=1"),
             QStringLiteral(" order by c.D_NAME, c.D_DR, c.D_NPOL, c.D_SMO, c.IN_DAT, c.IN_NUMB, c.COMPL_ID"),
             false, [](const ListRow& row, int n) {
@@ -205,15 +225,6 @@ ListReport listReport(int number, const ComplReportConditions& conditions)
     default:
         throw Error(QStringLiteral("Нет списка отчета ") + QString::number(number));
     }
-}
-
-DataSet& openQuery(DataSet& query, const QString& sql, const ComplReportRequest& request,
-                   const ComplReportConditions& conditions)
-{
-    query.setSql(sql);
-    BindComplReportParams(query, request, conditions);
-    query.open();
-    return query;
 }
 
 class ReportWriter
@@ -256,27 +267,31 @@ public:
     bool list()
     {
         const ListReport report = listReport(m_request.number, m_conditions);
-        DataSet query(LocalConnectionName);
         m_progress.Start(1, m_title + QStringLiteral(" (1/2)"));
-        openQuery(query,
-                  ComplListSql(query.database()) + m_conditions.appeal + report.conditions + report.order,
-                  m_request, m_conditions);
-        const int count = query.recordCount();
-        m_progress.Step();
-        if (StopRequested())
-            return false;
-        m_progress.Start(count, m_title + QStringLiteral(" (2/2)"));
-        ListRow row(query);
+        QList<QVector<QVariant>> rows;
         bool stopped = false;
-        query.scan(row.columns(), 0, [&](int number, const QVector<QVariant>& values) {
-            row.set(values);
-            outputRow(report.values(row, number + 1));
-            m_progress.Step();
-            stopped = StopRequested();
-            return !stopped;
-        });
+        ForEachReportRow(ComplListSql(QSqlDatabase::database(LocalConnectionName), report.fields) +
+                             m_conditions.appeal + report.conditions + report.order,
+                         m_request, m_conditions, [&](const QSqlQuery& query) {
+                             QVector<QVariant> values(report.fields.size());
+                             for (int i = 0; i < values.size(); ++i)
+                                 values[i] = query.value(i);
+                             rows.append(std::move(values));
+                             stopped = keepResponding(rows.size());
+                             return !stopped;
+                         });
+        m_progress.Step();
         if (stopped)
             return false;
+        m_progress.Start(int(rows.size()), m_title + QStringLiteral(" (2/2)"));
+        ListRow row(report.fields);
+        for (int number = 0; number < rows.size(); ++number) {
+            row.set(rows[number]);
+            outputRow(report.values(row, number + 1));
+            m_progress.Step();
+            if (StopRequested())
+                return false;
+        }
         if (report.totals)
             totals();
         return true;
@@ -285,6 +300,14 @@ public:
     bool ageAndSex();
 
 private:
+    // While rows are read: the window stays responsive and F10 is heard; true when stopped.
+    bool keepResponding(qsizetype rowsRead)
+    {
+        if (rowsRead % 1000 == 0)
+            m_progress.ProcessEvents();
+        return StopRequested();
+    }
+
     void band(const QVariantList& values)
     {
         for (int i = 0; i < values.size(); ++i)
@@ -301,21 +324,25 @@ private:
 
     void totals()
     {
-        DataSet query(LocalConnectionName);
         const QString conditions =
             ComplReportNeedsReasons(m_request.number) ? m_conditions.reasons : QString();
-        openQuery(query, ComplTotalsSql(query.database()) + m_conditions.appeal + conditions, m_request,
-                  m_conditions);
-        if (query.isEmpty() || m_engine.SelectBand(QStringLiteral("#E#")) == 0)
-            return;
         QVariantList values;
-        for (const QString& name : ComplTotalsBandColumns()) {
-            if (name == QLatin1String("-"))
-                values << query.fieldValue(QStringLiteral("c")).toLongLong() -
-                              query.fieldValue(QStringLiteral("ex")).toLongLong();
-            else
-                values << wholeNumber(query.fieldValue(name));
-        }
+        ForEachReportRow(
+            ComplTotalsSql(QSqlDatabase::database(LocalConnectionName)) + m_conditions.appeal + conditions,
+            m_request, m_conditions, [&values](const QSqlQuery& query) {
+                const QSqlRecord record = query.record();
+                auto field = [&](const QString& name) { return query.value(record.indexOf(name)); };
+                for (const QString& name : ComplTotalsBandColumns()) {
+                    if (name == QLatin1String("-"))
+                        values << field(QStringLiteral("c")).toLongLong() -
+                                      field(QStringLiteral("ex")).toLongLong();
+                    else
+                        values << wholeNumber(field(name));
+                }
+                return false;
+            });
+        if (values.isEmpty() || m_engine.SelectBand(QStringLiteral("#E#")) == 0)
+            return;
         band(values);
     }
 
@@ -360,48 +387,45 @@ bool isInteger(const QVariant& value)
 
 bool ReportWriter::ageAndSex()
 {
-    DataSet query(LocalConnectionName);
     m_progress.Start(1, m_title + QStringLiteral(" (1/2)"));
-    openQuery(query,
-              QStringLiteral("select c.d_name, c.in_dat, c.d_npol, c.d_dr, c.d_pol from ") +
-                  ComplReportSource(query.database()) + QStringLiteral(" c, sets s where ") +
-                  ComplReportCommonCond() + m_conditions.appeal +
-                  QStringLiteral(" and c.d_type=0 order by c.IN_DAT, c.IN_NUMB"),
-              m_request, m_conditions);
-    const int count = query.recordCount();
-    m_progress.Step();
-    m_progress.Start(count, m_title + QStringLiteral(" (2/2)"));
     qlonglong males[13] = {};
     qlonglong females[13] = {};
     qlonglong unidentified[5] = {};
     qlonglong identified = 0;
+    qlonglong count = 0;
     bool stopped = false;
-    query.scan({0, 1, 2, 3, 4}, 0, [&](int, const QVector<QVariant>& row) {
-        const QDate in = QDate::fromString(row[1].toString().left(10), Qt::ISODate);
-        const QDate born = QDate::fromString(row[3].toString().left(10), Qt::ISODate);
-        if (row[0].toString().toUpper().contains(QStringLiteral("АНОНИМ")))
-            ++unidentified[4];
-        else if (!in.isValid())
-            ++unidentified[1];
-        else if (row[2].toString().trimmed().isEmpty())
-            ++unidentified[2];
-        else if (row[3].isNull() || row[4].isNull() || !born.isValid() || !isInteger(row[4]))
-            ++unidentified[3];
-        else {
-            ++identified;
-            const int group = ageGroup(std::abs(double(born.daysTo(in))) / 365.25);
-            const int sex = row[4].toInt();
-            if (sex == 1)
-                ++males[group];
-            else if (sex == 0)
-                ++females[group];
-        }
-        m_progress.Step();
-        stopped = StopRequested();
-        return !stopped;
-    });
+    ForEachReportRow(QStringLiteral("select c.d_name, c.in_dat, c.d_npol, c.d_dr, c.d_pol") +
+                         ComplReportFrom(QSqlDatabase::database(LocalConnectionName)) + m_conditions.appeal +
+                         QStringLiteral(" and c.d_type=0 order by c.IN_DAT, c.IN_NUMB"),
+                     m_request, m_conditions, [&](const QSqlQuery& row) {
+                         ++count;
+                         const QDate in = QDate::fromString(row.value(1).toString().left(10), Qt::ISODate);
+                         const QDate born = QDate::fromString(row.value(3).toString().left(10), Qt::ISODate);
+                         if (row.value(0).toString().toUpper().contains(QStringLiteral("АНОНИМ")))
+                             ++unidentified[4];
+                         else if (!in.isValid())
+                             ++unidentified[1];
+                         else if (row.value(2).toString().trimmed().isEmpty())
+                             ++unidentified[2];
+                         else if (row.value(3).isNull() || row.value(4).isNull() || !born.isValid() ||
+                                  !isInteger(row.value(4)))
+                             ++unidentified[3];
+                         else {
+                             ++identified;
+                             const int group = ageGroup(std::abs(double(born.daysTo(in))) / 365.25);
+                             const int sex = row.value(4).toInt();
+                             if (sex == 1)
+                                 ++males[group];
+                             else if (sex == 0)
+                                 ++females[group];
+                         }
+                         stopped = keepResponding(count);
+                         return !stopped;
+                     });
+    m_progress.Step();
     if (stopped)
         return false;
+    m_progress.Start(1, m_title + QStringLiteral(" (2/2)"));
 
     auto rowBand = [this](const QString& marker, const QVariantList& values) {
         m_engine.SelectBand(marker);
