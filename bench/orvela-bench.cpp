@@ -2,17 +2,20 @@
 // generated database, side by side with the usual approach of a QSqlQueryModel that fetches every
 // row. Prints one line per figure: "name value unit". See bench/README.md.
 //
-//   orvela-bench --db FILE [--year YEAR] [--xlsx | --exchange]
+//   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange]
 //
-// With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h); with --exchange
-// only the exchange figures, in a process of their own.
+// With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h), with --reports only
+// the appeal reports (see ReportBench.h), with --exchange only the exchange figures, in a process of
+// their own.
 
 #include "BenchPrint.h"
 #include "ExchangeBench.h"
+#include "ReportBench.h"
 #include "SpreadsheetBench.h"
 #include "appeals/ComplSearch.h"
 #include "appeals/ui/TFormDirCompl.h"
 #include "framework/DataSet.h"
+#include "framework/ProgramFolder.h"
 #include "framework/SqlText.h"
 #include "framework/sDate.h"
 #include "framework/ui/DirGridHeader.h"
@@ -119,7 +122,8 @@ int main(int argc, char* argv[])
                          ? args.value(args.indexOf(QStringLiteral("--year")) + 1).toInt()
                          : 2024;
     if (!args.contains(QStringLiteral("--db")) || db.isEmpty()) {
-        std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --exchange]\n");
+        std::fprintf(stderr,
+                     "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange]\n");
         return 2;
     }
     // The exchange runs alone, so that its peak memory is its own.
@@ -138,6 +142,12 @@ int main(int argc, char* argv[])
     if (!dm.OpenLocalDatabase()) {
         std::fprintf(stderr, "orvela-bench: %s\n", qPrintable(dm.LocalConnectError));
         return 1;
+    }
+    if (args.contains(QStringLiteral("--reports"))) {
+        ProvisionProgramFolder();
+        RunReportBenchmarks(year);
+        DM = nullptr;
+        return 0;
     }
     QElapsedTimer timer;
     Register reg(year);
