@@ -1000,6 +1000,33 @@ bool DataSet::isNumber(const QVariant& value)
     }
 }
 
+QString DataSet::fieldDeclaredType(int column) const
+{
+    const QString declared = m_registerTypes.value(m_fieldNames.value(column).toUpper());
+    return declared.isEmpty() ? m_declaredTypes.value(column) : declared;
+}
+
+void DataSet::declareFieldType(const QString& name, const QString& type)
+{
+    if (type.isEmpty())
+        m_registerTypes.remove(name.toUpper());
+    else
+        m_registerTypes.insert(name.toUpper(), type.toLower());
+}
+
+bool DataSet::fieldIsDate(int column) const
+{
+    const QString type = fieldDeclaredType(column);
+    return type.contains(QLatin1String("date")) || type.contains(QLatin1String("time"));
+}
+
+QString DataSet::columnText(int column, const QVariant& value) const
+{
+    if (value.typeId() == QMetaType::QString && !fieldIsDate(column))
+        return value.toString();
+    return displayText(value);
+}
+
 QString DataSet::displayText(const QVariant& value)
 {
     if (value.isNull())
@@ -1032,7 +1059,8 @@ QString DataSet::displayText(const QVariant& value)
 
 QString DataSet::fieldText(const QString& name)
 {
-    return displayText(fieldValue(name));
+    const int column = fieldIndex(name);
+    return column < 0 ? QString() : columnText(column, fieldValue(column));
 }
 
 void DataSet::resolveColumns()
@@ -1095,7 +1123,7 @@ QVariant DataSet::columnValueForWrite(const QString& column, const QVariant& val
     const QString type = m_columns.value(index).declaredType;
     const bool emptyText = value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty();
     if (type.contains(QLatin1String("date")) || type.contains(QLatin1String("time"))) {
-        if (value.isNull() || emptyText || value.toString() == EmptyDateMask)
+        if (value.isNull() || (value.typeId() == QMetaType::QString && IsEmptyDateText(value.toString())))
             return {};
         QDateTime dt;
         if (value.typeId() == QMetaType::QDate)

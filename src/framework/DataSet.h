@@ -75,8 +75,14 @@ public:
     int fieldIndex(const QString& name) const; // without regard to case; -1 when absent
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     // The type a result column was declared with in its table, lower case ("date", "datetime",
-    // "integer", ...); empty for a computed column or when the driver does not tell.
-    QString fieldDeclaredType(int column) const { return m_declaredTypes.value(column); }
+    // "integer", ...), or by the register for a computed column (declareFieldType); empty for an
+    // undeclared computed column or when the driver does not tell.
+    QString fieldDeclaredType(int column) const;
+    // A register's declaration of a computed column's type (an expression has none in SQLite), e.g.
+    // declareFieldType("DateMax", "date"). Kept over reopening; an empty type withdraws it.
+    void declareFieldType(const QString& name, const QString& type);
+    // The column holds dates or date-times by its declared type, never by how its values look.
+    bool fieldIsDate(int column) const;
 
     // Rows: the count is read on first use; knownRecordCount is -1 until then.
     int recordCount();
@@ -108,6 +114,10 @@ public:
     QVariant fieldValue(int column);
     // The display text: dates as dd.MM.yyyy (with the time when it is not midnight).
     QString fieldText(const QString& name);
+    // A value of the column as the grid shows it: the ISO text of a date column as a date, any other
+    // text as it stands, whatever it looks like; typed dates and numbers as displayText shows them.
+    QString columnText(int column, const QVariant& value) const;
+    // A value without a column: typed dates and ISO date texts as dates.
     static QString displayText(const QVariant& value);
     // True for the values a database gives for numbers (integers and fractions).
     static bool isNumber(const QVariant& value);
@@ -197,7 +207,8 @@ private:
     State m_state = dsInactive;
     QStringList m_fieldNames;
     QStringList m_declaredTypes;
-    QHash<QString, int> m_fieldIndex; // upper-cased names
+    QHash<QString, QString> m_registerTypes; // upper-cased names: declared by the register
+    QHash<QString, int> m_fieldIndex;        // upper-cased names
     bool m_paged = false;
     QStringList m_keySortTerms; // set while the result is read by its keys
     int m_queryCount = -1;      // rows of the query itself, -1 until known

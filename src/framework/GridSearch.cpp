@@ -22,8 +22,8 @@ int FindRow(DataSet* dataSet, const QVector<int>& columns, const FindOptions& op
         return -1;
     int found = -1;
     auto matches = [&](const QVector<QVariant>& values) {
-        for (const QVariant& value : values) {
-            if (TextMatches(DataSet::displayText(value), options))
+        for (int i = 0; i < values.size(); ++i) {
+            if (TextMatches(dataSet->columnText(columns[i], values[i]), options))
                 return true;
         }
         return false;

@@ -59,7 +59,7 @@ int OpenByKeys(DataSet* dataSet, const QString& tableOrSelect, const QStringList
     dataSet->open();
     const int count = dataSet->recordCount();
     if (firstValue && count > 0)
-        *firstValue = DataSet::displayText(dataSet->value(0, 0));
+        *firstValue = dataSet->columnText(0, dataSet->value(0, 0));
     return count;
 }
 

@@ -105,6 +105,15 @@ QVariant SqlValue(const QVariant& value)
     }
 }
 
+bool IsEmptyDateText(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c != QLatin1Char('.') && c != QLatin1Char('_') && !c.isSpace())
+            return false;
+    }
+    return true;
+}
+
 bool NormalizeDate(QString& text)
 {
     const QDateTime value = ParseAnyDateTime(text);

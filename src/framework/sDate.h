@@ -15,6 +15,10 @@ void SetClockOverride(const QDateTime& now); // an invalid value returns to the 
 inline const QString ShortDateFormat = QStringLiteral("dd.MM.yyyy");
 inline const QString EmptyDateMask = QStringLiteral("__.__.____");
 
+// True for a date text that holds nothing: empty or blank, the untouched mask, or ".." (what a
+// masked date edit's text() gives when nothing is typed).
+bool IsEmptyDateText(const QString& text);
+
 QString DisplayDate(const QDate& date);
 QDate ParseDisplayDate(const QString& text); // dd.MM.yyyy (also d.M.yyyy); invalid when not a date
 

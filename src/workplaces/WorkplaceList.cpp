@@ -22,6 +22,12 @@ QString WorkplaceListOrder()
     return QStringLiteral(" order by s.SMO desc, s.SMONAME, s.CLIENT, s.SETS_ID");
 }
 
+QStringList WorkplaceListDateColumns()
+{
+    return {QStringLiteral("IN_DAT_MIN"),   QStringLiteral("IN_DAT_MAX"),   QStringLiteral("F_IN_DAT_MIN"),
+            QStringLiteral("F_IN_DAT_MAX"), QStringLiteral("M_IN_DAT_MIN"), QStringLiteral("M_IN_DAT_MAX")};
+}
+
 QVariant LocalWorkplaceId()
 {
     DataSet query(TDM::LocalConnection);

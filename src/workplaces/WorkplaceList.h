@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -14,6 +15,9 @@
 // counts and dates of a workplace without records are NULL.
 QString WorkplaceListSelect();
 QString WorkplaceListOrder();
+// The computed columns of the list that hold dates (min and max of in_dat, a date); the register
+// declares them to its data set, as SQLite gives an expression no type.
+QStringList WorkplaceListDateColumns();
 
 // The key (SETS_ID) of this workplace: the smallest one; null when sets is empty. Errors of the
 // database raise Error.

@@ -1,5 +1,6 @@
 #include "RegisterTestSupport.h"
 
+#include "framework/sDate.h"
 #include "framework/ui/DirGrid.h"
 #include "framework/ui/DirGridModel.h"
 
@@ -54,6 +55,36 @@ TEST_F(GridModelTest, ShowsTheFirstChunkAtOnceAndTheRestOnceCounted)
     QCoreApplication::processEvents(); // after the first screen
     EXPECT_EQ(model.rowCount(), 23);
     EXPECT_EQ(model.data(model.index(22, 2)).toString(), QStringLiteral("Заявитель 23"));
+}
+
+TEST_F(GridModelTest, ColumnTypesComeFromDeclarationsNotFromHowValuesLook)
+{
+    // A text column holding a text that looks like a date, and a computed column of dates.
+    data->open();
+    data->edit();
+    data->setFieldValue(QStringLiteral("d_name"), QStringLiteral("2024-03-12"));
+    data->post();
+    data->close();
+    data->setSql(
+        QStringLiteral("select compl_id, in_numb, d_name, in_dat,"
+                       " (select max(c.in_dat) from compl c) as last_dat from compl order by in_numb"));
+    data->open();
+    DirGridModel model;
+    model.setDataSet(data);
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("2024-03-12")) << "text stays text";
+    EXPECT_EQ(model.data(model.index(0, 3)).toString(), QStringLiteral("01.01.2024")) << "a date column";
+    EXPECT_EQ(data->fieldText(QStringLiteral("d_name")), QStringLiteral("2024-03-12"));
+    EXPECT_FALSE(data->fieldIsDate(2)) << "the filter row compares it as text";
+    EXPECT_TRUE(data->fieldIsDate(3));
+
+    // An expression has no declared type until the register declares one.
+    const QString last = model.data(model.index(0, 4)).toString();
+    EXPECT_FALSE(data->fieldIsDate(4));
+    EXPECT_TRUE(last.startsWith(QStringLiteral("2024-"))) << last.toStdString();
+    data->declareFieldType(QStringLiteral("LAST_DAT"), QStringLiteral("date"));
+    data->open();
+    EXPECT_TRUE(data->fieldIsDate(4));
+    EXPECT_EQ(model.data(model.index(0, 4)).toString(), DisplayDate(ParseIsoDateTime(last).date()));
 }
 
 TEST_F(GridModelTest, PassesTheModelTesterThroughOpeningCountingEditingAndClosing)

@@ -6,6 +6,7 @@
 #include "framework/ui/DirFindDialog.h"
 #include "framework/ui/DirGrid.h"
 #include "framework/ui/DirGridHeader.h"
+#include "framework/ui/EditRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+#include <QValidator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -673,14 +675,21 @@ TEST_F(RegisterWindowTest, TheWindowComesBackWithItsSize)
 
 TEST(RegisterKeyFilters, DigitsAndLetters)
 {
-    for (const QChar c : QStringLiteral("09\b\x01"))
-        EXPECT_TRUE(TFormDirEh::KeyPressOnlyDigits(c)) << int(c.unicode());
+    // Each character pasted or typed on its own after "1" (digits) or "a" (letters).
+    const auto takes = [](EditRule rule, const QString& before, QChar c) {
+        QObject owner;
+        QString text = before + c;
+        int position = int(text.size());
+        return NewEditValidator(rule, &owner)->validate(text, position) != QValidator::Invalid;
+    };
+    for (const QChar c : QStringLiteral("09"))
+        EXPECT_TRUE(takes(EditRule::Digits, QStringLiteral("1"), c)) << int(c.unicode());
     for (const QChar c : QStringLiteral("a -,Я"))
-        EXPECT_FALSE(TFormDirEh::KeyPressOnlyDigits(c)) << int(c.unicode());
-    for (const QChar c : QStringLiteral("AZaz[_`АяЖ\b"))
-        EXPECT_TRUE(TFormDirEh::KeyPressOnlySymbols(c)) << int(c.unicode());
+        EXPECT_FALSE(takes(EditRule::Digits, QStringLiteral("1"), c)) << int(c.unicode());
+    for (const QChar c : QStringLiteral("AZaz[_`АяЖ"))
+        EXPECT_TRUE(takes(EditRule::Letters, QStringLiteral("a"), c)) << int(c.unicode());
     for (const QChar c : QStringLiteral(" 0@{~ЁёІ"))
-        EXPECT_FALSE(TFormDirEh::KeyPressOnlySymbols(c)) << int(c.unicode());
+        EXPECT_FALSE(takes(EditRule::Letters, QStringLiteral("a"), c)) << int(c.unicode());
 }
 
 TEST_F(RegisterWindowTest, AsAnMdiChildItClosesItsSubWindow)

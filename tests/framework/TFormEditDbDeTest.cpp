@@ -39,8 +39,8 @@ TEST_F(TFormEditDbDeTest, ShowsThePeriodControls)
     EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Период с"));
     EXPECT_EQ(dialog.Label2->text(), QStringLiteral("по"));
     EXPECT_EQ(dialog.Label3->text(), QStringLiteral("(не включая)"));
-    EXPECT_EQ(dialog.EditDb->text(), EmptyDateMask);
-    EXPECT_EQ(dialog.EditDe->text(), EmptyDateMask);
+    EXPECT_EQ(DateEditText(dialog.EditDb), EmptyDateMask);
+    EXPECT_EQ(DateEditText(dialog.EditDe), EmptyDateMask);
     dialog.show();
     EXPECT_FALSE(dialog.chbDoCheck->isVisible());
     dialog.SetDoCheckVisible(true);

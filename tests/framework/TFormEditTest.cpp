@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +48,7 @@ public:
         setKeyDown(ListReasons, &TFormEdit::KeyDownProcessListBox);
         setKeyDown(ButtonFill, &TFormEdit::KeyDownProcessBtn);
         setKeyDown(EditCount, &TFormEdit::KeyDownProcess);
-        setKeyPress(EditCount, &TFormEdit::KeyPressOnlyDigits);
+        SetEditRule(EditCount, EditRule::Digits);
         for (QWidget* control :
              std::initializer_list<QWidget*>{EditName, EditDate, ComboKind, MemoNote, EditCount})
             watchChanges(control);
@@ -98,11 +99,11 @@ protected:
 
 TEST_F(TFormEditTest, TypingDigitsIntoAnEmptyDateEditGivesTheDate)
 {
-    EXPECT_EQ(card.EditDate->text(), EmptyDateMask);
+    EXPECT_EQ(DateEditText(card.EditDate), EmptyDateMask);
     card.EditDate->setFocus();
     card.EditDate->setCursorPosition(0);
     QTest::keyClicks(card.EditDate, QStringLiteral("12032024"));
-    EXPECT_EQ(card.EditDate->text(), QStringLiteral("12.03.2024"));
+    EXPECT_EQ(DateEditText(card.EditDate), QStringLiteral("12.03.2024"));
     EXPECT_EQ(card.EditDate->cursorPosition(), 10);
 }
 
@@ -111,22 +112,45 @@ TEST_F(TFormEditTest, BackspaceRightAfterADotClearsTheDigitBeforeIt)
     card.EditDate->setText(QStringLiteral("12.03.2024"));
     card.EditDate->setCursorPosition(6);
     QTest::keyClick(card.EditDate, Qt::Key_Backspace);
-    EXPECT_EQ(card.EditDate->text(), QStringLiteral("12.0_.2024"));
-    EXPECT_EQ(card.EditDate->selectionStart(), 4);
-    EXPECT_EQ(card.EditDate->selectedText(), QStringLiteral("_"));
+    EXPECT_EQ(DateEditText(card.EditDate), QStringLiteral("12.0_.2024"));
+    EXPECT_EQ(card.EditDate->cursorPosition(), 4);
     // The next digit replaces the cleared one and jumps over the dot again.
     QTest::keyClick(card.EditDate, Qt::Key_4);
-    EXPECT_EQ(card.EditDate->text(), QStringLiteral("12.04.2024"));
-    EXPECT_EQ(card.EditDate->selectionStart(), 6);
+    EXPECT_EQ(DateEditText(card.EditDate), QStringLiteral("12.04.2024"));
+    EXPECT_EQ(card.EditDate->cursorPosition(), 6);
 }
 
 TEST_F(TFormEditTest, LettersNeverReachADateOrDigitsEdit)
 {
     card.EditDate->setCursorPosition(0);
     QTest::keyClicks(card.EditDate, QStringLiteral("x1"));
-    EXPECT_EQ(card.EditDate->text(), QStringLiteral("1_.__.____"));
+    EXPECT_EQ(DateEditText(card.EditDate), QStringLiteral("1_.__.____"));
     QTest::keyClicks(card.EditCount, QStringLiteral("1a2,3"));
     EXPECT_EQ(card.EditCount->text(), QStringLiteral("123"));
+}
+
+TEST_F(TFormEditTest, PastedTextObeysTheSameRuleAsTypedText)
+{
+    card.EditCount->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("4a"));
+    QTest::keyClick(card.EditCount, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(card.EditCount->text(), QString()); // letters are refused, with the digits pasted beside them
+    EXPECT_FALSE(card.Modified());
+    QApplication::clipboard()->setText(QStringLiteral("42"));
+    QTest::keyClick(card.EditCount, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(card.EditCount->text(), QStringLiteral("42"));
+    EXPECT_TRUE(card.Modified());
+
+    // A date pasted into a date edit fills the pattern; letters leave it as it was.
+    card.EditDate->setFocus();
+    card.EditDate->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("05.02.2024"));
+    QTest::keyClick(card.EditDate, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(DateEditText(card.EditDate), QStringLiteral("05.02.2024"));
+    card.EditDate->setCursorPosition(0);
+    QApplication::clipboard()->setText(QStringLiteral("ab"));
+    QTest::keyClick(card.EditDate, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(DateEditText(card.EditDate), QStringLiteral("05.02.2024"));
 }
 
 TEST_F(TFormEditTest, ChangesShowTheMarkAndLoadingClearsIt)
@@ -295,18 +319,18 @@ TEST_F(TFormEditTest, AWrongDateAsksToClearAndKeepsTheFocus)
     EXPECT_EQ(messages.shown().front().text, QStringLiteral("Введена неверная дата. Очистить поле ввода?"));
     EXPECT_EQ(messages.shown().front().caption, QStringLiteral("Внимание"));
     EXPECT_EQ(messages.shown().front().icon, QMessageBox::Warning);
-    EXPECT_EQ(card.EditDate->text(), QStringLiteral("31.02.2024"));
+    EXPECT_EQ(DateEditText(card.EditDate), QStringLiteral("31.02.2024"));
     EXPECT_EQ(focused(), QStringLiteral("EditDate"));
 
     messages.answer(QMessageBox::Yes);
     QTest::keyClick(card.EditDate, Qt::Key_Down);
-    EXPECT_EQ(card.EditDate->text(), EmptyDateMask);
+    EXPECT_EQ(DateEditText(card.EditDate), EmptyDateMask);
     EXPECT_EQ(focused(), QStringLiteral("EditDate"));
 
     // An emptied edit becomes the empty pattern and may be left.
     card.EditDate->clear();
     QTest::keyClick(card.EditDate, Qt::Key_Return);
-    EXPECT_EQ(card.EditDate->text(), EmptyDateMask);
+    EXPECT_EQ(DateEditText(card.EditDate), EmptyDateMask);
     EXPECT_EQ(focused(), QStringLiteral("ComboKind"));
     EXPECT_EQ(messages.shown().size(), 2);
 }
@@ -328,7 +352,7 @@ TEST_F(TFormEditTest, CalendarOpensBesideTheEditAndWritesTheChosenDate)
     QWidget* days = card.MonthCalendar1->findChild<QAbstractItemView*>();
     ASSERT_TRUE(days);
     QTest::keyClick(days, Qt::Key_Return); // the same as a double click on the day
-    EXPECT_EQ(card.EditDate->text(), QStringLiteral("05.02.2024"));
+    EXPECT_EQ(DateEditText(card.EditDate), QStringLiteral("05.02.2024"));
     EXPECT_FALSE(card.PanelCalendar->isVisible());
     EXPECT_EQ(focused(), QStringLiteral("EditDate"));
     EXPECT_EQ(card.CalendarEdit(), nullptr);
@@ -344,7 +368,7 @@ TEST_F(TFormEditTest, CalendarOpensOnTheEditsDateAndHidesWhenLeft)
     EXPECT_EQ(card.MonthCalendar1->selectedDate(), QDate(2023, 11, 10));
     card.EditName->setFocus();
     EXPECT_FALSE(card.PanelCalendar->isVisible());
-    EXPECT_EQ(card.EditDate->text(), QStringLiteral("10.11.2023"));
+    EXPECT_EQ(DateEditText(card.EditDate), QStringLiteral("10.11.2023"));
 
     // Esc closes the calendar and leaves the card open.
     button->trigger();

@@ -451,8 +451,8 @@ QString DirGrid::markedRowsText() const
     QStringList lines{titles.join(QLatin1Char('\t'))};
     forEachMarkedRow(fields, [&](int, const QVector<QVariant>& values) {
         QStringList cells;
-        for (const QVariant& value : values)
-            cells << cellForClipboard(DataSet::displayText(value));
+        for (int i = 0; i < values.size(); ++i)
+            cells << cellForClipboard(m_model->dataSet()->columnText(fields[i], values[i]));
         lines << cells.join(QLatin1Char('\t'));
         return true;
     });
@@ -523,18 +523,9 @@ void DirGrid::applyFilterToDataSet()
         const QString text = texts.value(field.toUpper());
         if (field.isEmpty() || text.trimmed().isEmpty())
             continue;
-        // A column holds dates when its first non-empty value among the loaded rows is one.
-        bool date = false;
+        // A column holds dates by its declaration (the table's, or the register's for a computed one).
         const int fieldIndex = m_model->dataColumn(column);
-        for (int row = 0; fieldIndex >= 0 && row < std::min(m_model->rowCount(), 50); ++row) {
-            const QVariant value = data->value(row, fieldIndex);
-            if (value.isNull())
-                continue;
-            date = value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime ||
-                   (value.typeId() == QMetaType::QString && LooksLikeIsoDate(value.toString()));
-            break;
-        }
-        terms << FilterTerm{field, text, date};
+        terms << FilterTerm{field, text, fieldIndex >= 0 && data->fieldIsDate(fieldIndex)};
     }
     QVariantMap params;
     const QString condition = GridFilterCondition(terms, &params);

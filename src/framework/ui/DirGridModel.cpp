@@ -254,7 +254,8 @@ QVariant DirGridModel::cellValue(int row, int column) const
 
 QString DirGridModel::cellText(int row, int column) const
 {
-    return DataSet::displayText(cellValue(row, column));
+    const int field = dataColumn(column);
+    return m_dataSet && field >= 0 ? m_dataSet->columnText(field, cellValue(row, column)) : QString();
 }
 
 const CellParams& DirGridModel::cellParams(int row, int column) const

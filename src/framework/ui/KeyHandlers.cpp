@@ -1,7 +1,7 @@
 #include "framework/ui/KeyHandlers.h"
 
-#include "framework/EditKeys.h"
 #include "framework/sDate.h"
+#include "framework/ui/EditRules.h"
 #include "framework/ui/sMsg.h"
 
 #include <QAbstractItemView>
@@ -36,17 +36,6 @@ bool isBackward(int key, Qt::KeyboardModifiers shift)
     return key == Qt::Key_Up || key == Qt::Key_Backtab || (key == Qt::Key_Tab && (shift & Qt::ShiftModifier));
 }
 
-// The character a key-press handler sees; null when the key types nothing.
-QChar typedCharacter(const QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Backspace)
-        return QChar(BackspaceKey);
-    if (isEnter(event->key()))
-        return QChar(13);
-    const QString text = event->text();
-    return text.isEmpty() ? QChar() : text.front();
-}
-
 // The window or MDI sub-window within which the focus moves.
 QWidget* focusScope(QWidget* control)
 {
@@ -61,15 +50,6 @@ bool takesTabFocus(QWidget* widget, QWidget* scope)
     return widget != scope && !widget->focusProxy() && widget->isEnabled() &&
            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && scope->isAncestorOf(widget) &&
            widget->isVisibleTo(scope);
-}
-
-QLineEdit* lineEditOf(QWidget* widget)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return edit;
-    if (auto* combo = qobject_cast<QComboBox*>(widget))
-        return combo->lineEdit();
-    return nullptr;
 }
 
 bool textCursorCanMove(QWidget* memo, QTextCursor::MoveOperation move)
@@ -91,23 +71,13 @@ bool textCursorCanMove(QWidget* memo, QTextCursor::MoveOperation move)
 
 KeyHandlerFilter::KeyHandlerFilter(QObject* parent) : QObject(parent) {}
 
-KeyHandlerFilter::Handlers& KeyHandlerFilter::handlersOf(QWidget* control)
+void KeyHandlerFilter::setKeyDown(QWidget* control, KeyDownHandler handler)
 {
     if (!m_handlers.contains(control)) {
         control->installEventFilter(this);
         connect(control, &QObject::destroyed, this, [this](QObject* gone) { m_handlers.remove(gone); });
     }
-    return m_handlers[control];
-}
-
-void KeyHandlerFilter::setKeyDown(QWidget* control, KeyDownHandler handler)
-{
-    handlersOf(control).down = std::move(handler);
-}
-
-void KeyHandlerFilter::setKeyPress(QWidget* control, KeyPressHandler handler)
-{
-    handlersOf(control).press = std::move(handler);
+    m_handlers[control] = std::move(handler);
 }
 
 bool KeyHandlerFilter::eventFilter(QObject* watched, QEvent* event)
@@ -115,28 +85,53 @@ bool KeyHandlerFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto found = m_handlers.constFind(watched);
-    if (found == m_handlers.constEnd())
+    if (found == m_handlers.constEnd() || !found.value())
         return false;
-    // Copies: a handler may rewire or destroy controls.
-    const Handlers handlers = found.value();
-    auto* control = static_cast<QWidget*>(watched);
+    // A copy: a handler may rewire or destroy controls.
+    const KeyDownHandler handler = found.value();
     auto* keyEvent = static_cast<QKeyEvent*>(event);
+    int key = keyEvent->key();
+    handler(static_cast<QWidget*>(watched), key, keyEvent->modifiers());
+    return key == 0;
+}
 
-    if (handlers.down) {
-        int key = keyEvent->key();
-        handlers.down(control, key, keyEvent->modifiers());
-        if (key == 0)
-            return true;
+WindowKeyPreview::WindowKeyPreview(QWidget* window, Preview preview)
+    : QObject(window), m_window(window), m_preview(std::move(preview))
+{
+    watch(window);
+}
+
+void WindowKeyPreview::watch(QWidget* widget)
+{
+    widget->removeEventFilter(this); // once per widget
+    widget->installEventFilter(this);
+    for (QObject* child : widget->children()) {
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+            watch(static_cast<QWidget*>(child));
     }
-    if (handlers.press && !isShortcut(keyEvent->modifiers()) && !isTab(keyEvent->key())) {
-        QChar key = typedCharacter(keyEvent);
-        if (!key.isNull()) {
-            handlers.press(control, key);
-            if (key.isNull())
-                return true;
-        }
+}
+
+bool WindowKeyPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildPolished) {
+        // A widget added to the window is polished before it is first shown.
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+            watch(static_cast<QWidget*>(child));
+        return false;
     }
-    return false;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event == m_lastEvent && event->type() == m_lastType && key->timestamp() == m_lastStamp)
+        return false; // on its way up from the control it was sent to
+    m_lastEvent = event;
+    m_lastType = event->type();
+    m_lastStamp = key->timestamp();
+    if (!m_window->isEnabled() || !m_preview(static_cast<QWidget*>(watched), key))
+        return false;
+    event->accept();
+    return true;
 }
 
 QWidget* NextControl(QWidget* control, bool forward)
@@ -183,9 +178,9 @@ bool HandleKeyDownMask(QWidget* sender, int key, Qt::KeyboardModifiers shift, Ke
         return false;
     if (!isTab(key) && !isEnter(key) && key != Qt::Key_Up && key != Qt::Key_Down)
         return false;
-    if (variant == KeyHandlerVariant::Card && edit->text().isEmpty())
+    if (variant == KeyHandlerVariant::Card && DateEditText(edit).isEmpty())
         edit->setText(EmptyDateMask);
-    const QString text = edit->text();
+    const QString text = DateEditText(edit);
     if (text == EmptyDateMask || ParseDisplayDate(text).isValid()) {
         FocusNextControl(edit, !isBackward(key, shift));
         return true;
@@ -263,43 +258,4 @@ bool HandleKeyDownListBox(QWidget* sender, int key, Qt::KeyboardModifiers shift)
     if (key == Qt::Key_Down && (rows == 0 || row == rows - 1))
         return FocusNextControl(sender, true);
     return false;
-}
-
-bool PassOnlyDigits(QChar key)
-{
-    return AcceptsOnlyDigitsKey(key);
-}
-
-bool PassNumbers(QWidget* sender, QChar key)
-{
-    QString otherText;
-    if (QLineEdit* edit = lineEditOf(sender)) {
-        otherText = edit->text();
-        if (edit->hasSelectedText())
-            otherText.remove(edit->selectionStart(), edit->selectedText().size());
-    }
-    return AcceptsNumbersKey(key, otherText);
-}
-
-bool PassPhones(QChar key)
-{
-    return AcceptsPhonesKey(key);
-}
-
-void TypeDateKey(QWidget* sender, QChar key)
-{
-    QLineEdit* edit = lineEditOf(sender);
-    if (!edit)
-        return;
-    EditState state;
-    state.text = edit->text();
-    state.caret = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    state.selection = edit->hasSelectedText() ? int(edit->selectedText().size()) : 0;
-    DateKeyPressStep(state, key);
-    if (edit->text() != state.text)
-        edit->setText(state.text);
-    if (state.selection > 0)
-        edit->setSelection(state.caret, state.selection);
-    else
-        edit->setCursorPosition(state.caret);
 }

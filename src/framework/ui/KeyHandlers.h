@@ -1,18 +1,19 @@
 #pragma once
 
-#include <QChar>
+#include <QEvent>
 #include <QHash>
 #include <QObject>
+#include <QString>
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
 
-// The key handlers of cards and frames, wired to their controls. A key-down handler sees every key
-// pressed in its control and consumes it by setting `key` to 0; a key-press handler sees the typed
-// character (Backspace as character 8, Enter as 13) and swallows it by setting it to a null QChar.
-// Shortcut combinations with Ctrl, Alt or Meta and the Tab keys never reach key-press handlers.
+// The key handlers of cards and frames, wired to their controls, for the keys that mean something
+// (Enter, the arrows, the page keys, Space in a list): a handler sees every key pressed in its control
+// and consumes it by setting `key` to 0. What may be typed into a field is not a key handler's
+// business: the field's rule (EditRules.h) holds for typed and pasted text alike.
 using KeyDownHandler = std::function<void(QWidget* sender, int& key, Qt::KeyboardModifiers shift)>;
-using KeyPressHandler = std::function<void(QWidget* sender, QChar& key)>;
 
 // Calls the handlers wired to controls before the controls see the key.
 class KeyHandlerFilter : public QObject
@@ -20,20 +21,37 @@ class KeyHandlerFilter : public QObject
 public:
     explicit KeyHandlerFilter(QObject* parent = nullptr);
     void setKeyDown(QWidget* control, KeyDownHandler handler);
-    void setKeyPress(QWidget* control, KeyPressHandler handler);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Handlers
-    {
-        KeyDownHandler down;
-        KeyPressHandler press;
-    };
-    Handlers& handlersOf(QWidget* control);
+    QHash<QObject*, KeyDownHandler> m_handlers;
+};
 
-    QHash<QObject*, Handlers> m_handlers;
+// Shows a window the keys pressed in it before its controls see them. It watches the window's own
+// widgets only (those made later too, once they are shown), never the application, so the keys and
+// events of other windows never pass through it. `preview` returns true when it consumed the key; it
+// sees a key once, at the control it was sent to, and also its shortcut-override step, where
+// consuming it keeps the key from triggering a shortcut.
+class WindowKeyPreview : public QObject
+{
+public:
+    using Preview = std::function<bool(QWidget* control, QKeyEvent* event)>;
+    WindowKeyPreview(QWidget* window, Preview preview);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watch(QWidget* widget);
+
+    QWidget* m_window;
+    Preview m_preview;
+    // The key event last previewed: it travels up from the control to its parents.
+    const QEvent* m_lastEvent = nullptr;
+    QEvent::Type m_lastType = QEvent::None;
+    quint64 m_lastStamp = 0;
 };
 
 // The control after (or before) `control` in tab order within its window, skipping hidden and
@@ -55,12 +73,6 @@ bool HandleKeyDownBtn(QWidget* sender, int key, Qt::KeyboardModifiers shift);
 bool HandleKeyDownCombo(QWidget* sender, int key, Qt::KeyboardModifiers shift, KeyHandlerVariant variant);
 bool HandleKeyDownMemo(QWidget* sender, int key, Qt::KeyboardModifiers shift);
 bool HandleKeyDownListBox(QWidget* sender, int key, Qt::KeyboardModifiers shift);
-// Key-press filters: false when the character must be swallowed.
-bool PassOnlyDigits(QChar key);
-bool PassNumbers(QWidget* sender, QChar key);
-bool PassPhones(QChar key);
-// Types the character into a date edit (a QLineEdit) itself.
-void TypeDateKey(QWidget* sender, QChar key);
 
 // The question asked when a date edit is left with a text that is not a date.
 inline const QString InvalidDateQuestion = QStringLiteral("Введена неверная дата. Очистить поле ввода?");

@@ -10,6 +10,7 @@
 #include "framework/sSettings.h"
 #include "framework/sStr.h"
 #include "framework/ui/DirGridHeader.h"
+#include "framework/ui/KeyHandlers.h"
 #include "framework/ui/WindowPlacement.h"
 #include "framework/ui/sMsg.h"
 
@@ -111,14 +112,13 @@ TFormDirEh::TFormDirEh(QWidget* parent, DeferCreate) : QDialog(parent)
     });
 
     // The window sees the keys of its controls before they do.
-    qApp->installEventFilter(this);
+    new WindowKeyPreview(this, [this](QWidget* control, QKeyEvent* key) { return previewKey(control, key); });
     connect(qApp, &QApplication::focusChanged, this, &TFormDirEh::onFocusChanged);
     RefreshButtonCaptions();
 }
 
 TFormDirEh::~TFormDirEh()
 {
-    qApp->removeEventFilter(this);
     // The focus leaves the controls while the dialog part is being destroyed.
     disconnect(qApp, nullptr, this, nullptr);
     if (m_dataSet) {
@@ -886,7 +886,7 @@ void TFormDirEh::CollectSelectedKeys(const QString& separatorText)
         columns << m_dataSet->fieldIndex(key);
     DBGrid1->forEachMarkedRow(columns, [&](int, const QVector<QVariant>& values) {
         for (int j = 0; j < values.size(); ++j) {
-            const QString text = DataSet::displayText(values[j]);
+            const QString text = m_dataSet->columnText(columns[j], values[j]);
             if (!SelectedKeys[j].isEmpty())
                 SelectedKeys[j] += separatorText;
             SelectedKeys[j] += text;
@@ -902,8 +902,9 @@ QString TFormDirEh::GetSelectedValues(const QString& fieldName, const QString& s
     if (!DBGrid1->hasMarks())
         DBGrid1->markCurrentRow();
     QStringList values;
-    DBGrid1->forEachMarkedRow({m_dataSet->fieldIndex(fieldName)}, [&](int, const QVector<QVariant>& row) {
-        values << DataSet::displayText(row.value(0));
+    const int column = m_dataSet->fieldIndex(fieldName);
+    DBGrid1->forEachMarkedRow({column}, [&](int, const QVector<QVariant>& row) {
+        values << m_dataSet->columnText(column, row.value(0));
         return true;
     });
     return values.join(separatorText);
@@ -913,7 +914,7 @@ QString TFormDirEh::GetStr(const QString& fieldName) const
 {
     if (!m_dataSet || !m_dataSet->isOpen() || !m_dataSet->hasField(fieldName))
         return {};
-    return DataSet::displayText(m_dataSet->fieldValue(fieldName)).trimmed();
+    return m_dataSet->fieldText(fieldName).trimmed();
 }
 
 int TFormDirEh::GetInt(const QString& fieldName) const
@@ -970,7 +971,7 @@ QString TFormDirEh::RowStr(int row, const QString& fieldName) const
     if (!m_dataSet || !m_dataSet->isOpen())
         return {};
     const int column = m_dataSet->fieldIndex(fieldName);
-    return column < 0 ? QString() : DataSet::displayText(m_dataSet->value(row, column)).trimmed();
+    return column < 0 ? QString() : m_dataSet->columnText(column, m_dataSet->value(row, column)).trimmed();
 }
 
 // Column layout.
@@ -1127,75 +1128,20 @@ void TFormDirEh::changeEvent(QEvent* event)
     }
 }
 
-bool TFormDirEh::eventFilter(QObject* watched, QEvent* event)
+bool TFormDirEh::previewKey(QWidget* control, QKeyEvent* key)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !(widget == this || isAncestorOf(widget)) || !isEnabled())
+    if (key->type() != QEvent::KeyPress)
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
     bool handled = false;
     Guarded([&] { handled = FormKeyDown(key); });
-    if (!handled && widget == DBGrid1)
+    if (!handled && control == DBGrid1)
         Guarded([&] { handled = DBGrid1KeyDown(key); });
-    if (!handled && (widget == EditFind || widget == EditFind->lineEdit()) &&
+    if (!handled && (control == EditFind || control == EditFind->lineEdit()) &&
         (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         ActionFind->trigger();
         handled = true;
     }
-    if (handled)
-        event->accept();
     return handled;
-}
-
-// Key filters.
-
-bool TFormDirEh::KeyPressOnlyDigits(QChar key)
-{
-    return key.unicode() < 32 || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
-}
-
-bool TFormDirEh::KeyPressOnlySymbols(QChar key)
-{
-    const char16_t code = key.unicode();
-    if (code < 32)
-        return true;
-    if (code < 128)
-        return code >= 65 && code <= 122;    // A..Z, the six between, a..z
-    return code >= 0x0410 && code <= 0x044F; // А..я; Ё and ё lie outside
-}
-
-namespace {
-
-class KeyFilter : public QObject
-{
-public:
-    KeyFilter(QObject* parent, bool (*filter)(QChar)) : QObject(parent), m_filter(filter) {}
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->text().isEmpty() || key->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier))
-            return false;
-        for (const QChar c : key->text()) {
-            if (!m_filter(c))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    bool (*m_filter)(QChar);
-};
-
-} // namespace
-
-void TFormDirEh::SetKeyFilter(QWidget* edit, bool (*filter)(QChar))
-{
-    edit->installEventFilter(new KeyFilter(edit, filter));
 }
 
 // Selection windows.

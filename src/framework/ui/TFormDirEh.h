@@ -110,14 +110,6 @@ public:
     void DeleteRecords() override;
     void FocusSearch() override;
 
-    // Key filters for edit controls: whether a typed character passes. OnlyDigits lets through
-    // control characters and the digits; OnlySymbols lets through control characters, the Latin
-    // letters with the six characters between "Z" and "a", and the Cyrillic letters А to я (not Ё, ё).
-    static bool KeyPressOnlyDigits(QChar key);
-    static bool KeyPressOnlySymbols(QChar key);
-    // Makes an edit control drop the characters the filter refuses.
-    static void SetKeyFilter(QWidget* edit, bool (*filter)(QChar));
-
     // Exporting the grid to a spreadsheet is provided by the export unit.
     using GridExportHandler = std::function<void(TFormDirEh* window, DirGrid* grid, bool allRows)>;
     static void SetGridExportHandler(GridExportHandler handler);
@@ -229,7 +221,6 @@ protected:
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -237,6 +228,7 @@ private:
     void buildPopupMenu();
     void showAction(QAction* action, bool show);
     void onFocusChanged(QWidget* old, QWidget* now);
+    bool previewKey(QWidget* control, QKeyEvent* key);
     void onRowDoubleClicked();
     void restoreSearchKind();
     void selectNextSearchKind();

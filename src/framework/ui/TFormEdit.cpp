@@ -1,6 +1,7 @@
 #include "framework/ui/TFormEdit.h"
 
 #include "framework/sDate.h"
+#include "framework/ui/EditRules.h"
 #include "framework/ui/WindowPlacement.h"
 #include "framework/ui/sMsg.h"
 
@@ -134,12 +135,17 @@ TFormEdit::TFormEdit(QWidget* parent) : QDialog(parent), m_keys(new KeyHandlerFi
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
 
     // The card sees the keys of its controls before they do.
-    qApp->installEventFilter(this);
+    new WindowKeyPreview(this, [this](QWidget* control, QKeyEvent* key) { return previewKey(control, key); });
 
     SetModified(false);
 }
 
-TFormEdit::~TFormEdit() = default;
+TFormEdit::~TFormEdit()
+{
+    // The focus leaves the controls while the dialog part is being destroyed, when this card's part
+    // is gone already.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void TFormEdit::SetModified(bool modified)
 {
@@ -158,11 +164,6 @@ void TFormEdit::DoIsChange(QObject*)
 void TFormEdit::setKeyDown(QWidget* control, KeyDownHandler handler)
 {
     m_keys->setKeyDown(control, std::move(handler));
-}
-
-void TFormEdit::setKeyPress(QWidget* control, KeyPressHandler handler)
-{
-    m_keys->setKeyPress(control, std::move(handler));
 }
 
 void TFormEdit::watchChanges(QWidget* control)
@@ -193,10 +194,8 @@ void TFormEdit::watchChanges(QWidget* control)
 
 void TFormEdit::setupDateEdit(QLineEdit* edit)
 {
-    if (edit->text().isEmpty())
-        edit->setText(EmptyDateMask);
+    SetEditRule(edit, EditRule::Date);
     setKeyDown(edit, &TFormEdit::KeyDownProcessMask);
-    setKeyPress(edit, &TFormEdit::KeyPressDate);
     QAction* button = edit->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
     button->setText(ActionSelectDate->text());
     button->setToolTip(QStringLiteral("Календарь"));
@@ -341,14 +340,9 @@ void TFormEdit::keyPressEvent(QKeyEvent* event)
     }
 }
 
-bool TFormEdit::eventFilter(QObject* watched, QEvent* event)
+bool TFormEdit::previewKey(QWidget* control, QKeyEvent* event)
 {
-    // Installed on the application: only key events are of interest.
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
-        return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (key->key() == Qt::Key_Escape && widget && PanelCalendar->isAncestorOf(widget)) {
+    if (event->key() == Qt::Key_Escape && PanelCalendar->isAncestorOf(control)) {
         // Esc closes the calendar, not the card.
         if (event->type() == QEvent::KeyPress) {
             QLineEdit* edit = m_calendarEdit;
@@ -356,39 +350,14 @@ bool TFormEdit::eventFilter(QObject* watched, QEvent* event)
             if (edit)
                 edit->setFocus();
         }
-        event->accept();
         return true;
     }
-    if (event->type() == QEvent::KeyPress)
-        return previewKey(watched, key);
-    return false;
-}
-
-bool TFormEdit::previewKey(QObject* watched, QKeyEvent* event)
-{
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || (widget != this && !isAncestorOf(widget)))
+    if (event->type() != QEvent::KeyPress)
         return false;
-    // A key event travels up from the focused control to its parents; the card sees it once.
-    if (event == m_lastPreviewed && event->timestamp() == m_lastPreviewedStamp)
-        return false;
-    m_lastPreviewed = event;
-    m_lastPreviewedStamp = event->timestamp();
-
     int key = event->key();
     FormKeyDown(key, event->modifiers());
-    if (key == 0)
-        return true;
-    if (!event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        QChar typed = event->text().front();
-        FormKeyPress(typed);
-        if (typed.isNull())
-            return true;
-    }
-    return false;
+    return key == 0;
 }
-
-void TFormEdit::FormKeyPress(QChar&) {}
 
 void TFormEdit::FormKeyDown(int&, Qt::KeyboardModifiers) {}
 
@@ -428,30 +397,6 @@ void TFormEdit::KeyDownProcessListBox(QWidget* sender, int& key, Qt::KeyboardMod
         key = 0;
 }
 
-void TFormEdit::KeyPressOnlyDigits(QWidget*, QChar& key)
-{
-    if (!PassOnlyDigits(key))
-        key = QChar();
-}
-
-void TFormEdit::KeyPressNumbers(QWidget* sender, QChar& key)
-{
-    if (!PassNumbers(sender, key))
-        key = QChar();
-}
-
-void TFormEdit::KeyPressPhones(QWidget*, QChar& key)
-{
-    if (!PassPhones(key))
-        key = QChar();
-}
-
-void TFormEdit::KeyPressDate(QWidget* sender, QChar& key)
-{
-    TypeDateKey(sender, key);
-    key = QChar();
-}
-
 void TFormEdit::ActionSelectDateExecute(QLineEdit* edit)
 {
     if (!edit)
@@ -462,7 +407,7 @@ void TFormEdit::ActionSelectDateExecute(QLineEdit* edit)
         top = at.y();
     PanelCalendar->move(at.x() + edit->width() + 4, top);
     m_calendarEdit = edit;
-    const QDate date = ParseDisplayDate(edit->text());
+    const QDate date = ParseDisplayDate(DateEditText(edit));
     MonthCalendar1->setSelectedDate(date.isValid() ? date : Today());
     PanelCalendar->show();
     PanelCalendar->raise();

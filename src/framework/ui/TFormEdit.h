@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/ui/ChildRoles.h"
+#include "framework/ui/EditRules.h"
 #include "framework/ui/KeyHandlers.h"
 
 #include <QDialog>
@@ -22,8 +23,8 @@ class QStatusBar;
 //
 // A card puts its controls on PanelMain and, in its constructor, wires them:
 //   setKeyDown(EditName, &TFormEdit::KeyDownProcess);      // Enter/Down next field, Up previous
-//   setKeyPress(EditCount, &TFormEdit::KeyPressOnlyDigits);
-//   setupDateEdit(EditDate);                                // pattern, typing, calendar button
+//   SetEditRule(EditCount, EditRule::Digits);               // what may be typed or pasted
+//   setupDateEdit(EditDate);                                // date mask, calendar button
 //   watchChanges(EditName);                                 // any change marks the card changed
 // It loads its record into the controls and calls SetModified(false), and overrides ActionOkExecute
 // to check and save before calling TFormEdit::ActionOkExecute(), which closes the card with OK.
@@ -47,7 +48,6 @@ public:
     // Wires a key handler to a control. Member handlers of this class or of a card class derived
     // from it can be given directly and are called virtually.
     void setKeyDown(QWidget* control, KeyDownHandler handler);
-    void setKeyPress(QWidget* control, KeyPressHandler handler);
     template <class Card>
     void setKeyDown(QWidget* control, void (Card::*handler)(QWidget*, int&, Qt::KeyboardModifiers))
     {
@@ -57,17 +57,11 @@ public:
             (card->*handler)(s, k, m);
         });
     }
-    template <class Card> void setKeyPress(QWidget* control, void (Card::*handler)(QWidget*, QChar&))
-    {
-        static_assert(std::is_base_of_v<TFormEdit, Card>);
-        Card* card = static_cast<Card*>(this);
-        setKeyPress(control, [card, handler](QWidget* s, QChar& k) { (card->*handler)(s, k); });
-    }
     // Marks the card changed on every change of the control (edits, combo boxes, check boxes, memos,
     // spin and date boxes) and refreshes the dependent controls.
     void watchChanges(QWidget* control);
-    // A date edit: the empty pattern "__.__.____" when empty, KeyDownProcessMask, KeyPressDate and a
-    // "..." button that opens the calendar.
+    // A date edit: the date input mask ("__.__.____" when empty), KeyDownProcessMask and a "..."
+    // button that opens the calendar. Read it with DateEditText.
     void setupDateEdit(QLineEdit* edit);
 
     // The date edit whose calendar is open; none when the calendar is closed.
@@ -77,7 +71,6 @@ public:
     virtual void DoIsChange(QObject* sender = nullptr);
     virtual void ActionOkExecute();
     virtual void ActionCancelExecute();
-    virtual void FormKeyPress(QChar& key);
     virtual void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
     virtual void KeyDownProcess(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
     virtual void KeyDownProcessMask(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
@@ -85,10 +78,6 @@ public:
     virtual void KeyDownProcessCombo(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
     virtual void KeyDownProcessMemo(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
     virtual void KeyDownProcessListBox(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
-    virtual void KeyPressOnlyDigits(QWidget* sender, QChar& key);
-    virtual void KeyPressNumbers(QWidget* sender, QChar& key);
-    virtual void KeyPressPhones(QWidget* sender, QChar& key);
-    virtual void KeyPressDate(QWidget* sender, QChar& key);
     // Opens the calendar beside the date edit whose button was pressed.
     virtual void ActionSelectDateExecute(QLineEdit* edit);
     void MonthCalendar1DblClick();
@@ -127,7 +116,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QMdiSubWindow* mdiSubWindow() const;
@@ -135,7 +123,7 @@ private:
     bool confirmDiscard();
     void finishClosing();
     void putButtonsLastInTabOrder();
-    bool previewKey(QObject* watched, QKeyEvent* event);
+    bool previewKey(QWidget* control, QKeyEvent* event);
     void onFocusChanged(QWidget* now);
 
     bool m_modified = false;
@@ -144,6 +132,4 @@ private:
     bool m_clearedAtShow = false;
     KeyHandlerFilter* m_keys;
     QPointer<QLineEdit> m_calendarEdit;
-    const QEvent* m_lastPreviewed = nullptr;
-    quint64 m_lastPreviewedStamp = 0;
 };

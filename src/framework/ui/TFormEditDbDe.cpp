@@ -98,8 +98,8 @@ void TFormEditDbDe::restoreValues()
 
 void TFormEditDbDe::FormClose()
 {
-    RegWriteString(m_storageGroup, KeyBegin, EditDb->text());
-    RegWriteString(m_storageGroup, KeyEnd, EditDe->text());
+    RegWriteString(m_storageGroup, KeyBegin, DateEditText(EditDb));
+    RegWriteString(m_storageGroup, KeyEnd, DateEditText(EditDe));
     RegWriteString(m_storageGroup, KeyDoCheck,
                    chbDoCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     TFormEdit::FormClose();
@@ -107,12 +107,12 @@ void TFormEditDbDe::FormClose()
 
 QDate TFormEditDbDe::Begin() const
 {
-    return ParseDisplayDate(EditDb->text());
+    return ParseDisplayDate(DateEditText(EditDb));
 }
 
 QDate TFormEditDbDe::End() const
 {
-    return ParseDisplayDate(EditDe->text());
+    return ParseDisplayDate(DateEditText(EditDe));
 }
 
 bool TFormEditDbDe::DoCheck() const

@@ -19,11 +19,6 @@ void TFrameBase::setKeyDown(QWidget* control, KeyDownHandler handler)
     m_keys->setKeyDown(control, std::move(handler));
 }
 
-void TFrameBase::setKeyPress(QWidget* control, KeyPressHandler handler)
-{
-    m_keys->setKeyPress(control, std::move(handler));
-}
-
 void TFrameBase::KeyDownProcess(QWidget* sender, int& key, Qt::KeyboardModifiers shift)
 {
     if (HandleKeyDownProcess(sender, key, shift))
@@ -58,16 +53,4 @@ void TFrameBase::KeyDownProcessListBox(QWidget* sender, int& key, Qt::KeyboardMo
 {
     if (HandleKeyDownListBox(sender, key, shift))
         key = 0;
-}
-
-void TFrameBase::KeyPressOnlyDigits(QWidget*, QChar& key)
-{
-    if (!PassOnlyDigits(key))
-        key = QChar();
-}
-
-void TFrameBase::KeyPressNumbers(QWidget* sender, QChar& key)
-{
-    if (!PassNumbers(sender, key))
-        key = QChar();
 }

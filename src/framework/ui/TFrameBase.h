@@ -7,7 +7,8 @@
 
 // A frame: a reusable group of controls placed on a card, with the card's key handlers for the
 // controls on it. They differ from the card's in that an empty date edit counts as an invalid date
-// and Space in a list combo box stops at the last item; there is no date or phone typing handler.
+// and Space in a list combo box stops at the last item. What may be typed into a field is its rule's
+// business (SetEditRule), as on a card.
 class TFrameBase : public QFrame
 {
     Q_OBJECT
@@ -16,7 +17,6 @@ public:
     explicit TFrameBase(QWidget* parent = nullptr);
 
     void setKeyDown(QWidget* control, KeyDownHandler handler);
-    void setKeyPress(QWidget* control, KeyPressHandler handler);
     template <class Frame>
     void setKeyDown(QWidget* control, void (Frame::*handler)(QWidget*, int&, Qt::KeyboardModifiers))
     {
@@ -26,12 +26,6 @@ public:
             (frame->*handler)(s, k, m);
         });
     }
-    template <class Frame> void setKeyPress(QWidget* control, void (Frame::*handler)(QWidget*, QChar&))
-    {
-        static_assert(std::is_base_of_v<TFrameBase, Frame>);
-        Frame* frame = static_cast<Frame*>(this);
-        setKeyPress(control, [frame, handler](QWidget* s, QChar& k) { (frame->*handler)(s, k); });
-    }
 
     virtual void KeyDownProcess(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
     virtual void KeyDownProcessMask(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
@@ -39,8 +33,6 @@ public:
     virtual void KeyDownProcessCombo(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
     virtual void KeyDownProcessMemo(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
     virtual void KeyDownProcessListBox(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
-    virtual void KeyPressOnlyDigits(QWidget* sender, QChar& key);
-    virtual void KeyPressNumbers(QWidget* sender, QChar& key);
 
     QWidget* Panel1; // fills the frame; the frame's controls lie on it, left to right
 

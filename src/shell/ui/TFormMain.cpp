@@ -125,6 +125,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(
 
 TFormMain::~TFormMain()
 {
+    // The sub-windows are destroyed with the widget part of the window, when this part is gone.
+    for (QMdiSubWindow* window : m_mdi->subWindowList())
+        disconnect(window, nullptr, this, nullptr);
     if (m_progressSet)
         ::SetSharedProgress(nullptr, nullptr);
     if (FormMain == this)

@@ -59,6 +59,8 @@ void TFormDirSets::FormCreate()
     SetDataSet(DM->ADOQuerySets2);
     Sql.SqlSelect = WorkplaceListSelect();
     Sql.SqlOrder = WorkplaceListOrder();
+    for (const QString& column : WorkplaceListDateColumns())
+        GetDataSet()->declareFieldType(column, QStringLiteral("date"));
     FieldList =
         joinList({QStringLiteral("SMO_"), QStringLiteral("SMONAME"), QStringLiteral("CLIENT"),
                   QStringLiteral("TERRNAME"), QStringLiteral("CNT"), QStringLiteral("IN_DAT_MIN"),

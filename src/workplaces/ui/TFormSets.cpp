@@ -273,7 +273,7 @@ void TFormSets::wireControls()
     for (QLineEdit* edit : {EditVersion, EditConnection, EditVer, EditGuid, EditClient, EditOperFIO})
         setKeyDown(edit, &TFormEdit::KeyDownProcess);
     setKeyDown(EditServerPort, &TFormEdit::KeyDownProcess);
-    setKeyPress(EditServerPort, &TFormEdit::KeyPressOnlyDigits);
+    SetEditRule(EditServerPort, EditRule::Digits);
     for (QComboBox* combo :
          {ComboBoxSmo, ComboBoxSmoName, ComboBoxTerrName, EditOperName, ComboBoxServerIP, ComboBoxYear})
         setKeyDown(combo, &TFormEdit::KeyDownProcessCombo);
