@@ -673,10 +673,11 @@ void TFormMain::UpdateActions()
             }
         }
         denied << QStringLiteral("ActionReindex") << QStringLiteral("ActionDirSets");
-        // The directory loads write into the database.
+        // The directory loads, the statistics upload and the fill-in read or write the database.
         if (!DM || !DM->LocalConnected())
             denied << QStringLiteral("ActionLPUMKBimport") << QStringLiteral("ActionQuestDirImport")
-                   << QStringLiteral("ActionMAreasImport");
+                   << QStringLiteral("ActionMAreasImport") << QStringLiteral("ActionExportToOracle")
+                   << QStringLiteral("ActionImportDRAndPolFromOracle");
         for (const QString& name : cardOwnerRegisterCommands())
             denied << name;
         for (const QString& name : cardCommands())
