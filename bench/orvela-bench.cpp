@@ -37,9 +37,44 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
+
+// The processor time of the process in milliseconds: beside the elapsed time, the measure that the
+// load of a shared machine does not inflate (everything measured runs on this one thread).
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Elapsed and processor time of one step, printed as "<name>_ms" and "<name>_cpu_ms".
+class Step
+{
+public:
+    Step() { restart(); }
+    void restart()
+    {
+        m_timer.start();
+        m_cpu = cpuMs();
+    }
+    double done(const char* name)
+    {
+        const double elapsed = m_timer.nsecsElapsed() / 1e6;
+        const double cpu = cpuMs() - m_cpu;
+        print((std::string(name) + "_ms").c_str(), elapsed, "ms");
+        print((std::string(name) + "_cpu_ms").c_str(), cpu, "ms");
+        return elapsed;
+    }
+
+private:
+    QElapsedTimer m_timer;
+    double m_cpu = 0;
+};
 
 // The register window of a screen's size, painted offscreen.
 struct Register
@@ -59,16 +94,15 @@ struct Register
     // Lets the queued work run (the row count is read after the first paint).
     void settle() { QCoreApplication::processEvents(); }
 
-    // A search of the given kind with the value typed, to its first screen; milliseconds.
-    double search(int kind, const QString& value = {})
+    // A search of the given kind with the value typed, to its first screen.
+    double search(const char* name, int kind, const QString& value = {})
     {
-        QElapsedTimer timer;
-        timer.start();
+        Step step;
         window.ComboBoxFind->setCurrentIndex(kind);
         window.EditFind->setEditText(value);
         window.ActionFind->trigger();
         paint();
-        return timer.nsecsElapsed() / 1e6;
+        return step.done(name);
     }
 };
 
@@ -149,11 +183,11 @@ int main(int argc, char* argv[])
         DM = nullptr;
         return 0;
     }
-    QElapsedTimer timer;
     Register reg(year);
 
     if (args.contains(QStringLiteral("--xlsx"))) {
-        reg.search(skAll);
+        reg.window.ComboBoxFind->setCurrentIndex(skAll);
+        reg.window.ActionFind->trigger();
         RunSpreadsheetBenchmarks(reg.window.GetDataSet(), home.filePath(QStringLiteral("reports")));
         reg.window.close();
         DM = nullptr;
@@ -161,56 +195,54 @@ int main(int argc, char* argv[])
     }
 
     // Every appeal of the year, in the register's order.
-    const double firstScreen = reg.search(skAll);
-    print("register.first_screen_ms", firstScreen, "ms");
+    const double firstScreen = reg.search("register.first_screen", skAll);
 
-    timer.start();
+    Step step;
     reg.settle();
     const int count = reg.rows().recordCount();
-    const double countMs = timer.nsecsElapsed() / 1e6;
-    print("register.count_ms", countMs, "ms");
+    const double countMs = step.done("register.count");
     print("register.rows", count, "rows");
     print("register.columns", reg.window.DBGrid1->visibleColumns().size(), "columns");
 
-    timer.restart();
+    step.restart();
     reg.rows().last();
     reg.window.DBGrid1->scrollToBottom();
     reg.paint();
-    print("register.last_row_ms", timer.nsecsElapsed() / 1e6, "ms");
+    step.done("register.last_row");
 
     // The user stands on a row a third of the way down and the register is searched again: the
     // result is read anew and the same record found and shown.
     reg.rows().setRecNo(count / 3);
     const QVariant key = reg.rows().fieldValue(QStringLiteral("COMPL_ID"));
-    timer.restart();
+    step.restart();
     reg.window.Reopen();
     reg.settle();
     reg.paint();
-    const double locateMs = timer.nsecsElapsed() / 1e6;
+    step.done("register.locate_after_requery");
     if (reg.rows().fieldValue(QStringLiteral("COMPL_ID")) != key)
         std::fprintf(stderr, "orvela-bench: the record was not found again\n");
-    print("register.locate_after_requery_ms", locateMs, "ms");
 
-    // A title click on the applicant's name, a column without an index: the database sorts.
+    // A title click on the applicant's name, a column without an index: the database sorts, and
+    // the current record stays current.
     auto* header = static_cast<DirGridHeader*>(reg.window.DBGrid1->horizontalHeader());
     const int nameColumn = reg.window.DBGrid1->visibleColumns().value(0);
-    timer.restart();
+    step.restart();
     header->clickTitle(nameColumn, false);
     Q_EMIT header->sortRequested();
     reg.paint();
-    print("register.sort_unindexed_ms", timer.nsecsElapsed() / 1e6, "ms");
-    if (reg.rows().recordCount() != count)
-        std::fprintf(stderr, "orvela-bench: the sorted register lost rows\n");
+    step.done("register.sort_unindexed");
+    if (reg.rows().fieldValue(QStringLiteral("COMPL_ID")) != key)
+        std::fprintf(stderr, "orvela-bench: the sorted register lost the current record\n");
 
     // Searches to their first screen.
-    print("register.search_name_ms", reg.search(skName, QStringLiteral("ИВАНОВ")), "ms");
+    reg.search("register.search_name", skName, QStringLiteral("ИВАНОВ"));
     const QString policy = reg.rows().fieldValue(QStringLiteral("d_npol")).toString().left(12);
-    print("register.search_policy_ms", reg.search(skPolicy, policy), "ms");
-    print("register.repeated_complaints_ms", reg.search(skRepeated), "ms");
+    reg.search("register.search_policy", skPolicy, policy);
+    reg.search("register.repeated_complaints", skRepeated);
     reg.window.CheckBoxLateAnswer->setChecked(true);
-    print("register.flags_ms", reg.search(skAll), "ms");
+    reg.search("register.flags", skAll);
     reg.window.CheckBoxLateAnswer->setChecked(false);
-    reg.search(skAll);
+    reg.search("register.all_again", skAll);
     reg.settle();
     print("register.peak_rss_mb", peakRssMb(), "MB");
 
