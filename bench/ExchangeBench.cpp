@@ -1,5 +1,7 @@
 #include "ExchangeBench.h"
 
+#include "BenchPrint.h"
+
 #include "exchange/ExchangeExport.h"
 #include "exchange/ExchangeImport.h"
 #include "exchange/ImportProtocol.h"
@@ -25,11 +27,14 @@ namespace {
 constexpr int ImportedAppeals = 100000;
 const QString NewWorkplace = QStringLiteral("{B0B0B0B0-1111-4222-8333-444455556666}");
 
-double peakRssMb()
+// The processor time of this process, in seconds: the rates measured by it hold on a loaded
+// machine, where the wall clock measures the other programs too.
+double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 bool openDatabase(TDM& dm, const QString& home, const QString& path)
@@ -187,31 +192,40 @@ int RunExchangeBench(const QString& databasePath, int year, void (*print)(const 
     request.end = QDate(year + 1, 1, 1);
     request.showProgress = false;
     timer.start();
+    double cpu = cpuSeconds();
     const ExportOutcome exported = ExportToFile(request, quiet);
     const double exportSeconds = timer.nsecsElapsed() / 1e9;
+    const double exportCpu = cpuSeconds() - cpu;
     const double megabytes = QFileInfo(request.path).size() / 1048576.0;
     QFile::remove(request.path);
     print("export.appeals", exported.count, "appeals");
     print("export.file_mb", megabytes, "MB");
     print("export.mb_per_s", megabytes / exportSeconds, "MB/s");
     print("export.appeals_per_s", exported.count / exportSeconds, "appeals/s");
+    print("export.mb_per_cpu_s", megabytes / exportCpu, "MB/s");
     print("export.peak_rss_mb", peakRssMb(), "MB");
 
     const QString file = home.filePath(QStringLiteral("import.xml"));
     writeImportFile(dm.Local(), file, year);
     ImportProtocol protocol;
     timer.restart();
+    cpu = cpuSeconds();
     const ImportResult result =
         ImportFile(QStringLiteral("compl"), file, ImportMode::Replace, {}, protocol, quiet);
     const double importSeconds = timer.nsecsElapsed() / 1e9;
+    const double importCpu = cpuSeconds() - cpu;
     if (result != ImportResult::Loaded) {
         std::fprintf(stderr, "orvela-bench: import failed\n%s\n", qPrintable(protocol.Text()));
         return 1;
     }
     print("import.appeals_per_s", ImportedAppeals / importSeconds, "appeals/s");
     print("import.peak_rss_mb", peakRssMb(), "MB");
+    print("import.appeals_per_cpu_s", ImportedAppeals / importCpu, "appeals/s");
+    cpu = cpuSeconds();
     const double rawSeconds = rawLoad(dm.Local(), file);
+    const double rawCpu = cpuSeconds() - cpu;
     print("raw.appeals_per_s", ImportedAppeals / rawSeconds, "appeals/s");
     print("import.ratio_vs_raw", rawSeconds / importSeconds, "x");
+    print("import.cpu_ratio_vs_raw", rawCpu / importCpu, "x");
     return 0;
 }

@@ -153,10 +153,10 @@ void RunSpreadsheetBenchmarks(DataSet* register_, const QString& folder)
     timer.start();
     const int rows = ExportGrid(*source, folder + QStringLiteral("/export.xlsx"), true, 1, 1, progress);
     const double exportSeconds = timer.nsecsElapsed() / 1e9;
-    print("export.rows", rows, "rows");
+    print("export.grid_rows", rows, "rows");
     print("export.grid_cells_per_s", exportCells / exportSeconds, "cells/s");
-    print("export.peak_rss_mb", peakRssMb(), "MB");
-    print("export.file_mb", QFileInfo(folder + QStringLiteral("/export.xlsx")).size() / 1048576.0, "MB");
+    print("export.grid_peak_rss_mb", peakRssMb(), "MB");
+    print("export.grid_file_mb", QFileInfo(folder + QStringLiteral("/export.xlsx")).size() / 1048576.0, "MB");
     qint64 rawCells = 0;
     const double rawSeconds = rawExport(register_, folder + QStringLiteral("/export-raw.xlsx"), rawCells);
     print("export.raw_cells_per_s", rawCells / rawSeconds, "cells/s");

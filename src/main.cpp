@@ -1,4 +1,5 @@
 #include "appeals/ui/AppealCommands.h"
+#include "appeals/ui/ComplReportCommands.h"
 #include "exchange/ui/ExchangeCommands.h"
 #include "reports/ui/GridExportCommand.h"
 #include "shell/RussianLocale.h"
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
         InstallWorkplaceCommands(mainWindow);
         InstallAppealCommands(mainWindow);
         InstallExchangeCommands(mainWindow);
+        InstallComplReportCommands(mainWindow);
         InstallGridExport();
         if (mainWindow.Start()) {
             mainWindow.show();

@@ -51,6 +51,15 @@ ComplSearchResult dateSearch(const QString& value, const QString& column, const 
     return result;
 }
 
+// The ASCII digits the text begins with.
+QString leadingDigits(const QString& text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) >= QLatin1Char('0') && text.at(end) <= QLatin1Char('9'))
+        ++end;
+    return text.left(end);
+}
+
 // The digits of the value read as a whole number, 0 when there are none.
 qlonglong digitsNumber(const QString& value)
 {
@@ -257,12 +266,21 @@ ComplSearchResult ComplSearchCondition(int kind, const ComplSearchInput& input)
         return result;
     }
     case skPolicy: {
+        const QString text = upperTrimmed(input.value);
         QStringList words;
-        for (const QString& word : upperTrimmed(input.value).split(QLatin1Char(' ')))
+        for (const QString& word : text.split(QLatin1Char(' ')))
             words << LikeLiteral(word);
         result.condition = {
             QStringLiteral(" and c.d_npol like :D_NPOL escape '\\'"),
             {{QStringLiteral("D_NPOL"), QString(words.join(QStringLiteral("% ")) + QLatin1Char('%'))}}};
+        // The number begins with the typed digits: the policy index finds the candidates.
+        const QString digits = leadingDigits(text);
+        if (!digits.isEmpty()) {
+            result.condition.text += QStringLiteral(" and c.d_npol>=:D_NPOL_FROM and c.d_npol<:D_NPOL_TO");
+            result.condition.params.insert(QStringLiteral("D_NPOL_FROM"), digits);
+            // ":" follows "9": every text that begins with the digits sorts below digits + ":".
+            result.condition.params.insert(QStringLiteral("D_NPOL_TO"), QString(digits + QLatin1Char(':')));
+        }
         return result;
     }
     case skLpu:

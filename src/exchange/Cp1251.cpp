@@ -44,27 +44,73 @@ int Cp1251Byte(char32_t c)
     return -1;
 }
 
-QByteArray EncodeCp1251Xml(QStringView text)
+namespace {
+
+void appendReference(QByteArray& out, char32_t c)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    out.append("&#");
+    out.append(QByteArray::number(quint32(c)));
+    out.append(';');
+}
+
+// The markup characters as the writer escapes them; nullptr for any other character.
+const char* markupEntity(char32_t c)
+{
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    case '\'':
+        return "&apos;";
+    case '\r':
+        return "&#13;";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void AppendCp1251Xml(QByteArray& out, QStringView text, bool escapeMarkup)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
+        if (c >= 0x20 && c < 0x80) { // the common case: printable ASCII
+            const char* entity = escapeMarkup ? markupEntity(c) : nullptr;
+            if (entity)
+                out.append(entity);
+            else
+                out.append(char(c));
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
             ++i;
         }
         if (!allowedInXml(c))
             continue;
+        if (const char* entity = escapeMarkup ? markupEntity(c) : nullptr) {
+            out.append(entity);
+            continue;
+        }
         const int byte = Cp1251Byte(c);
         if (byte >= 0)
             out.append(char(byte));
-        else {
-            out.append("&#");
-            out.append(QByteArray::number(quint32(c)));
-            out.append(';');
-        }
+        else
+            appendReference(out, c);
     }
+}
+
+QByteArray EncodeCp1251Xml(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    AppendCp1251Xml(out, text, false);
     return out;
 }
 

@@ -16,6 +16,10 @@ int Cp1251Byte(char32_t character);
 // as references they would make the whole file unreadable.
 QByteArray EncodeCp1251Xml(QStringView text);
 
+// Appends the encoded text; with escapeMarkup, & < > " ' and CR are written as the writer escapes
+// them (TSXmlWriter::Escape), in the same pass.
+void AppendCp1251Xml(QByteArray& out, QStringView text, bool escapeMarkup);
+
 // Decodes Windows-1251 bytes (the one unassigned byte 0x98 becomes the control character U+0098).
 // Raises Error when the platform's converters lack the code page.
 QString DecodeCp1251(QByteArrayView bytes);

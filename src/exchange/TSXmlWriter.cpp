@@ -17,19 +17,38 @@ TSXmlWriter::TSXmlWriter(const QString& fileName) : m_file(fileName)
 
 TSXmlWriter::~TSXmlWriter()
 {
+    // What was written so far stays in the file (a cancelled writer leaves it unfinished).
+    if (m_file.isOpen() && !m_buffer.isEmpty())
+        m_file.write(m_buffer);
     m_file.close();
+}
+
+void TSXmlWriter::flushBuffer()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (m_file.write(m_buffer) != m_buffer.size())
+        throw Error(
+            QStringLiteral("Ошибка записи в файл %1: %2").arg(m_file.fileName(), m_file.errorString()));
+    m_buffer.clear();
+}
+
+void TSXmlWriter::written()
+{
+    if (m_buffer.size() >= BufferSize)
+        flushBuffer();
 }
 
 void TSXmlWriter::writeBytes(const QByteArray& bytes)
 {
-    if (m_file.write(bytes) != bytes.size())
-        throw Error(
-            QStringLiteral("Ошибка записи в файл %1: %2").arg(m_file.fileName(), m_file.errorString()));
+    m_buffer.append(bytes);
+    written();
 }
 
 void TSXmlWriter::Write(QStringView text)
 {
-    writeBytes(EncodeCp1251Xml(text));
+    AppendCp1251Xml(m_buffer, text, false);
+    written();
 }
 
 QString TSXmlWriter::Escape(QStringView text)
@@ -66,12 +85,14 @@ QString TSXmlWriter::Escape(QStringView text)
 
 void TSXmlWriter::WriteText(QStringView text)
 {
-    Write(Escape(text));
+    AppendCp1251Xml(m_buffer, text, true);
+    written();
 }
 
 void TSXmlWriter::newLine()
 {
-    writeBytes("\r\n" + QByteArray(2 * m_level, ' '));
+    m_buffer.append("\r\n");
+    m_buffer.append(2 * m_level, ' ');
 }
 
 void TSXmlWriter::OpenTag(const QString& name, bool onNewLine)
@@ -104,6 +125,7 @@ void TSXmlWriter::Close()
 {
     if (!m_file.isOpen())
         return;
+    flushBuffer();
     const bool flushed = m_file.flush();
     const QString error = m_file.errorString();
     m_file.close();

@@ -43,7 +43,12 @@ public:
 private:
     void writeBytes(const QByteArray& bytes);
     void newLine();
+    // Output is gathered and written to the file in large pieces.
+    void written();
+    void flushBuffer();
+    static constexpr qsizetype BufferSize = 1 << 18;
 
     QFile m_file;
+    QByteArray m_buffer;
     int m_level = 0;
 };

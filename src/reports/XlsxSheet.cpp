@@ -49,8 +49,11 @@ int intAttribute(pugi::xml_node node, const char* name)
 
 void SheetCell::setText(const QString& newText, const QByteArray& prefix, const QLocale& locale)
 {
-    text = newText;
-    const CellNumber number = NumberFromText(newText, locale);
+    // A leading apostrophe marks a text that must stay text ("'3.1"), as typed into a spreadsheet:
+    // the apostrophe itself is not shown.
+    const bool forcedText = newText.startsWith(QLatin1Char('\''));
+    text = forcedText ? newText.mid(1) : newText;
+    const CellNumber number = forcedText ? CellNumber() : NumberFromText(newText, locale);
     if (number.isNumber) {
         setNumber(number.xmlValue, prefix);
         text = newText;
@@ -58,7 +61,7 @@ void SheetCell::setText(const QString& newText, const QByteArray& prefix, const 
     }
     type = "inlineStr";
     content = '<' + prefix + "is><" + prefix + "t xml:space=\"preserve\">";
-    AppendEscaped(content, newText);
+    AppendEscaped(content, text);
     content += "</" + prefix + "t></" + prefix + "is>";
 }
 

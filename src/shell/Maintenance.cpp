@@ -5,6 +5,7 @@
 #include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "framework/sLog.h"
+#include "shell/Directories.h"
 #include "shell/DirectoryLoads.h"
 #include "shell/FacilityReferences.h"
 #include "shell/LoggedSql.h"
@@ -353,6 +354,7 @@ void RunMaintenance(const QString& workplaceGuid, Progress& progress, const Main
     RepairAnswerDates(progress);
 
     progress.SetText(QStringLiteral("Загрузка справочника ЛПУ"));
+    ForgetDirectoryFiles(); // the lists read the new file too
     LogOperation(QStringLiteral("Загружено строк lpu: ") + QString::number(LoadFacilities()));
     FixFacilityReferences(progress);
     progress.Start(MaintenanceSteps, QStringLiteral("Идет обработка..."));

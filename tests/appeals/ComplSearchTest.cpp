@@ -106,7 +106,13 @@ TEST_F(ComplSearchTest, PolicySearchFindsTheNumberWithItsSeries)
 {
     addAppeal({{"d_name", "ВРЕМЕННОЕ"}, {"d_npol", "123456 AB"}});
     addAppeal({{"d_name", "ДРУГОЙ"}, {"d_npol", "9123456"}});
+    addAppeal({{"d_name", "СТРОЧНЫЕ"}, {"d_npol", "1234567 cd"}});
+    addAppeal({{"d_name", "ДЕВЯТКИ"}, {"d_npol", "1299"}});
     EXPECT_EQ(search(skPolicy, value(QStringLiteral("123456 ab"))), QStringList{QStringLiteral("ВРЕМЕННОЕ")});
+    EXPECT_EQ(search(skPolicy, value(QStringLiteral("123456"))),
+              (QStringList{QStringLiteral("ВРЕМЕННОЕ"), QStringLiteral("СТРОЧНЫЕ")}));
+    EXPECT_EQ(search(skPolicy, value(QStringLiteral("1234567 CD"))), QStringList{QStringLiteral("СТРОЧНЫЕ")});
+    EXPECT_EQ(search(skPolicy, value(QStringLiteral("129"))), QStringList{QStringLiteral("ДЕВЯТКИ")});
 }
 
 TEST_F(ComplSearchTest, FacilitySearchNeedsATerritory)

@@ -2,6 +2,7 @@
 #include "appeals/ui/AppealCommands.h"
 #include "framework/DataSet.h"
 #include "framework/sSettings.h"
+#include "framework/ui/DirGrid.h"
 #include "framework/ui/DirGridHeader.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
@@ -114,7 +115,9 @@ TEST_F(RegisterTest, OpensEmptyWithItsColumnsForTheCurrentYear)
     EXPECT_EQ(model->columnTitle(columns[19]),
               QStringLiteral("Причины жалоб/консультаций|Обеспечение полисами"));
     EXPECT_EQ(model->columnField(columns[68]), QStringLiteral("compl_id"));
-    EXPECT_EQ(window.DBGrid1->columnWidth(columns[0]), 148);
+    EXPECT_EQ(window.DBGrid1->columnWidth(columns[0]),
+              qRound(148 * DesignedWidthScale(window.DBGrid1->font())))
+        << "the designed width, grown with the grid font";
     EXPECT_EQ(window.DBGrid1->rowHeightSetting(), 45);
     EXPECT_TRUE(window.LabelHint->isVisible());
     EXPECT_EQ(window.LabelHint->text(), QStringLiteral("Синим шрифтом выделены нерассмотренные обращения"));
@@ -276,7 +279,7 @@ TEST(AppealCommandsTest, TheCommandOpensTheRegisterOnce)
     EXPECT_EQ(registers, 1);
     EXPECT_TRUE(qobject_cast<TFormDirCompl*>(w.ActiveChild()));
     w.UpdateActions();
-    EXPECT_FALSE(w.Action(QStringLiteral("ActionComplIns"))->isEnabled()) << "no card to add with";
+    EXPECT_TRUE(w.Action(QStringLiteral("ActionComplIns"))->isEnabled()) << "the card adds appeals";
 }
 
 } // namespace

@@ -697,15 +697,24 @@ QVariant localScalar(const QString& sql)
     return query.value(0);
 }
 
+// A working program whose database holds one appeal marked deleted, which maintenance purges.
+struct ProgramWithADeletedAppeal : WorkingProgram
+{
+    ProgramWithADeletedAppeal()
+    {
+        QSqlQuery insert(DM->Local());
+        insert.prepare(QStringLiteral("insert into compl (GUID_, DELETED) values (?, 1)"));
+        insert.addBindValue(WorkplaceGuid);
+        EXPECT_TRUE(insert.exec());
+    }
+};
+
 } // namespace
 
 TEST(MainWindowMaintenance, RunsWhenNoWindowIsOpenAndEndsWithItsMessage)
 {
-    WorkingProgram program;
+    ProgramWithADeletedAppeal program;
     ASSERT_TRUE(program.started);
-    QSqlQuery(DM->Local())
-        .exec(QStringLiteral("insert into compl (GUID_, DELETED) values ('") + WorkplaceGuid +
-              QStringLiteral("', 1)"));
     program.messages().answer(QMessageBox::No); // no compaction
     program.w().Action(QStringLiteral("ActionReindex"))->trigger();
 
@@ -723,11 +732,8 @@ TEST(MainWindowMaintenance, RunsWhenNoWindowIsOpenAndEndsWithItsMessage)
 
 TEST(MainWindowMaintenance, RefusedWhileAWindowStaysOpen)
 {
-    WorkingProgram program;
+    ProgramWithADeletedAppeal program;
     ASSERT_TRUE(program.started);
-    QSqlQuery(DM->Local())
-        .exec(QStringLiteral("insert into compl (GUID_, DELETED) values ('") + WorkplaceGuid +
-              QStringLiteral("', 1)"));
     auto* card = new window_fakes::TFormEditCompl;
     card->refuseClose = true;
     program.w().AddChild(card);

@@ -282,6 +282,11 @@ QString TFormEdit::settingsGroup() const
 
 void TFormEdit::FormShow()
 {
+    // Only the first show starts the card unchanged: a card restored from minimized, or shown again
+    // in any other way, keeps its changes and still asks before losing them.
+    if (m_clearedAtShow)
+        return;
+    m_clearedAtShow = true;
     SetModified(false);
 }
 
