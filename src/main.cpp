@@ -1,4 +1,8 @@
+#include "appeals/ui/AppealCommands.h"
+#include "appeals/ui/ComplReportCommands.h"
 #include "exchange/ui/ExchangeCommands.h"
+#include "reports/ui/GridExportCommand.h"
+#include "shell/RussianLocale.h"
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
 #include "workplaces/ui/WorkplaceCommands.h"
@@ -10,6 +14,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarvis"));
     QApplication::setApplicationName(QStringLiteral("Orvela"));
+    InstallRussianLocale(app);
 
     TDM dataModule;
     DM = &dataModule;
@@ -19,7 +24,10 @@ int main(int argc, char* argv[])
         // The shutdown marker ends the program at once, modal windows included.
         QObject::connect(&mainWindow, &TFormMain::Terminated, &app, [] { QCoreApplication::exit(0); });
         InstallWorkplaceCommands(mainWindow);
+        InstallAppealCommands(mainWindow);
         InstallExchangeCommands(mainWindow);
+        InstallComplReportCommands(mainWindow);
+        InstallGridExport();
         if (mainWindow.Start()) {
             mainWindow.show();
             result = QApplication::exec();

@@ -5,6 +5,7 @@
 #include "framework/SqliteHandle.h"
 #include "framework/sDate.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -73,6 +74,7 @@ void DataSet::setSql(const QString& sql)
 {
     close();
     m_sql = sql;
+    m_occurrenceValues.clear();
 }
 
 QStringList DataSet::paramNames() const
@@ -88,6 +90,7 @@ bool DataSet::hasParam(const QString& name) const
 void DataSet::setParam(const QString& name, const QVariant& value)
 {
     m_params.insert(name.toUpper(), value);
+    m_occurrenceValues.clear();
 }
 
 QVariant DataSet::param(const QString& name) const
@@ -95,16 +98,32 @@ QVariant DataSet::param(const QString& name) const
     return m_params.value(name.toUpper());
 }
 
+QVariant DataSet::paramAt(int occurrence, const QString& upperName) const
+{
+    // Values given by position belong to the statement's own parameters, which come first in every
+    // statement built from it.
+    if (occurrence < m_occurrenceValues.size())
+        return m_occurrenceValues[occurrence];
+    return m_params.value(upperName);
+}
+
 void DataSet::setParamsByPosition(const QVariantList& values)
 {
-    const QStringList names = paramNames();
-    for (int i = 0; i < values.size() && i < names.size(); ++i)
-        setParam(names[i], values[i]);
+    const QStringList occurrences = ToPositionalSql(m_sql).occurrences;
+    if (values.size() != occurrences.size())
+        throw Error(QStringLiteral("Запрос ожидает значений параметров: %1, передано: %2")
+                        .arg(occurrences.size())
+                        .arg(values.size()));
+    for (int i = 0; i < values.size(); ++i)
+        m_params.insert(occurrences[i], values[i]);
+    // A name that appears more than once may take a different value at each place.
+    m_occurrenceValues = values;
 }
 
 void DataSet::clearParams()
 {
     m_params.clear();
+    m_occurrenceValues.clear();
 }
 
 void DataSet::setKeyFields(const QStringList& names)
@@ -150,7 +169,7 @@ QSqlQuery DataSet::prepareQuery(const QString& sql, const QVariantMap& extra) co
         throw Error(databaseErrorText(query.lastError()));
     for (int i = 0; i < positional.occurrences.size(); ++i) {
         const QString& name = positional.occurrences[i];
-        const QVariant value = extra.contains(name) ? extra.value(name) : m_params.value(name);
+        const QVariant value = extra.contains(name) ? extra.value(name) : paramAt(i, name);
         query.bindValue(i, SqlValue(value));
     }
     return query;
@@ -251,6 +270,9 @@ void DataSet::open()
     m_paged = canPage();
     m_state = dsBrowse;
     try {
+        m_keySortTerms.clear();
+        if (m_paged)
+            m_keySortTerms = termsToSortKeysBy();
         if (m_paged)
             readChunk(0);
         else
@@ -382,18 +404,27 @@ void DataSet::readChunk(int chunkIndex)
     const qint64 fromEnd = m_queryCount >= 0 ? m_queryCount - end : -1;
     QVector<QVector<QVariant>> rows;
     if (!reverse.isEmpty() && fromEnd < start) {
-        QSqlQuery query = runQuery(reverse + QStringLiteral(" limit ? offset ?"), {end - start, fromEnd});
-        while (query.next())
-            rows << readRow(query, int(m_fieldNames.size()));
+        if (!m_keySortTerms.isEmpty()) {
+            rows = readByKeys(ReverseOrderTerms(m_keySortTerms.join(QStringLiteral(", "))), end - start,
+                              fromEnd);
+        } else {
+            QSqlQuery query = runQuery(reverse + QStringLiteral(" limit ? offset ?"), {end - start, fromEnd});
+            while (query.next())
+                rows << readRow(query, int(m_fieldNames.size()));
+        }
         std::reverse(rows.begin(), rows.end());
     } else {
         // The first chunk asks for one row more, which tells whether the result ends within it.
         const qint64 limit = chunkIndex == 0 ? m_chunkRows + 1 : m_chunkRows;
-        QSqlQuery query = runQuery(forwardSql() + QStringLiteral(" limit ? offset ?"), {limit, start});
-        if (m_fieldNames.isEmpty())
-            takeFieldNames(query);
-        while (query.next())
-            rows << readRow(query, int(m_fieldNames.size()));
+        if (!m_keySortTerms.isEmpty()) {
+            rows = readByKeys(m_keySortTerms.join(QStringLiteral(", ")), limit, start);
+        } else {
+            QSqlQuery query = runQuery(forwardSql() + QStringLiteral(" limit ? offset ?"), {limit, start});
+            if (m_fieldNames.isEmpty())
+                takeFieldNames(query);
+            while (query.next())
+                rows << readRow(query, int(m_fieldNames.size()));
+        }
         if (rows.size() < limit && m_queryCount < 0) {
             m_queryCount = int(start + rows.size());
             Q_EMIT countKnown(m_queryCount);
@@ -550,6 +581,13 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values)
 {
     if (m_state == dsInactive || fields.isEmpty() || fields.size() != values.size())
         return false;
+    // A record looked up by its key is placed by counting, on the database, the rows before it.
+    const int placed = keyPosition(fields, values);
+    if (placed >= 0) {
+        setCurrent(placed);
+        m_bof = m_eof = false;
+        return true;
+    }
     QVector<int> columns;
     for (const QString& field : fields) {
         const int column = fieldIndex(field);
@@ -572,6 +610,223 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values)
     setCurrent(found);
     m_bof = m_eof = false;
     return true;
+}
+
+namespace {
+
+// An order term as a column of the result and its direction; empty column when the term is an
+// expression, names a collation or where NULLs go.
+struct OrderColumn
+{
+    QString column;
+    bool descending = false;
+};
+
+OrderColumn orderColumn(QString term, const QStringList& fieldNames)
+{
+    static const QRegularExpression direction(QStringLiteral("\\s+(asc|desc)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    OrderColumn result;
+    term = term.trimmed();
+    const auto match = direction.match(term);
+    if (match.hasMatch()) {
+        result.descending = match.captured(1).compare(QStringLiteral("desc"), Qt::CaseInsensitive) == 0;
+        term.chop(match.capturedLength());
+        term = term.trimmed();
+    }
+    bool ordinal = false;
+    const int number = term.toInt(&ordinal);
+    if (ordinal) {
+        if (number >= 1 && number <= fieldNames.size())
+            result.column = fieldNames[number - 1];
+        return result;
+    }
+    QString name = term.section(QLatin1Char('.'), -1);
+    if (name.size() > 2 && (name.front() == QLatin1Char('[') || name.front() == QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    if (!plainName.match(name).hasMatch())
+        return result;
+    for (const QString& field : fieldNames) {
+        if (field.compare(name, Qt::CaseInsensitive) == 0) {
+            result.column = field;
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+QStringList DataSet::termsToSortKeysBy()
+{
+    const QSqlDatabase db = database();
+    if (m_keyFields.size() != 1 || db.driverName() != QLatin1String("QSQLITE"))
+        return {};
+    const OrderClause order = SplitOrderBy(m_sql);
+    if (order.terms.isEmpty())
+        return {};
+    // Only a result the database has to sort is worth it: an order an index gives is read directly.
+    bool sorts = false;
+    QSqlQuery plan = runQuery(
+        QStringLiteral("explain query plan ") + forwardSql() + QStringLiteral(" limit ? offset ?"), {1, 0});
+    while (plan.next()) {
+        const QString detail = plan.value(plan.record().count() - 1).toString();
+        sorts = sorts || (detail.contains(QStringLiteral("TEMP B-TREE")) &&
+                          detail.contains(QStringLiteral("ORDER BY")));
+    }
+    if (!sorts)
+        return {};
+    QSqlQuery names = runQuery(QStringLiteral("select * from (") + filteredSql(order.head) +
+                               QStringLiteral(") t_ limit 0"));
+    takeFieldNames(names);
+    QStringList terms;
+    for (const QString& term : orderTermsWithKeys(order.terms, m_keyFields)) {
+        const OrderColumn column = orderColumn(term, m_fieldNames);
+        if (column.column.isEmpty())
+            return {};
+        terms << QuoteIdentifier(column.column) + (column.descending ? QStringLiteral(" DESC") : QString());
+    }
+    if (fieldIndex(m_keyFields.first()) < 0)
+        return {};
+    return terms;
+}
+
+QVector<QVector<QVariant>> DataSet::readByKeys(const QString& orderTerms, qint64 limit, qint64 offset)
+{
+    const QString result =
+        QStringLiteral("(") + filteredSql(SplitOrderBy(m_sql).head) + QStringLiteral(") t_");
+    const int keyColumn = fieldIndex(m_keyFields.first());
+    const QString key = QuoteIdentifier(m_fieldNames[keyColumn]);
+    // The keys in order: the database sorts the order's columns and the key only.
+    QVariantList keys;
+    QSqlQuery keyQuery =
+        runQuery(QStringLiteral("select ") + key + QStringLiteral(" from ") + result +
+                     QStringLiteral(" order by ") + orderTerms + QStringLiteral(" limit ? offset ?"),
+                 {limit, offset});
+    while (keyQuery.next())
+        keys << keyQuery.value(0);
+    // Then the whole rows of these keys.
+    const QStringList marks(keys.size(), QStringLiteral("?"));
+    QSqlQuery rowQuery =
+        runQuery(QStringLiteral("select * from ") + result + QStringLiteral(" where ") + key +
+                     QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                 keys);
+    QHash<QString, QVector<QVariant>> byKey;
+    while (rowQuery.next()) {
+        QVector<QVariant> row = readRow(rowQuery, int(m_fieldNames.size()));
+        byKey.insert(row.value(keyColumn).toString(), std::move(row));
+    }
+    QVector<QVector<QVariant>> rows;
+    rows.reserve(keys.size());
+    for (const QVariant& value : std::as_const(keys)) {
+        auto it = byKey.find(value.toString());
+        if (it != byKey.end())
+            rows << *it;
+    }
+    return rows;
+}
+
+int DataSet::keyPosition(const QStringList& fields, const QVariantList& values)
+{
+    QStringList keys;
+    for (const QString& key : m_keyFields)
+        keys << key.toUpper();
+    QStringList asked;
+    for (const QString& field : fields)
+        asked << field.toUpper();
+    if (!m_paged || keys.isEmpty() || asked != keys)
+        return -1;
+    const OrderClause order = SplitOrderBy(m_sql);
+    QList<OrderColumn> columns;
+    for (const QString& term : orderTermsWithKeys(order.terms, m_keyFields)) {
+        const OrderColumn column = orderColumn(term, m_fieldNames);
+        if (column.column.isEmpty())
+            return -1;
+        columns << column;
+    }
+    const QString result = QStringLiteral("(") + filteredSql(order.head) + QStringLiteral(") t_");
+
+    // The order's values of the record.
+    QStringList selected;
+    for (const OrderColumn& column : columns)
+        selected << QuoteIdentifier(column.column);
+    QStringList keyTerms;
+    QVariantList keyValues;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int column = fieldIndex(fields[i]);
+        if (column < 0)
+            return -1;
+        keyTerms << QuoteIdentifier(m_fieldNames[column]) + QStringLiteral(" = ?");
+        keyValues << SqlValue(values[i]);
+    }
+    QSqlQuery record = runQuery(QStringLiteral("select ") + selected.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" from ") + result + QStringLiteral(" where ") +
+                                    keyTerms.join(QStringLiteral(" and ")) + QStringLiteral(" limit 1"),
+                                keyValues);
+    if (!record.next())
+        return -1;
+
+    // The rows before it: before it on the first term, or equal on the first terms and before it on
+    // the next one. The two parts are counted apart, so that an index on the first term serves the
+    // first, large part.
+    struct Before
+    {
+        QString condition; // empty: no row comes before on this term
+        QVariantList values;
+        QString equal;
+    };
+    QList<Before> terms;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString column = QuoteIdentifier(columns[i].column);
+        const QVariant value = record.value(i);
+        Before term;
+        if (!columns[i].descending && !value.isNull())
+            term.condition = QStringLiteral("(") + column + QStringLiteral(" is null or ") + column +
+                             QStringLiteral(" < ?)");
+        else if (columns[i].descending)
+            term.condition =
+                value.isNull() ? column + QStringLiteral(" is not null") : column + QStringLiteral(" > ?");
+        if (!term.condition.isEmpty() && !value.isNull())
+            term.values << value;
+        term.equal = column + QStringLiteral(" is ?");
+        terms << term;
+    }
+    auto count = [&](const QString& condition, const QVariantList& bound) {
+        QSqlQuery query = runQuery(
+            QStringLiteral("select count(*) from ") + result + QStringLiteral(" where ") + condition, bound);
+        return query.next() ? query.value(0).toInt() : 0;
+    };
+    int position = terms[0].condition.isEmpty() ? 0 : count(terms[0].condition, terms[0].values);
+    QStringList later;
+    QVariantList laterValues;
+    QStringList equalSoFar;
+    QVariantList equalValues;
+    for (int i = 1; i < terms.size(); ++i) {
+        if (!terms[i].condition.isEmpty()) {
+            later << QStringLiteral("(") +
+                         QStringList(equalSoFar + QStringList{terms[i].condition})
+                             .join(QStringLiteral(" and ")) +
+                         QLatin1Char(')');
+            laterValues += equalValues;
+            laterValues += terms[i].values;
+        }
+        equalSoFar << terms[i].equal;
+        equalValues << record.value(i);
+    }
+    if (!later.isEmpty())
+        position += count(terms[0].equal + QStringLiteral(" and (") + later.join(QStringLiteral(" or ")) +
+                              QLatin1Char(')'),
+                          QVariantList{record.value(0)} + laterValues);
+    // The count must lead to the record itself; anything else is left to the scan.
+    const QVector<QVariant>* row = rowAt(position);
+    if (!row)
+        return -1;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (!valuesMatch(row->value(fieldIndex(fields[i])), values[i]))
+            return -1;
+    }
+    return position;
 }
 
 namespace {
@@ -636,7 +891,7 @@ bool DataSet::stepRows(const QString& sql, const QVariantList& trailing, QVector
         int index = 1;
         for (const QString& name : positional.occurrences) {
             const QVariant value =
-                m_filterParams.contains(name) ? m_filterParams.value(name) : m_params.value(name);
+                m_filterParams.contains(name) ? m_filterParams.value(name) : paramAt(index - 1, name);
             bindSqlite(statement, index++, SqlValue(value));
         }
         for (const QVariant& value : trailing)

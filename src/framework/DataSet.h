@@ -38,7 +38,9 @@ public:
     bool hasParam(const QString& name) const;
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const;
-    void setParamsByPosition(const QVariantList& values); // value i to the i-th distinct parameter
+    // Value i to the i-th parameter of the statement, counting every place a parameter appears (a
+    // name used twice takes two values); a number of values that differs raises Error.
+    void setParamsByPosition(const QVariantList& values);
     void clearParams();
 
     // The key fields identify a row: they make the order total (so that rows can be read from
@@ -157,6 +159,16 @@ private:
     QString reverseSql() const;
     QString countSql() const;
     bool canPage() const;
+    // The row number of the record with these key values, counted on the database from the order's
+    // values of the record; -1 when the order is not made of result columns or the record is not
+    // in the result (the caller then scans).
+    int keyPosition(const QStringList& fields, const QVariantList& values);
+    // A result the database has to sort (no index gives its order) is read by its keys: the keys
+    // of a chunk sorted with the order's columns only, then the rows of these keys, so that the
+    // computed columns are worked out for the rows shown, not for every row sorted. The order
+    // terms over the result's columns, or empty to read the statement directly.
+    QStringList termsToSortKeysBy();
+    QVector<QVector<QVariant>> readByKeys(const QString& orderTerms, qint64 limit, qint64 offset);
     void readChunk(int chunkIndex);
     void readAll();
     void storeChunk(int chunkIndex, QVector<QVector<QVariant>> rows);
@@ -173,7 +185,9 @@ private:
 
     QString m_connectionName;
     QString m_sql;
-    QVariantMap m_params; // upper-cased names
+    QVariantMap m_params;            // upper-cased names
+    QVariantList m_occurrenceValues; // by position, from setParamsByPosition
+    QVariant paramAt(int occurrence, const QString& upperName) const;
     QStringList m_keyFields;
     QString m_updateTable;
     QString m_filter;
@@ -185,7 +199,8 @@ private:
     QStringList m_declaredTypes;
     QHash<QString, int> m_fieldIndex; // upper-cased names
     bool m_paged = false;
-    int m_queryCount = -1; // rows of the query itself, -1 until known
+    QStringList m_keySortTerms; // set while the result is read by its keys
+    int m_queryCount = -1;      // rows of the query itself, -1 until known
     QHash<int, Chunk> m_chunks;
     QVector<QVector<QVariant>> m_appended; // rows inserted since opening
     quint64 m_useCounter = 0;

@@ -8,6 +8,20 @@ const QString separator = QString(ListSeparator);
 
 } // namespace
 
+QString ScaleWidthList(const QString& widths, double factor)
+{
+    if (widths.isEmpty())
+        return widths;
+    QStringList items = widths.split(separator);
+    for (QString& item : items) {
+        bool ok = false;
+        const int width = item.trimmed().toInt(&ok);
+        if (ok)
+            item = QString::number(qRound(width * factor));
+    }
+    return items.join(separator);
+}
+
 int ListItemCount(const QString& list)
 {
     return CountOf(separator, list) + 1;

@@ -14,6 +14,10 @@
 QString RebuildWidthList(const QString& storedWidths, const QString& defaultWidths, const QString& fields,
                          const QString& captions, const QList<int>& currentWidths);
 
+// The designed widths, measured in pixels for an 8-point font of another system, scaled by `factor`
+// (the grid font's size against that font's); items that are not numbers stay as they are.
+QString ScaleWidthList(const QString& widths, double factor);
+
 // One grid column as the lists give it. Field and caption may be empty: the column then keeps the
 // field and title it already has.
 struct LayoutColumn

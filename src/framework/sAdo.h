@@ -10,8 +10,9 @@
 // the query's own. Errors raise Error.
 int RunQuery(DataSet* query, const QString& sql = QString());
 
-// The same after giving the values to the statement's parameters by position (value i to the i-th
-// distinct parameter).
+// The same after giving the values to the statement's parameters by position: value i to the i-th
+// parameter of the text, counting every place a parameter appears. A number of values that differs
+// from the number of parameters raises Error before anything runs.
 int RunQueryParams(DataSet* query, const QString& sql, const QVariantList& values);
 
 // Adds "key=:key" conditions for the given keys to a table name or a select statement, opens it

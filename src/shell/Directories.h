@@ -9,19 +9,19 @@ class Progress;
 // kept in memory), the directory tables of the local database, and the fixed lists. A list whose
 // file is missing or unreadable is empty; no message is shown.
 
-QStringList CompanyNames();       // NAME of smo.dat, every row, in file order
-QStringList ActiveCompanyNames(); // NAME of smo.dat rows with ACTIVE=1
-QList<int> CompanyIds();          // SMO_ID of smo.dat, parallel to CompanyNames()
+QStringList CompanyNames();                               // NAME of smo.dat, every row, in file order
+QStringList ActiveCompanyNames();                         // NAME of smo.dat rows with ACTIVE=1
+QList<int> CompanyIds();                                  // SMO_ID of smo.dat, parallel to CompanyNames()
 QStringList FacilityNames(const QString& territory = {}); // local lpu of the territory, or lpu.dat names
-QStringList Territories();        // distinct parts of lpu.dat names before the first ".", first seen first
-QStringList TerritoryNames();     // NAME of terr.dat
-QStringList Regions();            // distinct regions of the local mareas table
+QStringList Territories();    // distinct parts of lpu.dat names before the first ".", first seen first
+QStringList TerritoryNames(); // NAME of terr.dat
+QStringList Regions();        // distinct regions of the local mareas table
 QStringList Districts(const QString& region);
-QStringList FundTerritories();    // distinct TerrName of Fund
+QStringList FundTerritories(); // distinct TerrName of Fund
 QStringList FundUnitNames(const QString& territory = {});
-QStringList Services();           // distinct serv of serv.dat in file order
+QStringList Services(); // distinct serv of serv.dat in file order
 QStringList Specialties(const QString& service = {});
-QStringList StructuralUnits();    // the lines of dept.txt
+QStringList StructuralUnits();         // the lines of dept.txt
 const QStringList& FixedServices();    // the seven medical services
 const QStringList& FixedSpecialties(); // the 48 specialties of the questionnaire cards
 const QStringList& FundUnits();        // the 17 units of the territorial fund, position 1 first

@@ -9,6 +9,8 @@
 #include "framework/sSettings.h"
 #include "shell/Directories.h"
 #include "shell/DirectoryFile.h"
+#include "shell/FacilityReferences.h"
+#include "shell/LocalTransaction.h"
 #include "shell/LoggedSql.h"
 #include "shell/TDM.h"
 
@@ -18,12 +20,6 @@
 namespace {
 
 using Parameters = QList<std::pair<QString, QVariant>>;
-
-std::function<void()>& facilityFixUps()
-{
-    static std::function<void()> hook;
-    return hook;
-}
 
 QVariant textOrNull(const MemTable& rows, const QString& column)
 {
@@ -79,45 +75,44 @@ int runLoad(const QString& path, const TableLoad& load)
     MemTable rows;
     Parameters current;
     bool inStatement = false;
-    bool inTransaction = false;
-    QSqlDatabase db = DM->Local();
+    int loaded = 0;
     try {
         if (!ReadDirectoryFile(path, rows))
             return 0;
         if (load.checkFile)
             load.checkFile(rows);
-        if (!db.transaction())
-            throw Error(db.lastError().text());
-        inTransaction = true;
-        inStatement = true;
-        RunLoggedSql(load.deleteSql);
-        inStatement = false;
-        int loaded = 0;
-        for (rows.first(); !rows.eof(); rows.next()) {
-            if (load.beforeRow)
-                load.beforeRow();
-            current.clear();
-            load.parameters(rows, current);
-            QVariantMap params;
-            for (const auto& [name, value] : current)
-                params.insert(name, value);
+        // The transaction is rolled back before the failure is logged below: a log that cannot be
+        // written must not leave it open.
+        RunLocalTransaction([&] {
             inStatement = true;
-            RunLoggedSql(load.insertSql, params);
+            RunLoggedSql(load.deleteSql);
             inStatement = false;
-            current.clear();
-            ++loaded;
-        }
-        if (!db.commit())
-            throw Error(db.lastError().text());
+            for (rows.first(); !rows.eof(); rows.next()) {
+                if (load.beforeRow)
+                    load.beforeRow();
+                current.clear();
+                load.parameters(rows, current);
+                QVariantMap params;
+                for (const auto& [name, value] : current)
+                    params.insert(name, value);
+                inStatement = true;
+                RunLoggedSql(load.insertSql, params);
+                inStatement = false;
+                current.clear();
+                ++loaded;
+            }
+        });
         return loaded;
     } catch (const std::exception& e) {
-        // The logged execution has written the text of a failing statement already.
-        if (!inStatement)
-            LogOperation(errorText(e));
-        for (const auto& [name, value] : current)
-            LogOperation(name + QStringLiteral(" = ") + parameterText(value));
-        if (inTransaction)
-            db.rollback();
+        try {
+            // The logged execution has written the text of a failing statement already.
+            if (!inStatement)
+                LogOperation(errorText(e));
+            for (const auto& [name, value] : current)
+                LogOperation(name + QStringLiteral(" = ") + parameterText(value));
+        } catch (...) {
+            // The load's own error is what the user must see.
+        }
         throw;
     }
 }
@@ -251,22 +246,11 @@ int LoadDistricts(const QString& fileName)
     return runLoad(directoryPath(fileName, QStringLiteral("mareas.dat")), load);
 }
 
-void SetFacilityFixUps(std::function<void()> fixUps)
-{
-    facilityFixUps() = std::move(fixUps);
-}
-
-void RunFacilityFixUps()
-{
-    if (facilityFixUps())
-        facilityFixUps()();
-}
-
 QString RunLpuMkbImport()
 {
     ForgetDirectoryFiles();
     LoadFacilities();
-    RunFacilityFixUps();
+    FixFacilityReferences(OperationProgress());
     if (databaseVersion() >= QLatin1String("0.22"))
         LoadDiagnoses();
     return QStringLiteral("Обновление справочников ЛПУ, МКБ завершено");
@@ -289,7 +273,12 @@ QString RunMAreasImport()
 void FillEmptyDirectories()
 {
     if (tableRows(QStringLiteral("lpu")) == 0 && LoadFacilities() > 500)
-        RunFacilityFixUps();
+        FixFacilityReferences(OperationProgress());
     if (tableRows(QStringLiteral("mkb")) == 0)
         LoadDiagnoses();
+    // A new workplace's questionnaire cards need the questions, its appeal cards the districts.
+    if (tableRows(QStringLiteral("quest")) == 0)
+        LoadQuestions();
+    if (tableRows(QStringLiteral("mareas")) == 0)
+        LoadDistricts();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class Progress;
 
@@ -27,8 +26,8 @@ struct FacilityName
 FacilityName SplitFacilityName(const QString& text);
 
 // The commands of the main window; each returns the message to show when it has finished.
-// "Обновление справочников ЛПУ, МКБ": facilities, the facility fix-ups, then diagnoses when the
-// database version is not below 0.22.
+// "Обновление справочников ЛПУ, МКБ": facilities, the facility fix-ups (FixFacilityReferences),
+// then diagnoses when the database version is not below 0.22.
 QString RunLpuMkbImport();
 // "Обновление справочника вопросов анкет".
 QString RunQuestDirImport();
@@ -36,14 +35,9 @@ QString RunQuestDirImport();
 QString RunMAreasImport();
 
 // At start: an empty facility table is filled from its file (followed by the facility fix-ups when
-// more than 500 facilities were loaded), then an empty diagnosis table.
+// more than 500 facilities were loaded), then each other empty directory table (diagnoses,
+// questions, districts) from its file, each in a transaction of its own.
 void FillEmptyDirectories();
-
-// The facility fix-ups of maintenance, which turn facility references stored as display texts into
-// facility numbers. They run after the facility directory is reloaded; maintenance installs them
-// here. Until then nothing runs.
-void SetFacilityFixUps(std::function<void()> fixUps);
-void RunFacilityFixUps();
 
 // The web address named in the message about an outdated facility file (setting "FundWebSite").
 QString FundWebSite();

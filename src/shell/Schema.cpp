@@ -51,6 +51,10 @@ QStringList SchemaStatements()
         QStringLiteral("create index compl_guid_in_dat on compl (guid_, in_dat, deleted)"),
         QStringLiteral("create index compl_file on compl (file_id)"),
         QStringLiteral("create index compl_report_date on compl (ForRprtDate)"),
+        // The searches of the register: a policy number by its leading digits, and the repeated
+        // complaints, which read the people of a year's complaints from this index alone.
+        QStringLiteral("create index compl_npol on compl (d_npol)"),
+        QStringLiteral("create index compl_person on compl (c_type, d_type, d_name, d_dr, in_dat, deleted)"),
 
         // Questionnaires and their answers.
         QStringLiteral("create table form ("

@@ -5,6 +5,7 @@
 #include "shell/ConnectionFile.h"
 #include "shell/Directories.h"
 #include "shell/JetFunctions.h"
+#include "shell/SharedDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@ TDM::TDM()
     ADOQueryOrigVer =
         localQuery(QStringLiteral("select ParamValue from bdinfo where ParamName='Original_version'"));
     ADOQueryUpd = localQuery();
+    ADOQueryCompl = localQuery();
 
     CdsSel = centralQuery();
     CdsFSel = centralQuery();
@@ -74,8 +76,9 @@ QString connectFailure(const QString& connectionString)
            QStringLiteral("\r\nЗайдите в меню Настройки - Параметры и проверьте правильность подключения");
 }
 
-// Opens an SQLite file that must already exist, with the program's SQL functions.
-bool openSqlite(const QString& connectionName, const QString& path)
+// Opens an SQLite file that must already exist, with the program's SQL functions and the journal
+// mode of its file system; the mode in force is left in journalMode.
+bool openSqlite(const QString& connectionName, const QString& path, QString& journalMode)
 {
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
@@ -94,8 +97,17 @@ bool openSqlite(const QString& connectionName, const QString& path)
         db.close();
         return false;
     }
-    query.exec(QStringLiteral("pragma journal_mode=wal"));
-    query.exec(QStringLiteral("pragma synchronous=normal"));
+    const QString wanted = JournalModeFor(path);
+    if (query.exec(QStringLiteral("pragma journal_mode=") + wanted) && query.next())
+        journalMode = query.value(0).toString().toLower();
+    // A file left in WAL mode by a copy that still has it open cannot leave it; on a network share
+    // the copies of other machines would not see each other's changes.
+    if (journalMode != wanted && wanted != QLatin1String("wal")) {
+        db.close();
+        return false;
+    }
+    if (journalMode == QLatin1String("wal"))
+        query.exec(QStringLiteral("pragma synchronous=normal"));
     query.exec(QStringLiteral("pragma cache_size=-32000"));
     return true;
 }
@@ -123,8 +135,17 @@ bool TDM::OpenLocalDatabase()
                 .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
         }
     }
-    if (!openSqlite(LocalConnection, m_localPath)) {
+    if (!openSqlite(LocalConnection, m_localPath, m_journalMode)) {
+        CloseLocalDatabase();
         LocalConnectError = connectFailure(ConnectionString);
+        return false;
+    }
+    // Every running copy holds the file shared; a copy that compacts it holds it exclusively.
+    if (m_useLock.AcquireShared(m_localPath) == DatabaseUseLock::Result::InUseExclusively) {
+        CloseLocalDatabase();
+        LocalConnectError = connectFailure(ConnectionString) +
+                            QStringLiteral("\r\nБаза данных сейчас сжимается на другом рабочем месте, "
+                                           "повторите попытку позже");
         return false;
     }
     return true;
@@ -138,6 +159,9 @@ void TDM::CloseLocalDatabase()
         QSqlDatabase::database(LocalConnection, false).close();
         QSqlDatabase::removeDatabase(LocalConnection);
     }
+    // After the connection: closing the lock's descriptor must not drop SQLite's own locks.
+    m_useLock.Release();
+    m_journalMode.clear();
 }
 
 bool TDM::LocalConnected() const

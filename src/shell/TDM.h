@@ -3,6 +3,7 @@
 #include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "shell/ProgramSettings.h"
+#include "shell/SharedDatabase.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -35,6 +36,10 @@ public:
     // The connection string with the database file spelled out ("...;Data Source=/path/file").
     QString ExpandedConnectionString() const;
     QString LocalDatabasePath() const { return m_localPath; }
+    // "wal" on a local file system, "delete" on a network share; empty while closed.
+    QString LocalJournalMode() const { return m_journalMode; }
+    // The lock by which this copy says it works with the database file (held while it is open).
+    DatabaseUseLock& LocalUseLock() { return m_useLock; }
 
     // The central database: opened only when ConnectToOracle is "1" and "OrvelaOra.udl" lies in the
     // program folder; every failure leaves it closed without a message.
@@ -52,6 +57,7 @@ public:
     DataSet* ADOQuerySel;   // selection windows
     DataSet* ADOQueryOrigVer;
     DataSet* ADOQueryUpd;
+    DataSet* ADOQueryCompl; // the appeals register
 
     // Remote data sets on the central connection.
     DataSet* CdsSel;  // remote browse windows
@@ -65,6 +71,8 @@ private:
     QList<DataSet*> m_central;
     QString m_localPath;
     QString m_connectionText;
+    QString m_journalMode;
+    DatabaseUseLock m_useLock;
 };
 
 extern TDM* DM;

@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +80,74 @@ TEST_F(DataSetTest, LocateFindsRowsBeyondTheFirstChunk)
     EXPECT_EQ(FieldText(QStringLiteral("d_name"), q), QStringLiteral("Заявитель 17"));
     EXPECT_FALSE(q->locate({QStringLiteral("in_numb")}, {99}));
     EXPECT_EQ(q->recNo(), 16) << "a failed locate keeps the current row";
+}
+
+TEST_F(DataSetTest, LocateByKeyFindsEveryRowInAnyOrder)
+{
+    // Ties, NULLs and both directions: the record's place is counted, and every key is found at the
+    // row a full read of the result gives it.
+    database.exec(QStringLiteral("update compl set in_numb=null where in_numb in (3, 9, 14)"));
+    database.exec(QStringLiteral("update compl set d_name=null where in_numb in (5, 6)"));
+    database.exec(QStringLiteral("update compl set in_dat='2024-01-07' where in_numb between 10 and 13"));
+    const QStringList orders{
+        QStringLiteral(" order by c.in_dat, c.in_numb"), QStringLiteral(" order by [d_name] desc, c.in_dat"),
+        QStringLiteral(" order by 3 desc, 2"), QStringLiteral(" order by c.in_numb desc")};
+    for (const QString& order : orders) {
+        DataSet* q = query();
+        q->setChunkRows(4);
+        q->setKeyFields({QStringLiteral("COMPL_ID")});
+        q->setSql(QStringLiteral("select c.compl_id, c.in_dat, c.d_name, c.in_numb from compl c, sets s"
+                                 " where c.guid_=s.guid_") +
+                  order);
+        q->open();
+        QVariantList keys;
+        for (int row = 0; row < q->recordCount(); ++row)
+            keys << q->value(row, 0);
+        for (int row = int(keys.size()) - 1; row >= 0; --row) {
+            q->open();
+            ASSERT_TRUE(q->locate({QStringLiteral("compl_id")}, {keys[row]})) << order.toStdString();
+            EXPECT_EQ(q->recNo(), row) << order.toStdString();
+        }
+        q->setFilter(QStringLiteral("compl_id <> :K"), {{QStringLiteral("K"), keys[0]}});
+        q->open();
+        EXPECT_FALSE(q->locate({QStringLiteral("COMPL_ID")}, {keys[0]})) << "filtered out";
+        q->setFilter({});
+    }
+}
+
+TEST_F(DataSetTest, ASortedResultReadsTheSameRowsFromEitherEnd)
+{
+    // No index gives this order: the rows are read by their keys, sorted by the order's columns.
+    database.exec(QStringLiteral("update compl set d_name='Б' where in_numb in (4, 8, 15)"));
+    database.exec(QStringLiteral("update compl set d_name=null where in_numb in (2, 20)"));
+    const QString sql = QStringLiteral("select c.compl_id, c.d_name, c.in_numb * 10 as tens, s.CLIENT"
+                                       " from compl c, sets s where c.guid_=s.guid_ and c.in_numb<>:SKIP");
+    const QString order = QStringLiteral(" order by 2 desc, c.in_numb");
+    QStringList expected;
+    QSqlQuery plain(database.db());
+    plain.prepare(QString(sql).replace(QStringLiteral(":SKIP"), QStringLiteral("7")) + order);
+    ASSERT_TRUE(plain.exec());
+    while (plain.next())
+        expected << plain.value(0).toString() + QLatin1Char('/') + plain.value(2).toString();
+    ASSERT_EQ(expected.size(), 22);
+
+    auto read = [&](bool fromEnd) {
+        DataSet* q = query();
+        q->setChunkRows(4);
+        q->setKeyFields({QStringLiteral("COMPL_ID")});
+        q->setSql(sql + order);
+        q->setParam(QStringLiteral("SKIP"), 7);
+        q->open();
+        const int count = q->recordCount();
+        QStringList rows(count);
+        for (int i = 0; i < count; ++i) {
+            const int row = fromEnd ? count - 1 - i : i;
+            rows[row] = q->value(row, 0).toString() + QLatin1Char('/') + q->value(row, 2).toString();
+        }
+        return rows;
+    };
+    EXPECT_EQ(read(false), expected);
+    EXPECT_EQ(read(true), expected);
 }
 
 TEST_F(DataSetTest, PostWritesOnlyTheTablesOwnChangedColumns)
@@ -172,6 +241,26 @@ TEST_F(DataSetTest, RunQueryCountsRowsOrChanges)
     EXPECT_EQ(RunQueryParams(q, QStringLiteral("select * from compl where d_tel=:t"), {QStringLiteral("1")}),
               10);
     EXPECT_THROW(RunQuery(q, QStringLiteral("select * from no_such_table")), Error);
+}
+
+TEST_F(DataSetTest, RunQueryParamsGivesValuesByPositionAndCountsThem)
+{
+    DataSet* q = query();
+    // A name used twice takes a value at each place, as the positions say.
+    EXPECT_EQ(
+        RunQueryParams(q, QStringLiteral("select * from compl where in_numb>=:n and in_numb<=:n"), {3, 5}),
+        3);
+    EXPECT_EQ(RunQueryParams(q, QStringLiteral("select * from compl where in_numb=:n or in_numb=:N"), {7, 7}),
+              1);
+    for (const QVariantList& values : {QVariantList{3}, QVariantList{3, 5, 8}}) {
+        try {
+            RunQueryParams(q, QStringLiteral("delete from compl where in_numb>=:a and in_numb<=:b"), values);
+            ADD_FAILURE() << "a wrong number of values is an error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QString::number(values.size()))) << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(RunQuery(q, QStringLiteral("select * from compl")), 23) << "nothing ran";
 }
 
 TEST_F(DataSetTest, OpenByKeysCountsAndReadsTheFirstValue)

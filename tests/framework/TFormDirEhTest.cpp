@@ -1,8 +1,10 @@
 #include "RegisterTestSupport.h"
 
+#include "framework/GridLayout.h"
 #include "framework/sDate.h"
 #include "framework/sSettings.h"
 #include "framework/ui/DirFindDialog.h"
+#include "framework/ui/DirGrid.h"
 #include "framework/ui/DirGridHeader.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -130,9 +133,13 @@ TEST_P(RegisterLayoutTest, ShowsTheColumnsTheStoredAndDefaultListsGive)
         titles << window.DBGrid1->gridModel()->columnTitle(column);
         widths << window.DBGrid1->columnWidth(column);
     }
+    // A negative width stands for a designed width, which grows with the grid font.
+    QList<int> expected;
+    for (int width : c.widths)
+        expected << (width < 0 ? qRound(-width * DesignedWidthScale(window.DBGrid1->font())) : width);
     EXPECT_EQ(fields, c.fields);
     EXPECT_EQ(titles, c.titles);
-    EXPECT_EQ(widths, c.widths);
+    EXPECT_EQ(widths, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {QStringLiteral("in_numb"), QStringLiteral("d_name"), QStringLiteral("in_dat")},
                    {QStringLiteral("Номер"), QStringLiteral("Заявитель"), QStringLiteral("Дата")},
-                   {50, 200, 90}},
+                   {50, -200, -90}},
+        LayoutCase{"WithoutAStoredLayoutTheDesignedWidthsAreUsed",
+                   {},
+                   {},
+                   {},
+                   false,
+                   {QStringLiteral("in_numb"), QStringLiteral("d_name"), QStringLiteral("in_dat")},
+                   {QStringLiteral("Номер"), QStringLiteral("Заявитель"), QStringLiteral("Дата")},
+                   {-60, -200, -90}},
         LayoutCase{"ALongerStoredListKeepsOneWidthPerField",
                    {},
                    {},
@@ -182,6 +197,34 @@ INSTANTIATE_TEST_SUITE_P(
                    {100, 100, 100, 100, 100}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+TEST(DesignedWidths, GrowWithTheGridFontAndNeverShrink)
+{
+    QFont small;
+    small.setPixelSize(7);
+    QFont large;
+    large.setPixelSize(20);
+    EXPECT_EQ(DesignedWidthScale(small), 1.0);
+    EXPECT_GT(DesignedWidthScale(large), 1.5);
+    EXPECT_EQ(ScaleWidthList(QStringLiteral("60`abc`90`"), 1.5), QStringLiteral("90`abc`135`"));
+}
+
+TEST(HeaderTitles, ALongTitleWrapsWhenTheCellHasRoomForMoreLines)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString title = QStringLiteral("Дата последнего изменения");
+    const int width = metrics.horizontalAdvance(QStringLiteral("последнего")) + 2;
+    EXPECT_EQ(FitHeaderTitle(metrics, QStringLiteral("Дата"), width, metrics.lineSpacing()),
+              QStringLiteral("Дата"));
+    const QString oneLine = FitHeaderTitle(metrics, title, width, metrics.lineSpacing());
+    EXPECT_TRUE(oneLine.endsWith(QChar(0x2026))) << "one line: elided";
+    EXPECT_EQ(FitHeaderTitle(metrics, title, width, 3 * metrics.lineSpacing()),
+              QStringLiteral("Дата\nпоследнего\nизменения"));
+    const QString twoLines = FitHeaderTitle(metrics, title, width, 2 * metrics.lineSpacing());
+    EXPECT_TRUE(twoLines.startsWith(QStringLiteral("Дата\n")));
+    for (const QString& line : twoLines.split(QLatin1Char('\n')))
+        EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+}
+
 TEST_F(RegisterWindowTest, ClosingStoresTheColumnsAsTheUserArrangedThem)
 {
     {
@@ -197,7 +240,9 @@ TEST_F(RegisterWindowTest, ClosingStoresTheColumnsAsTheUserArrangedThem)
     const QString section = QStringLiteral("TestRegister");
     EXPECT_EQ(RegReadString(section, QStringLiteral("AllField")), QStringLiteral("in_dat`in_numb`d_name"));
     EXPECT_EQ(RegReadString(section, QStringLiteral("AllCaption")), QStringLiteral("Дата`Номер`Заявитель"));
-    EXPECT_EQ(RegReadString(section, QStringLiteral("AllWidth")), QStringLiteral("90`60`222"));
+    const double scale = DesignedWidthScale(QApplication::font());
+    EXPECT_EQ(RegReadString(section, QStringLiteral("AllWidth")),
+              QStringLiteral("%1`%2`222").arg(qRound(90 * scale)).arg(qRound(60 * scale)));
     EXPECT_EQ(RegReadString(section, QStringLiteral("ComboBoxFind.ItemIndex")), QStringLiteral("1"));
 
     TestRegister again;
@@ -479,7 +524,12 @@ TEST_F(RegisterWindowTest, StatusShowsTheRecordPositionAndTheQueryTime)
     QCoreApplication::processEvents(); // the count follows the first screen
     window.DBGrid1->moveToRow(4);
     EXPECT_EQ(window.StatusBarPanel0->text(), QStringLiteral("5 из 30"));
-    EXPECT_EQ(window.StatusBarPanel1->text(), QStringLiteral("Запрос выполнен за 0.00 с"));
+    // The time measured by the monotonic clock: a fixed calendar clock does not stop it.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Запрос выполнен за \\d+\\.\\d\\d с$"))
+                    .match(window.StatusBarPanel1->text())
+                    .hasMatch())
+        << window.StatusBarPanel1->text().toStdString();
+    EXPECT_GE(window.QuerySeconds(), 0.0);
     window.EditFind->setEditText(QStringLiteral("Никто"));
     window.ActionFind->trigger();
     EXPECT_EQ(window.StatusBarPanel0->text(), QStringLiteral(" "));

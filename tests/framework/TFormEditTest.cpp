@@ -1,5 +1,6 @@
 #include "framework/ui/TFormEdit.h"
 #include "framework/sDate.h"
+#include "framework/sSettings.h"
 #include "framework/ui/TFrameCapt.h"
 #include "support/TestEnv.h"
 
@@ -15,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -434,3 +436,49 @@ TEST_F(TFormEditTest, FrameHandlersDifferFromTheCards)
 }
 
 } // namespace
+
+TEST(CardPlacement, ADialogOpensOverItsOwnerUnlessItsPlacementLiesOnTheScreen)
+{
+    TestProgramFolder folder;
+    QWidget owner;
+    owner.setGeometry(120, 90, 520, 440);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    const QRect screen = owner.screen()->availableGeometry();
+
+    struct Case
+    {
+        const char* what;
+        QString left;
+        QString top;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"nothing stored", QString(), QString(), false},
+        {"off the screen", QStringLiteral("5000"), QStringLiteral("40"), false},
+        {"partly off the screen", QStringLiteral("-200"), QStringLiteral("10"), false},
+        {"on the screen", QStringLiteral("3"), QStringLiteral("4"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteKey(QStringLiteral("TFormEdit"));
+        if (!c.left.isEmpty()) {
+            RegWriteString(QStringLiteral("TFormEdit"), QStringLiteral("Left"), c.left);
+            RegWriteString(QStringLiteral("TFormEdit"), QStringLiteral("Top"), c.top);
+            RegWriteString(QStringLiteral("TFormEdit"), QStringLiteral("Width"), QStringLiteral("300"));
+            RegWriteString(QStringLiteral("TFormEdit"), QStringLiteral("Height"), QStringLiteral("260"));
+        }
+        TestCard card;
+        card.setParent(&owner, Qt::Dialog);
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        if (c.restored) {
+            EXPECT_EQ(card.geometry().topLeft(), QPoint(3, 4));
+        } else {
+            EXPECT_LE((card.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 4)
+                << card.frameGeometry().center().x() << "," << card.frameGeometry().center().y();
+        }
+        EXPECT_TRUE(screen.contains(card.frameGeometry()));
+        card.hide();
+    }
+}

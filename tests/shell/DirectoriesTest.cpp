@@ -49,11 +49,7 @@ protected:
         database.addWorkplace();
         ForgetDirectoryFiles();
     }
-    void TearDown() override
-    {
-        SetStopFlag(false);
-        SetFacilityFixUps({});
-    }
+    void TearDown() override { SetStopFlag(false); }
 
     // Writes a directory file into the program folder from tab-separated lines, the first one the
     // header.
@@ -233,13 +229,14 @@ TEST_F(Directories, TheFacilityCommandRunsTheFixUpsAndLoadsDiagnoses)
     writeDirectory(QStringLiteral("lpu.dat"), {QStringLiteral("name\tnpp\tTerrFullName"),
                                                QStringLiteral("Велмарск. ГБУЗ\t2701\tгород Велмарск")});
     writeDirectory(QStringLiteral("mkb.dat"), {QStringLiteral("KMKB\tNMKB"), QStringLiteral("A00\tХолера")});
-    QStringList order;
-    SetFacilityFixUps([&] {
-        order << QStringLiteral("fix-ups after %1 facilities")
-                     .arg(column(QStringLiteral("select Npp from lpu")).size());
-    });
+    // An appeal whose facility is stored as the display text of the new directory.
+    database.exec(
+        QStringLiteral("insert into compl (GUID_, Lpu) values (?, ?)"),
+        {QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("Велмарск. ГБУЗ")});
     EXPECT_EQ(RunLpuMkbImport(), QStringLiteral("Обновление справочников ЛПУ, МКБ завершено"));
-    EXPECT_EQ(order, QStringList{QStringLiteral("fix-ups after 1 facilities")});
+    EXPECT_EQ(column(QStringLiteral("select LpuNpp || '|' || Terr || '|' || Lpu from compl")),
+              QStringList{QStringLiteral("2701|Велмарск|ГБУЗ")})
+        << "the fix-ups ran on the loaded facilities";
     EXPECT_EQ(column(QStringLiteral("select NMKB from mkb")), QStringList{QStringLiteral("Холера")});
 
     // A database older than 0.22 has no diagnosis table to fill.
@@ -259,25 +256,37 @@ TEST_F(Directories, TheQuestionAndDistrictCommandsSayTheyHaveFinished)
     EXPECT_EQ(RunQuestDirImport(), QStringLiteral("Обновление справочника вопросов анкет завершено"));
 }
 
-TEST_F(Directories, EmptyFacilityAndDiagnosisTablesAreFilledAtStart)
+TEST_F(Directories, EmptyDirectoryTablesAreFilledAtStart)
 {
     QStringList facilities = {QStringLiteral("name\tnpp\tTerrFullName")};
     for (int i = 1; i <= 501; ++i)
         facilities << QStringLiteral("Велмарск. Больница %1\t%1\tгород Велмарск").arg(i);
     writeDirectory(QStringLiteral("lpu.dat"), facilities);
     writeDirectory(QStringLiteral("mkb.dat"), {QStringLiteral("KMKB\tNMKB"), QStringLiteral("A00\tХолера")});
-    int fixUps = 0;
-    SetFacilityFixUps([&] { ++fixUps; });
+    writeDirectory(
+        QStringLiteral("quests.dat"),
+        {QStringLiteral("QUEST_ID\tF_TYPE\tNUMB\tNAME\tSUBNAME\tALLANSW\tDEFANSW\tDELETED\tDB\tDE\tENABLED"),
+         QStringLiteral("7101\t7\t10\tПервый\t\t1. Да\t1. Да\t0\t\t\t1")});
+    writeDirectory(QStringLiteral("mareas.dat"), {QStringLiteral("REG\tREGION\tMRAYON"),
+                                                  QStringLiteral("88\tВелмарская область\tЗаречный район")});
+    database.exec(
+        QStringLiteral("insert into form (GUID_, F_TYPE, Lpu) values (?, 7, ?)"),
+        {QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("Велмарск. Больница 7")});
     FillEmptyDirectories();
     EXPECT_EQ(column(QStringLiteral("select Npp from lpu")).size(), 501);
     EXPECT_EQ(column(QStringLiteral("select KMKB from mkb")), QStringList{QStringLiteral("A00")});
-    EXPECT_EQ(fixUps, 1) << "more than 500 facilities were loaded";
+    EXPECT_EQ(column(QStringLiteral("select NAME from quest")), QStringList{QStringLiteral("Первый")});
+    EXPECT_EQ(column(QStringLiteral("select MRAYON from mareas")),
+              QStringList{QStringLiteral("Заречный район")});
+    EXPECT_EQ(column(QStringLiteral("select LpuNpp from form")), QStringList{QStringLiteral("7")})
+        << "more than 500 facilities were loaded: the fix-ups ran";
 
     // Tables that have rows are left alone.
     database.exec(QStringLiteral("delete from lpu where Npp > 1"));
+    database.exec(QStringLiteral("update quest set NAME='Свой'"));
     FillEmptyDirectories();
     EXPECT_EQ(column(QStringLiteral("select Npp from lpu")).size(), 1);
-    EXPECT_EQ(fixUps, 1);
+    EXPECT_EQ(column(QStringLiteral("select NAME from quest")), QStringList{QStringLiteral("Свой")});
 }
 
 TEST_F(Directories, TerritoriesAreListedOnceInOrderOfFirstAppearance)

@@ -4,6 +4,8 @@
 #include "framework/sSettings.h"
 #include "framework/ui/ChildRoles.h"
 #include "shell/MainCaption.h"
+#include "shell/RussianLocale.h"
+#include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
 
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 // Stand-ins for the registers and cards: the main window knows them by their roles and class names.
@@ -202,15 +205,16 @@ TEST(MainWindowStart, FirstStartOnAnEmptyDatabaseCreatesTheWorkplace)
     EXPECT_TRUE(QDir(run.file(QStringLiteral("reports"))).exists());
 }
 
-TEST(MainWindowStart, EmptyFacilityAndDiagnosisTablesAreFilledFromTheirFiles)
+TEST(MainWindowStart, EveryEmptyDirectoryTableIsFilledFromItsFile)
 {
     ProgramRun run;
     run.messages().answerPrompt(QStringLiteral("Рабочее место"));
     ASSERT_TRUE(run.start());
     EXPECT_GT(run.scalar(QStringLiteral("select count(*) from lpu")).toInt(), 100);
     EXPECT_GT(run.scalar(QStringLiteral("select count(*) from mkb")).toInt(), 2000);
-    EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from quest")).toInt(), 0)
-        << "questions load on command";
+    EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from quest")).toInt(), 450)
+        << "a new workplace's questionnaire cards have their questions";
+    EXPECT_GT(run.scalar(QStringLiteral("select count(*) from mareas")).toInt(), 10);
 }
 
 TEST(MainWindowCommands, DirectoryLoadsReportWhenDone)
@@ -451,11 +455,12 @@ TEST(MainWindowAvailability, WithoutADatabaseTheDataCommandsAreDisabled)
     w.UpdateActions();
     for (const char* menu : {"Данные", "Отчеты", "Экспорт", "Импорт"})
         EXPECT_FALSE(topMenu(w, QString::fromUtf8(menu))->menuAction()->isEnabled()) << menu;
-    for (const char* name : {"ActionReindex", "ActionDirSets", "ActionDirCompl", "ActionDirMee",
-                             "ActionDirForm1", "ActionDirForm6", "ActionComplIns", "ActionComplEditOk",
-                             "ActionDirForm9", "ActionRep1", "ActionComplExport"})
+    for (const char* name :
+         {"ActionReindex", "ActionDirSets", "ActionDirCompl", "ActionDirMee", "ActionDirForm1",
+          "ActionDirForm6", "ActionComplIns", "ActionComplEditOk", "ActionDirForm9", "ActionRep1",
+          "ActionComplExport", "ActionLPUMKBimport", "ActionQuestDirImport", "ActionMAreasImport"})
         EXPECT_FALSE(w.Action(QString::fromUtf8(name))->isEnabled()) << name;
-    for (const char* name : {"ActionOptions", "aFileExit", "ActionHelp", "ActionLPUMKBimport", "ActionAbout"})
+    for (const char* name : {"ActionOptions", "aFileExit", "ActionHelp", "ActionAbout"})
         EXPECT_TRUE(w.Action(QString::fromUtf8(name))->isEnabled()) << name;
 }
 
@@ -681,3 +686,117 @@ TEST(MainWindowMenus, CustomisedToolbarButtonsAreKept)
 } // namespace
 
 #include "MainWindowTest.moc"
+
+namespace {
+
+QVariant localScalar(const QString& sql)
+{
+    QSqlQuery query(DM->Local());
+    if (!query.exec(sql) || !query.next())
+        return {};
+    return query.value(0);
+}
+
+// A working program whose database holds one appeal marked deleted, which maintenance purges.
+struct ProgramWithADeletedAppeal : WorkingProgram
+{
+    ProgramWithADeletedAppeal()
+    {
+        QSqlQuery insert(DM->Local());
+        insert.prepare(QStringLiteral("insert into compl (GUID_, DELETED) values (?, 1)"));
+        insert.addBindValue(WorkplaceGuid);
+        EXPECT_TRUE(insert.exec());
+    }
+};
+
+} // namespace
+
+TEST(MainWindowMaintenance, RunsWhenNoWindowIsOpenAndEndsWithItsMessage)
+{
+    ProgramWithADeletedAppeal program;
+    ASSERT_TRUE(program.started);
+    program.messages().answer(QMessageBox::No); // no compaction
+    program.w().Action(QStringLiteral("ActionReindex"))->trigger();
+
+    ASSERT_EQ(program.messages().shown().size(), 2) << program.messages().texts().join('\n').toStdString();
+    EXPECT_EQ(program.messages().shown()[0].caption, QStringLiteral("Внимание"));
+    EXPECT_EQ(
+        program.messages().texts()[0],
+        QStringLiteral("Выполнить сжатие базы данных? Для этого все пользователи должны быть отключены."));
+    EXPECT_EQ(program.messages().shown()[1].caption, QStringLiteral("Информация"));
+    EXPECT_EQ(program.messages().texts()[1], QStringLiteral("Профилактика завершена"));
+    EXPECT_TRUE(program.dm().LocalConnected());
+    EXPECT_EQ(localScalar(QStringLiteral("select count(*) from compl")).toInt(), 0);
+    EXPECT_EQ(program.w().WorkplaceGuid, WorkplaceGuid) << "the workplace was identified again";
+}
+
+TEST(MainWindowMaintenance, RefusedWhileAWindowStaysOpen)
+{
+    ProgramWithADeletedAppeal program;
+    ASSERT_TRUE(program.started);
+    auto* card = new window_fakes::TFormEditCompl;
+    card->refuseClose = true;
+    program.w().AddChild(card);
+    program.w().Action(QStringLiteral("ActionReindex"))->trigger();
+    ASSERT_EQ(program.messages().shown().size(), 1);
+    EXPECT_EQ(program.messages().shown().first().caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(program.messages().texts().first(), QStringLiteral("Сначала закройте все окна"));
+    EXPECT_EQ(localScalar(QStringLiteral("select count(*) from compl")).toInt(), 1) << "nothing was purged";
+    card->refuseClose = false;
+}
+
+TEST(MainWindowCommands, WithoutABrowserTheAddressIsShown)
+{
+    WorkingProgram program;
+    ASSERT_TRUE(program.started);
+    // The offscreen platform opens no browser.
+    RegWriteString({}, QStringLiteral("HelpPage"), QStringLiteral("https://help.fund.example/orvela"));
+    program.w().Action(QStringLiteral("ActionHelp"))->trigger();
+    ASSERT_EQ(program.messages().shown().size(), 1);
+    EXPECT_TRUE(
+        program.messages().texts().first().endsWith(QStringLiteral("https://help.fund.example/orvela")))
+        << program.messages().texts().first().toStdString();
+}
+
+TEST(MainWindowCommands, AnErrorWithoutATextNamesTheCommand)
+{
+    WorkingProgram program;
+    ASSERT_TRUE(program.started);
+    program.w().SetCommandHandler(QStringLiteral("ActionRep1"), [] { throw Error(QString()); });
+    program.w().Action(QStringLiteral("ActionRep1"))->trigger();
+    ASSERT_EQ(program.messages().shown().size(), 1);
+    EXPECT_EQ(program.messages().texts().first(),
+              QStringLiteral("Не удалось выполнить команду \"Отчет о работе с обращениями граждан\""));
+}
+
+TEST(MainWindowLocale, StandardButtonsSpeakRussian)
+{
+    const QLocale before;
+    ASSERT_TRUE(InstallRussianLocale(*qApp))
+        << "qt6-translations-l10n is installed by scripts/install-deps.sh";
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QStringList texts;
+    for (QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        texts << box.button(button)->text().remove(QLatin1Char('&'));
+    EXPECT_EQ(texts, QStringList({QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}));
+    EXPECT_EQ(QLocale().language(), QLocale::Russian);
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    QLocale::setDefault(before);
+}
+
+TEST(MainWindowStart, TheFirstStartSettingsOpenOverTheShownMainWindow)
+{
+    ProgramRun run;
+    bool mainWindowShown = false;
+    ASSERT_TRUE(run.start([&mainWindowShown](TFormMain& window) {
+        window.SetWorkplaceSetup([&mainWindowShown, &window] {
+            mainWindowShown = window.isVisible();
+            SetWorkplaceClient(QStringLiteral("Приемная"));
+        });
+    }));
+    EXPECT_TRUE(mainWindowShown) << "the settings window is centred on a main window the user sees";
+}

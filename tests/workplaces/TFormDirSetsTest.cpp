@@ -2,6 +2,7 @@
 #include "framework/DataSet.h"
 #include "framework/sDate.h"
 #include "framework/sSettings.h"
+#include "framework/ui/DirGrid.h"
 #include "framework/ui/DirGridHeader.h"
 #include "shell/Directories.h"
 #include "shell/DirectoryFile.h"
@@ -166,7 +167,10 @@ TEST_F(WorkplacesList, ShowsTheColumnsWithTheirGroupTitlesAndWidths)
                              QStringLiteral("Код"),
                              QStringLiteral("Версия"),
                              QStringLiteral("Глоб. код")};
-    const QList<int> widths{50, 181, 328, 89, 50, 60, 60, 50, 60, 60, 50, 60, 60, 58, 25, 40, 40};
+    // The designed widths, grown with the grid font so that numbers and dates are not cut off.
+    QList<int> widths;
+    for (int designed : {50, 181, 328, 89, 50, 60, 60, 50, 60, 60, 50, 60, 60, 58, 25, 40, 40})
+        widths << qRound(designed * DesignedWidthScale(window.DBGrid1->font()));
     QStringList shownTitles;
     QList<int> shownWidths;
     for (int column : window.DBGrid1->visibleColumns()) {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -52,6 +53,13 @@ qint64 nowMs()
 }
 
 } // namespace
+
+double DesignedWidthScale(const QFont& font)
+{
+    const double designedDigits = 60.0; // ten digits of the font the widths were measured with
+    return std::max(1.0,
+                    QFontMetricsF(font).horizontalAdvance(QStringLiteral("0123456789")) / designedDigits);
+}
 
 DirGrid::DirGrid(QWidget* parent)
     : QTableView(parent), m_model(new DirGridModel(this)), m_header(new DirGridHeader(this))

@@ -18,6 +18,10 @@ class DirFindDialog;
 // (Ctrl+click, Shift+click, Space in the window, select all); titles sort on the database (the
 // window re-runs the query); the filter row filters every row of the result on the database; typing
 // searches the current column (incremental search); the find dialog searches any column.
+// How much wider than the font the designed column widths were measured with (8 points, digits 6
+// pixels wide) the grid font is; never below 1.
+double DesignedWidthScale(const QFont& font);
+
 class DirGrid : public QTableView
 {
     Q_OBJECT

@@ -70,6 +70,36 @@ void DirGridHeader::setModel(QAbstractItemModel* model)
     updateLevels();
 }
 
+QString FitHeaderTitle(const QFontMetrics& metrics, const QString& text, int width, int height)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const int lineCount = std::max(1, height / std::max(1, metrics.lineSpacing()));
+    if (lineCount == 1)
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString candidate = line.isEmpty() ? words[i] : line + QLatin1Char(' ') + words[i];
+        if (line.isEmpty() || metrics.horizontalAdvance(candidate) <= width) {
+            line = candidate;
+            continue;
+        }
+        lines << line;
+        if (lines.size() == lineCount - 1) {
+            // The last line takes the rest.
+            line = words.mid(i).join(QLatin1Char(' '));
+            break;
+        }
+        line = words[i];
+    }
+    lines << line;
+    for (QString& each : lines)
+        each = metrics.elidedText(each, Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QStringList DirGridHeader::titleParts(int section) const
 {
     const QString title = model() ? model()->headerData(section, Qt::Horizontal).toString() : QString();
@@ -152,7 +182,8 @@ void DirGridHeader::drawCell(QPainter* painter, const QRect& rect, const QString
     option.section = 0;
     option.position = QStyleOptionHeader::Middle;
     option.textAlignment = Qt::AlignCenter;
-    option.text = fontMetrics().elidedText(text, Qt::ElideRight, rect.width() - 4);
+    // A cell as high as two lines or more wraps a long title instead of cutting it short.
+    option.text = FitHeaderTitle(fontMetrics(), text, rect.width() - 4, rect.height() - 2);
     option.sortIndicator = QStyleOptionHeader::None;
     if (markerIndex >= 0)
         option.sortIndicator =

@@ -9,6 +9,10 @@
 
 class QLineEdit;
 
+// A title as it fits a cell of the given width and height: on one line when it can, else wrapped at
+// blanks onto as many lines as the height holds, a line that still does not fit elided.
+QString FitHeaderTitle(const QFontMetrics& metrics, const QString& text, int width, int height);
+
 // The title row of a register grid.
 // - Multi-level titles: a title "A|B" draws B under a group title A; neighbouring columns with the
 //   same group title share one group cell. Titles may have more levels ("A|B|C").

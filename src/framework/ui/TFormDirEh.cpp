@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -736,9 +737,13 @@ void TFormDirEh::DataSource1DataChange()
 
 // Queries.
 
+// A monotonic clock: a change of the system time while a query runs must not change its duration.
 qint64 TFormDirEh::Tick() const
 {
-    return Now().toMSecsSinceEpoch();
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
 }
 
 void TFormDirEh::StartTiming()
@@ -749,7 +754,7 @@ void TFormDirEh::StartTiming()
 
 void TFormDirEh::ShowTiming(const QString& prefix)
 {
-    m_querySeconds = std::abs(double(Tick() - m_queryStart)) / 1000.0;
+    m_querySeconds = double(Tick() - m_queryStart) / 1000.0;
     StatusBarPanel1->setText(prefix + QString::number(m_querySeconds, 'f', 2) + QStringLiteral(" с"));
 }
 
@@ -983,6 +988,8 @@ void TFormDirEh::LoadGridLayout(DirGrid* grid, const QString& section, QString f
     if (fieldList.isEmpty() && !(dataSet && dataSet->isOpen()))
         return;
 
+    // The designed widths grow with the grid font; a layout the user stored keeps its own widths.
+    widthList = ScaleWidthList(widthList, DesignedWidthScale(grid->font()));
     QString widths = RegReadString(section, QStringLiteral("AllWidth"), widthList);
     const QString rowHeight =
         RegReadString(section, QStringLiteral("RowHeight"), QString::number(grid->rowHeightSetting()));

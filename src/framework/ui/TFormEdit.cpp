@@ -282,6 +282,11 @@ QString TFormEdit::settingsGroup() const
 
 void TFormEdit::FormShow()
 {
+    // Only the first show starts the card unchanged: a card restored from minimized, or shown again
+    // in any other way, keeps its changes and still asks before losing them.
+    if (m_clearedAtShow)
+        return;
+    m_clearedAtShow = true;
     SetModified(false);
 }
 
@@ -291,7 +296,9 @@ void TFormEdit::showEvent(QShowEvent* event)
 {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        RestoreWindowPlacement(layoutWindow(), settingsGroup());
+        // Without a placement of its own, a dialog opens over its owner.
+        if (!RestoreWindowPlacement(layoutWindow(), settingsGroup()) && !mdiSubWindow())
+            CentreOnOwner(this);
         putButtonsLastInTabOrder();
     }
     QDialog::showEvent(event);

@@ -115,7 +115,7 @@ public Q_SLOTS:
     void reject() override; // Esc and the window's close button go through Cancel
 
 protected:
-    virtual void FormShow();  // every time the window is shown; clears the changed mark
+    virtual void FormShow();  // every time the window is shown; the first time clears the changed mark
     virtual void FormClose(); // when the card closes, before it is hidden
     // Closes the card with the given result (QDialog::Accepted or Rejected); an MDI child closes its
     // sub-window.
@@ -141,6 +141,7 @@ private:
     bool m_modified = false;
     bool m_closing = false;
     bool m_shownOnce = false;
+    bool m_clearedAtShow = false;
     KeyHandlerFilter* m_keys;
     QPointer<QLineEdit> m_calendarEdit;
     const QEvent* m_lastPreviewed = nullptr;

@@ -3,7 +3,9 @@
 #include "framework/sSettings.h"
 
 #include <QScreen>
+
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +29,26 @@ void StoreWindowPlacement(QWidget* window, const QString& section)
     RegWriteString(section, QStringLiteral("PixelsPerInch"), QString::number(window->logicalDpiY()));
     const int state = window->isMaximized() ? 2 : window->isMinimized() ? 1 : 0;
     RegWriteString(section, QStringLiteral("WindowState"), QString::number(state));
+}
+
+void CentreOnOwner(QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return;
+    const QScreen* screen = window->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const QRect around = owner && owner->isVisible() ? owner->frameGeometry() : available;
+    if (!around.isValid())
+        return;
+    QRect rect(QPoint(0, 0), window->frameGeometry().size());
+    rect.moveCenter(around.center());
+    if (available.isValid()) {
+        rect.moveLeft(
+            std::max(available.left(), std::min(rect.left(), available.right() + 1 - rect.width())));
+        rect.moveTop(std::max(available.top(), std::min(rect.top(), available.bottom() + 1 - rect.height())));
+    }
+    window->move(rect.topLeft());
 }
 
 int StoredWindowState(const QString& section)
@@ -54,11 +76,15 @@ bool RestoreWindowPlacement(QWidget* window, const QString& section)
     }
     QRect rect(okLeft ? left : window->x(), okTop ? top : window->y(), width, height);
     if (window->isWindow()) {
-        // A position from another screen layout must not put the window out of reach.
+        // A placement from another screen layout, or one that lay partly off the screen, is not
+        // restored: the window keeps its size and is centred on its owner.
         const QScreen* screen = window->screen();
         const QRect available = screen ? screen->availableGeometry() : QRect();
-        if (available.isValid() && !available.intersects(rect))
-            rect.moveTopLeft(available.topLeft());
+        if (available.isValid() && !available.contains(rect)) {
+            window->resize(rect.size().boundedTo(available.size()));
+            CentreOnOwner(window);
+            return false;
+        }
     }
     window->setGeometry(rect);
     if (StoredWindowState(section) == 2)

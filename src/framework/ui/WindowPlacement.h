@@ -9,7 +9,12 @@ class QWidget;
 // inside an MDI area pass its sub-window.
 void StoreWindowPlacement(QWidget* window, const QString& section);
 // Restores what is stored (a stored maximized state included, a minimized one not); sizes stored at
-// another screen resolution are scaled. False when nothing is stored.
+// another screen resolution are scaled. A placement that does not lie wholly on the screen is not
+// restored: the window keeps the stored size and is centred on its owner. False when nothing is
+// stored or the placement was not restored.
 bool RestoreWindowPlacement(QWidget* window, const QString& section);
+// Centres a top-level window on the window of its parent when that is shown, else on the screen, and
+// keeps it on the screen.
+void CentreOnOwner(QWidget* window);
 // The stored window state: 0, 1 or 2; 0 when nothing is stored.
 int StoredWindowState(const QString& section);

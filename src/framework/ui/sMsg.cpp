@@ -43,7 +43,10 @@ QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString
 QMessageBox::StandardButton ErrorBox(const QString& text, QMessageBox::StandardButtons buttons,
                                      QWidget* owner)
 {
-    return ShowMessageBox(QMessageBox::Critical, QStringLiteral("Ошибка"), text, buttons, owner);
+    // An error box never stands empty: the callers that know what failed say it (the commands do).
+    const QString shown =
+        text.trimmed().isEmpty() ? QStringLiteral("Операция не выполнена: причина ошибки неизвестна") : text;
+    return ShowMessageBox(QMessageBox::Critical, QStringLiteral("Ошибка"), shown, buttons, owner);
 }
 
 QMessageBox::StandardButton InfoBox(const QString& text, QMessageBox::StandardButtons buttons, QWidget* owner)

@@ -1,10 +1,5 @@
 #include "shell/ui/TFormMain.h"
 
-#include "shell/DirectoryLoads.h"
-#include "shell/ui/TFormAbout.h"
-#include "shell/ui/TFormNews.h"
-#include "shell/ui/TFormProcess.h"
-
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
@@ -16,6 +11,7 @@
 #include "shell/DatabaseVersion.h"
 #include "shell/DirectoryLoads.h"
 #include "shell/MainCaption.h"
+#include "shell/Maintenance.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/TFormAbout.h"
@@ -264,6 +260,9 @@ bool TFormMain::upgradeDatabase()
 
 void TFormMain::setupFirstStartWorkplace()
 {
+    // The settings window is placed over the main window: the main window is shown first.
+    if (!isVisible())
+        show();
     PrepareWorkplaceRow();
     if (m_workplaceSetup)
         m_workplaceSetup();
@@ -466,12 +465,16 @@ void TFormMain::runCommand(const QString& name)
     const auto handler = m_handlers.value(name);
     if (!handler)
         return;
+    // An error without a text still names what failed.
+    const QString failed =
+        QStringLiteral("Не удалось выполнить команду \"") + command(name)->text() + QStringLiteral("\"");
     try {
         handler();
     } catch (const std::exception& e) {
-        ErrorBox(errorText(e), QMessageBox::Ok, this);
+        const QString text = errorText(e).trimmed();
+        ErrorBox(text.isEmpty() ? failed : text, QMessageBox::Ok, this);
     } catch (...) {
-        ErrorBox(QStringLiteral("Неизвестная ошибка"), QMessageBox::Ok, this);
+        ErrorBox(failed + QStringLiteral(": неизвестная ошибка"), QMessageBox::Ok, this);
     }
     scheduleUpdate();
 }
@@ -522,6 +525,45 @@ void TFormMain::installOwnHandlers()
     SetCommandHandler(QStringLiteral("ActionQuestDirImport"),
                       [this] { runDirectoryLoad(RunQuestDirImport); });
     SetCommandHandler(QStringLiteral("ActionMAreasImport"), [this] { runDirectoryLoad(RunMAreasImport); });
+    SetCommandHandler(QStringLiteral("ActionReindex"), [this] { runMaintenance(); });
+}
+
+// "Профилактика": every child window is closed first; maintenance runs only when nothing but this
+// window and its progress windows is open.
+void TFormMain::runMaintenance()
+{
+    CloseChildren();
+    if (!ChildWindows().isEmpty() || otherWindowOpen()) {
+        ErrorBox(QStringLiteral("Сначала закройте все окна"), QMessageBox::Ok, this);
+        return;
+    }
+    MaintenanceHooks hooks;
+    hooks.confirm = [this](const QString& question) {
+        return AskYesNo(question, QMessageBox::Question, this);
+    };
+    hooks.inform = [this](const QString& text) { InfoBox(text, QMessageBox::Ok, this); };
+    hooks.warn = [this](const QString& text) { WarningBox(text, QMessageBox::Ok, this); };
+    hooks.identifyWorkplace = [this] {
+        if (IdentifyWorkplace())
+            return true;
+        TerminateNow();
+        return false;
+    };
+    SetStopFlag(false);
+    RunMaintenance(WorkplaceGuid, OperationProgress(), hooks);
+    UpdateActions();
+}
+
+bool TFormMain::otherWindowOpen() const
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window == this || window == m_registerProgress ||
+            window == m_operationProgress)
+            continue;
+        if (window->isWindow() && (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog))
+            return true;
+    }
+    return false;
 }
 
 // A directory load closes the operation progress whatever happens and reports what it did.
@@ -587,7 +629,10 @@ void TFormMain::arrangeIcons()
 
 void TFormMain::openAddress(const QString& settingName, const QString& defaultAddress)
 {
-    QDesktopServices::openUrl(QUrl(RegReadString({}, settingName, defaultAddress)));
+    const QString address = RegReadString({}, settingName, defaultAddress);
+    if (!QDesktopServices::openUrl(QUrl(address)))
+        InfoBox(QStringLiteral("Не удалось открыть браузер. Откройте в браузере адрес:\r\n") + address,
+                QMessageBox::Ok, this);
 }
 
 // ---- availability ----
@@ -625,6 +670,10 @@ void TFormMain::UpdateActions()
             }
         }
         denied << QStringLiteral("ActionReindex") << QStringLiteral("ActionDirSets");
+        // The directory loads write into the database.
+        if (!DM || !DM->LocalConnected())
+            denied << QStringLiteral("ActionLPUMKBimport") << QStringLiteral("ActionQuestDirImport")
+                   << QStringLiteral("ActionMAreasImport");
         for (const QString& name : cardOwnerRegisterCommands())
             denied << name;
         for (const QString& name : cardCommands())

@@ -127,6 +127,8 @@ private:
     void tileStacked(Qt::Orientation orientation);
     void arrangeIcons();
     void openAddress(const QString& settingName, const QString& defaultAddress);
+    void runMaintenance();
+    bool otherWindowOpen() const;
 
     // Start-up and closing.
     void connectCentral();

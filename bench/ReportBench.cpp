@@ -1,0 +1,80 @@
+#include "ReportBench.h"
+
+#include "BenchPrint.h"
+
+#include "appeals/ComplReports.h"
+#include "framework/Connections.h"
+#include "framework/DataSet.h"
+#include "framework/Progress.h"
+#include "reports/ReportPrompts.h"
+#include "reports/TFormReportXls2k.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace {
+
+class SilentPrompts : public ReportPrompts
+{
+public:
+    Answer AskYesNoCancel(const QString&, const QString&) override { return Yes; }
+    void ShowError(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+
+QStringList allWorkplaces()
+{
+    DataSet sets(LocalConnectionName);
+    sets.setSql(QStringLiteral("select GUID_ from sets order by SETS_ID"));
+    sets.open();
+    QStringList keys;
+    for (int row = 0; row < sets.recordCount(); ++row)
+        keys << sets.value(row, 0).toString();
+    return keys;
+}
+
+// The milliseconds one report takes, from its queries to the saved file.
+double timeReport(int number, const QDate& begin, const QDate& end)
+{
+    ComplReportRequest request;
+    request.number = number;
+    request.filter.Begin = begin;
+    request.filter.End = end;
+    request.workplaces = allWorkplaces();
+    SilentPrompts prompts;
+    TFormReportXls2k engine(prompts);
+    const ComplReportFiles files = ComplReportFilesFor(engine, request);
+    NullProgress progress;
+    QElapsedTimer timer;
+    timer.start();
+    if (RunComplReport(engine, request, files, progress) != ComplReportOutcome::Saved)
+        std::fprintf(stderr, "report %d was not saved\n", number);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The end of a period from `begin` holding about `appeals` appeals by registration date.
+QDate periodEnd(const QDate& begin, int appeals)
+{
+    DataSet query(LocalConnectionName);
+    query.setSql(
+        QStringLiteral("select in_dat from compl where in_dat>=:DB order by in_dat limit 1 offset :N"));
+    query.setParam(QStringLiteral("DB"), begin);
+    query.setParam(QStringLiteral("N"), appeals);
+    query.open();
+    return query.isEmpty() ? begin.addMonths(1)
+                           : QDate::fromString(query.value(0, 0).toString().left(10), Qt::ISODate);
+}
+
+} // namespace
+
+void RunReportBenchmarks(int year)
+{
+    const QDate begin(year, 1, 1);
+    const QDate end(year + 1, 1, 1);
+    print("report.pg1_1_ms", timeReport(2, begin, end), "ms");
+    print("report.pg1_2_ms", timeReport(3, begin, end), "ms");
+    print("report.pg2_3_ms", timeReport(6, begin, end), "ms");
+    const QDate listBegin(year, 3, 1);
+    print("report.rep1_ms", timeReport(1, listBegin, periodEnd(listBegin, 100000)), "ms");
+    print("report.peak_rss_mb", peakRssMb(), "MB");
+}

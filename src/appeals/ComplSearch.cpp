@@ -1,0 +1,340 @@
+#include "appeals/ComplSearch.h"
+
+#include "appeals/ComplSql.h"
+#include "framework/RegisterSql.h"
+#include "framework/sDate.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString upperTrimmed(const QString& text)
+{
+    return text.trimmed().toUpper();
+}
+
+// A period [begin, end) on a date column.
+SqlCondition periodCondition(const QString& column, const QDate& begin, const QDate& end)
+{
+    return {QStringLiteral(" and ") + column + QStringLiteral(">=:DB and ") + column + QStringLiteral("<:DE"),
+            {{QStringLiteral("DB"), begin}, {QStringLiteral("DE"), end}}};
+}
+
+ComplSearchResult periodResult(const QString& column, const QDate& begin, const QDate& end)
+{
+    ComplSearchResult result;
+    result.condition = periodCondition(column, begin, end);
+    result.year = begin.year();
+    return result;
+}
+
+// One date ("dd.mm.yyyy") or two separated by a blank: the day, or the period from the first date up
+// to the second one (not included). An empty value searches without a condition.
+ComplSearchResult dateSearch(const QString& value, const QString& column, const QString& extra, bool setYear)
+{
+    ComplSearchResult result;
+    const QString text = upperTrimmed(value).simplified();
+    if (text.isEmpty())
+        return result;
+    const QStringList parts = text.split(QLatin1Char(' '));
+    const QDate first = ParseDisplayDate(parts.value(0));
+    const QDate second = parts.size() == 2 ? ParseDisplayDate(parts[1]) : first.addDays(1);
+    if (parts.size() > 2 || !first.isValid() || !second.isValid()) {
+        result.ok = false;
+        result.message = BadDateMessage;
+        return result;
+    }
+    result.condition = periodCondition(column, first, second);
+    result.condition.text.prepend(extra);
+    if (setYear)
+        result.year = first.year();
+    return result;
+}
+
+// The ASCII digits the text begins with.
+QString leadingDigits(const QString& text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) >= QLatin1Char('0') && text.at(end) <= QLatin1Char('9'))
+        ++end;
+    return text.left(end);
+}
+
+// The digits of the value read as a whole number, 0 when there are none.
+qlonglong digitsNumber(const QString& value)
+{
+    QString digits;
+    for (const QChar c : value) {
+        if (c.isDigit() && c.unicode() < 128)
+            digits += c;
+    }
+    digits = digits.left(18);
+    return digits.toLongLong();
+}
+
+SqlCondition equalsValue(const QString& column, const QString& param, const QVariant& value)
+{
+    return {QStringLiteral(" and ") + column + QStringLiteral("=:") + param, {{param, value}}};
+}
+
+SqlCondition repeatedComplaints(int year)
+{
+    const QString person = QStringLiteral("ucase(%1d_name)||' '||%1d_dr");
+    const QString complaintOfPerson =
+        QStringLiteral("%1d_type=0 and %1d_name is not null and %1d_dr is not null and %1c_type=0");
+    SqlCondition condition;
+    condition.text =
+        QStringLiteral(" and ") + complaintOfPerson.arg(QStringLiteral("c.")) + QStringLiteral(" and ") +
+        person.arg(QStringLiteral("c.")) + QStringLiteral(" in (select ") + person.arg(QString()) +
+        QStringLiteral(" from compl where ") + complaintOfPerson.arg(QString()) +
+        QStringLiteral(" and (deleted=0 or deleted is null) and mid(ucase(d_name),1,6)<>'АНОНИМ'");
+    if (year > 0) {
+        condition.text += QStringLiteral(" and IN_DAT>=:YB1 and IN_DAT<:YE1");
+        condition.params = {{QStringLiteral("YB1"), QDate(year, 1, 1)},
+                            {QStringLiteral("YE1"), QDate(year + 1, 1, 1)}};
+    }
+    condition.text +=
+        QStringLiteral(" group by ") + person.arg(QString()) + QStringLiteral(" having count(*)>1)");
+    return condition;
+}
+
+// A reason flag that is NULL counts as 0.
+QString flag(const QString& column)
+{
+    return QStringLiteral("coalesce(c.") + column + QStringLiteral(",0)");
+}
+
+QString eitherFlag(const QStringList& columns)
+{
+    QString expression = flag(columns.last());
+    for (qsizetype i = columns.size() - 2; i >= 0; --i)
+        expression = QStringLiteral("iif(") + flag(columns[i]) + QStringLiteral("=1,1,") + expression +
+                     QLatin1Char(')');
+    return expression;
+}
+
+SqlCondition badReasons()
+{
+    const QString sum = QStringList{flag(QStringLiteral("cr_1")),
+                                    eitherFlag({QStringLiteral("cr_2_1"), QStringLiteral("cr_2_2")}),
+                                    flag(QStringLiteral("cr_3")),
+                                    flag(QStringLiteral("cr_12")),
+                                    flag(QStringLiteral("cr_4")),
+                                    flag(QStringLiteral("cr_5")),
+                                    flag(QStringLiteral("cr_6")),
+                                    flag(QStringLiteral("cr_7")),
+                                    eitherFlag({QStringLiteral("cr_8_1"), QStringLiteral("cr_8_2"),
+                                                QStringLiteral("cr_8_3")}),
+                                    eitherFlag({QStringLiteral("cr_9_1"), QStringLiteral("cr_9_2")}),
+                                    eitherFlag({QStringLiteral("cr_10_1"), QStringLiteral("cr_10_2")}),
+                                    flag(QStringLiteral("cr_11"))}
+                            .join(QStringLiteral(" + "));
+    return {QStringLiteral(" and (c.c_type=3 and iif(") + sum +
+                QStringLiteral("=1,1,0)<>1 or c.c_type=0 and ") + sum + QStringLiteral("=0)"),
+            {}};
+}
+
+SqlCondition incomplete()
+{
+    return {
+        QStringLiteral(" and ((s.Sets_id=(select min(Sets_id) from sets) and (c.ex_1 is null or c.ex_1=''))"
+                       " or case when c.c_mode=0 and cdate(nullif(c.aw_5,'')) is not null then 0"
+                       " when c.c_mode=1 and c.out_dat is not null then 0 else 2 end=2)"),
+        {}};
+}
+
+} // namespace
+
+const QStringList& ComplSearchKindItems()
+{
+    static const QStringList items{QStringLiteral("...все"),
+                                   QStringLiteral("...все за сегодня"),
+                                   QStringLiteral("...все за текущий месяц"),
+                                   QStringLiteral("...все за прошлый месяц"),
+                                   QStringLiteral("по ФИО/наим. юр. лица"),
+                                   QStringLiteral("по дате/периоду обращения"),
+                                   QStringLiteral("по дате/периоду ответа"),
+                                   QStringLiteral("по номеру вх. документа"),
+                                   QStringLiteral("по номеру исх. документа"),
+                                   QStringLiteral("по номеру полиса"),
+                                   QStringLiteral("...по ЛПУ и территории"),
+                                   QStringLiteral("по типу медуслуги"),
+                                   QStringLiteral("по стр. подразделению"),
+                                   QStringLiteral("...по рабочим местам"),
+                                   QStringLiteral("...по принятым файлам"),
+                                   QStringLiteral("...жалобы пенсионеров"),
+                                   QStringLiteral("...некорректные конс. и жалобы"),
+                                   QStringLiteral("...не полностью заполненные"),
+                                   QStringLiteral("...повторные жалобы"),
+                                   QStringLiteral("по СМО полиса"),
+                                   QStringLiteral("по дате/периоду учета жалобы"),
+                                   QStringLiteral("...расширенный поиск")};
+    return items;
+}
+
+QString LikeLiteral(const QString& text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped;
+}
+
+QString ComplFlagsCondition(const ComplFlags& flags)
+{
+    QString condition;
+    QStringList channels;
+    if (flags.exceptHotline)
+        channels << QStringLiteral("0");
+    if (flags.onlyHotline)
+        channels << QStringLiteral("1");
+    if (flags.internetOffice)
+        channels << QStringLiteral("3");
+    // Rows older than the channel column have none: they count as channel 0.
+    if (!channels.isEmpty())
+        condition += QStringLiteral(" and coalesce(c.c_hotline,0) in (") + channels.join(QLatin1Char(',')) +
+                     QLatin1Char(')');
+    if (flags.badLpu)
+        condition += QStringLiteral(" and (c.LpuNpp=0 or c.LpuNpp is null) and ("
+                                    " c.Terr<>'' or c.Terr is not null  or c.c_type=0 or c.c_type is null)");
+    if (flags.juridical)
+        condition += QStringLiteral(" and c.c_juridical=1");
+    const QString answer = ComplDerivedExpression(QStringLiteral("answer_v"));
+    if (flags.lateAnswer)
+        condition += QStringLiteral(" and ") + answer + QStringLiteral("='Нарушены сроки ответа'");
+    if (flags.prolonged)
+        condition += QStringLiteral(" and ") + answer + QStringLiteral("='Продлены сроки ответа'");
+    if (flags.notCounted)
+        condition += QStringLiteral(" and c.dontrprt=1 ");
+    if (flags.onlyComplaints) {
+        condition += QStringLiteral(" and c.c_type=0");
+        if (flags.substantiated)
+            condition += QStringLiteral(" and c.c_valid=1");
+    }
+    if (flags.onlyOral)
+        condition += QStringLiteral(" and c.c_mode=0");
+    return condition;
+}
+
+SqlCondition YearCondition(int year)
+{
+    if (year <= 0)
+        return {};
+    return {QStringLiteral(" and c.IN_DAT>=:YB and c.IN_DAT<:YE"),
+            {{QStringLiteral("YB"), QDate(year, 1, 1)}, {QStringLiteral("YE"), QDate(year + 1, 1, 1)}}};
+}
+
+ComplSearchResult ComplSearchCondition(int kind, const ComplSearchInput& input)
+{
+    ComplSearchResult result;
+    result.value = input.value;
+    const QDate today = input.today;
+    const QDate monthStart(today.year(), today.month(), 1);
+    switch (kind) {
+    case skToday:
+        return periodResult(QStringLiteral("c.in_dat"), today, today.addDays(1));
+    case skThisMonth:
+        return periodResult(QStringLiteral("c.in_dat"), monthStart, monthStart.addMonths(1));
+    case skLastMonth:
+        return periodResult(QStringLiteral("c.in_dat"), monthStart.addMonths(-1), monthStart);
+    case skName: {
+        QStringList words;
+        for (const QString& word : upperTrimmed(input.value).simplified().split(QLatin1Char(' ')))
+            words << LikeLiteral(word);
+        const QString pattern = QLatin1Char('%') + words.join(QStringLiteral("% ")) + QLatin1Char('%');
+        result.condition = {QStringLiteral(" and c.d_name like :D_NAME escape '\\'"),
+                            {{QStringLiteral("D_NAME"), pattern}}};
+        return result;
+    }
+    case skInDate:
+        return dateSearch(input.value, QStringLiteral("c.in_dat"), {}, true);
+    case skOutDate:
+        return dateSearch(input.value, QStringLiteral("c.out_dat"), {}, false);
+    case skReportDate:
+        return dateSearch(input.value, QStringLiteral("c.ForRprtDate"), QStringLiteral(" and c.c_type=0"),
+                          true);
+    case skInNumber:
+    case skOutNumber: {
+        const qlonglong number = digitsNumber(input.value);
+        result.value = QString::number(number);
+        result.condition =
+            equalsValue(kind == skInNumber ? QStringLiteral("c.in_numb") : QStringLiteral("c.out_numb"),
+                        QStringLiteral("NUMB"), number);
+        return result;
+    }
+    case skPolicy: {
+        const QString text = upperTrimmed(input.value);
+        QStringList words;
+        for (const QString& word : text.split(QLatin1Char(' ')))
+            words << LikeLiteral(word);
+        result.condition = {
+            QStringLiteral(" and c.d_npol like :D_NPOL escape '\\'"),
+            {{QStringLiteral("D_NPOL"), QString(words.join(QStringLiteral("% ")) + QLatin1Char('%'))}}};
+        // The number begins with the typed digits: the policy index finds the candidates.
+        const QString digits = leadingDigits(text);
+        if (!digits.isEmpty()) {
+            result.condition.text += QStringLiteral(" and c.d_npol>=:D_NPOL_FROM and c.d_npol<:D_NPOL_TO");
+            result.condition.params.insert(QStringLiteral("D_NPOL_FROM"), digits);
+            // ":" follows "9": every text that begins with the digits sorts below digits + ":".
+            result.condition.params.insert(QStringLiteral("D_NPOL_TO"), QString(digits + QLatin1Char(':')));
+        }
+        return result;
+    }
+    case skLpu:
+        if (input.territory.isEmpty()) {
+            // No territory chosen: nothing is listed.
+            result.condition.text = QStringLiteral(" and 1=0");
+        } else {
+            result.condition = equalsValue(QStringLiteral("c.Terr"), QStringLiteral("TERR"), input.territory);
+            if (!input.value.isEmpty()) {
+                result.condition.text += QStringLiteral(" and c.Lpu=:LPU");
+                result.condition.params.insert(QStringLiteral("LPU"), input.value);
+            }
+        }
+        return result;
+    case skLpuDept:
+        if (!input.value.isEmpty())
+            result.condition =
+                equalsValue(QStringLiteral("c.LpuDept"), QStringLiteral("LPUDEPT"), input.value);
+        return result;
+    case skDept:
+        if (input.value.isEmpty())
+            result.condition.text = QStringLiteral(" and (c.ex_1 is null or c.ex_1='')");
+        else
+            result.condition = equalsValue(QStringLiteral("c.ex_1"), QStringLiteral("EX_1"), input.value);
+        return result;
+    case skCompany:
+        if (!input.value.isEmpty())
+            result.condition = equalsValue(QStringLiteral("c.d_smo"), QStringLiteral("D_SMO"), input.value);
+        return result;
+    case skWorkplaces:
+        result.condition.text = InListCondition(QStringLiteral("c.guid_"), input.keys, QStringLiteral("GUID"),
+                                                result.condition.params);
+        return result;
+    case skFiles:
+        result.condition.text = InListCondition(QStringLiteral("c.file_id"), input.keys,
+                                                QStringLiteral("FILE"), result.condition.params);
+        return result;
+    case skPensioners:
+        // A woman is recognised by the last two letters of her name.
+        result.condition = {
+            QStringLiteral(" and c.d_type=0 and (c.d_dr<:D60 or (c.d_dr<:D55 and"
+                           " ucase(right(c.d_name,2))='НА'))"),
+            {{QStringLiteral("D60"), today.addYears(-60)}, {QStringLiteral("D55"), today.addYears(-55)}}};
+        return result;
+    case skBadReasons:
+        result.condition = badReasons();
+        return result;
+    case skIncomplete:
+        result.condition = incomplete();
+        return result;
+    case skRepeated:
+        result.condition = repeatedComplaints(input.year);
+        return result;
+    default:
+        return result;
+    }
+}

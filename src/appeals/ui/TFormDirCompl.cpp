@@ -1,0 +1,485 @@
+#include "appeals/ui/TFormDirCompl.h"
+
+#include "appeals/ComplCodes.h"
+#include "appeals/ComplSql.h"
+#include "exchange/ui/TFormDirFiles.h"
+#include "framework/DataSet.h"
+#include "framework/DirectoryLists.h"
+#include "framework/sDate.h"
+#include "framework/sSettings.h"
+#include "framework/sStr.h"
+#include "framework/ui/TFormEditDbDeTerrLpu.h"
+#include "framework/ui/sMsg.h"
+#include "shell/TDM.h"
+#include "shell/Workplace.h"
+#include "shell/ui/TFormMain.h"
+#include "workplaces/ui/TFormDirSets.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString YearSetting = QStringLiteral("Year");
+const int FirstYear = 2007;
+const int RowHeight = 45;
+
+TFormDirCompl::CardHook& cardHook()
+{
+    static TFormDirCompl::CardHook hook;
+    return hook;
+}
+
+QString joinList(const QStringList& items)
+{
+    return items.join(QString(ListSeparator));
+}
+
+// The kinds that ask for their values in a dialog of their own.
+bool isDialogKind(int kind)
+{
+    return kind == skWorkplaces || kind == skFiles || kind == skExtended;
+}
+
+void setItems(QComboBox* box, const QStringList& items)
+{
+    const QSignalBlocker quiet(box);
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+void setText(QComboBox* box, const QString& text)
+{
+    const QSignalBlocker quiet(box);
+    box->setEditText(text);
+}
+
+} // namespace
+
+TFormDirCompl::TFormDirCompl(QWidget* parent) : TFormDirAdo(parent, DeferCreate{})
+{
+    setObjectName(QStringLiteral("FormDirCompl"));
+    buildYearBox();
+    buildFlagBoxes();
+    Create();
+}
+
+void TFormDirCompl::SetCardHook(CardHook hook)
+{
+    cardHook() = std::move(hook);
+}
+
+void TFormDirCompl::buildYearBox()
+{
+    auto* top = static_cast<QHBoxLayout*>(PanelTop->layout());
+    ComboBoxYear = new QComboBox(PanelTop);
+    ComboBoxYear->setObjectName(QStringLiteral("ComboBoxYear"));
+    ComboBoxYear->setEditable(true);
+    ComboBoxYear->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxYear->setToolTip(QStringLiteral("Год"));
+    ComboBoxYear->setMinimumContentsLength(4);
+    EditFindAux = new QComboBox(PanelTop);
+    EditFindAux->setObjectName(QStringLiteral("EditFindAux"));
+    EditFindAux->setEditable(true);
+    EditFindAux->setInsertPolicy(QComboBox::NoInsert);
+    EditFindAux->setMinimumWidth(120);
+    EditFindAux->hide();
+    const int at = top->indexOf(EditFind);
+    top->insertWidget(at, ComboBoxYear);
+    top->insertSpacing(at + 1, 5);
+    top->insertWidget(at + 2, EditFindAux, 1);
+
+    connect(ComboBoxYear, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { Guarded([this, text] { onYearEdited(text); }); });
+    connect(ComboBoxYear->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        Guarded([this] {
+            applyYearFilter();
+            ActionFind->trigger();
+        });
+    });
+    connect(EditFindAux, &QComboBox::activated, this, [this] { Guarded([this] { onTerritoryChosen(); }); });
+    connect(EditFindAux, &QComboBox::editTextChanged, this, [this] {
+        if (EditFindAux->currentIndex() < 0 ||
+            EditFindAux->currentText() != EditFindAux->itemText(EditFindAux->currentIndex()))
+            EditFind->clearEditText();
+    });
+    connect(ComboBoxFind, &QComboBox::currentIndexChanged, this,
+            [this] { Guarded([this] { prepareFindBoxes(); }); });
+}
+
+void TFormDirCompl::buildFlagBoxes()
+{
+    PanelFlags = new QFrame(this);
+    PanelFlags->setObjectName(QStringLiteral("PanelFlags"));
+    auto* grid = new QGridLayout(PanelFlags);
+    grid->setContentsMargins(6, 0, 6, 2);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(0);
+    auto box = [this](const char* name, const QString& caption) {
+        auto* check = new QCheckBox(caption, PanelFlags);
+        check->setObjectName(QString::fromLatin1(name));
+        check->setFocusPolicy(Qt::NoFocus);
+        connect(check, &QCheckBox::clicked, this, [this] { Guarded([this] { onFlagClicked(); }); });
+        return check;
+    };
+    CheckBoxExceptHotline =
+        box("CheckBoxExceptHotline", QStringLiteral("кроме обращений на \"горячую линию\""));
+    CheckBoxOnlyHotline = box("CheckBoxOnlyHotline", QStringLiteral("только по телефону \"горячей линии\""));
+    CheckBoxInternetOffice = box("CheckBoxInternetOffice", QStringLiteral("в интернет-приемную"));
+    CheckBoxBadLpu = box("CheckBoxBadLpu", QStringLiteral("некорректное ЛПУ"));
+    CheckBoxJuridical = box("CheckBoxJuridical", QStringLiteral("дана юридическая консультация"));
+    CheckBoxLateAnswer = box("CheckBoxLateAnswer", QStringLiteral("нарушен срок ответа"));
+    CheckBoxProlonged = box("CheckBoxProlonged", QStringLiteral("с продленным сроком рассмотрения"));
+    CheckBoxNotCounted =
+        box("CheckBoxNotCounted", QStringLiteral("жалобы, не учитываемые до их рассмотрения"));
+    CheckBoxOnlyComplaints = box("CheckBoxOnlyComplaints", QStringLiteral("только жалобы"));
+    CheckBoxSubstantiated = box("CheckBoxSubstantiated", QStringLiteral("обоснованные"));
+    CheckBoxOnlyOral = box("CheckBoxOnlyOral", QStringLiteral("только устные"));
+    CheckBoxSubstantiated->hide();
+    connect(CheckBoxOnlyComplaints, &QCheckBox::toggled, this, &TFormDirCompl::onOnlyComplaintsToggled);
+
+    const QList<QCheckBox*> first{CheckBoxExceptHotline, CheckBoxOnlyHotline, CheckBoxInternetOffice,
+                                  CheckBoxBadLpu, CheckBoxJuridical};
+    const QList<QCheckBox*> second{CheckBoxLateAnswer,     CheckBoxProlonged,     CheckBoxNotCounted,
+                                   CheckBoxOnlyComplaints, CheckBoxSubstantiated, CheckBoxOnlyOral};
+    for (int i = 0; i < first.size(); ++i)
+        grid->addWidget(first[i], 0, i);
+    for (int i = 0; i < second.size(); ++i)
+        grid->addWidget(second[i], 1, i);
+    grid->setColumnStretch(int(second.size()), 1);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, PanelFlags);
+}
+
+void TFormDirCompl::FormCreate()
+{
+    TFormDirAdo::FormCreate();
+    KeyFields = QStringList{QStringLiteral("COMPL_ID")};
+    SetDataSet(DM->ADOQueryCompl);
+    Sql.SqlSelect = ComplRegisterSelect();
+    Sql.SqlWhereDefault.clear();
+    Sql.SetWhere(QStringLiteral(" and COMPL_ID=0"));
+    Sql.SqlOrder = ComplRegisterOrder();
+
+    QStringList fields;
+    QStringList captions;
+    QStringList widths;
+    for (const ComplRegisterColumn& column : ComplRegisterColumns()) {
+        fields << column.field;
+        captions << column.caption;
+        widths << QString::number(column.width);
+    }
+    FieldList = joinList(fields);
+    CaptionList = joinList(captions);
+    WidthList = joinList(widths);
+    DBGrid1->setRowHeightSetting(RowHeight);
+
+    setWindowTitle(QStringLiteral("Реестр обращений граждан"));
+    SetMode(dmEdit);
+    refreshCardCommands();
+    SetShowFindPanel(true);
+    PanelButtons->hide();
+    LabelHint->setText(HintText);
+    PanelHint->show();
+    {
+        const QSignalBlocker quiet(ComboBoxFind);
+        ComboBoxFind->clear();
+        ComboBoxFind->addItems(ComplSearchKindItems());
+    }
+
+    fillYears();
+    const QString stored = RegReadString(SettingsSection(), YearSetting, QString::number(Today().year()));
+    setText(ComboBoxYear, stored);
+    applyYearFilter();
+    RunFind();
+}
+
+void TFormDirCompl::FormClose()
+{
+    TFormDirAdo::FormClose();
+    RegWriteString(SettingsSection(), YearSetting, ComboBoxYear->currentText().trimmed());
+}
+
+void TFormDirCompl::fillYears()
+{
+    QStringList years;
+    for (int year = FirstYear; year <= Today().year(); ++year)
+        years << QString::number(year);
+    setItems(ComboBoxYear, years);
+}
+
+int TFormDirCompl::Year() const
+{
+    bool ok = false;
+    const int year = ComboBoxYear->currentText().trimmed().toInt(&ok);
+    return ok && year > 0 ? year : 0;
+}
+
+void TFormDirCompl::SetYear(int year)
+{
+    setText(ComboBoxYear, year > 0 ? QString::number(year) : QString());
+    applyYearFilter();
+}
+
+void TFormDirCompl::applyYearFilter()
+{
+    // Text that is not a year is cleared: the list then holds every year.
+    if (Year() == 0 && !ComboBoxYear->currentText().isEmpty())
+        setText(ComboBoxYear, QString());
+    const SqlCondition year = YearCondition(Year());
+    Sql.SetFilter(year.text, year.params);
+}
+
+void TFormDirCompl::onYearEdited(const QString& text)
+{
+    if (text.trimmed().size() != 4)
+        return;
+    applyYearFilter();
+    rerunSearch();
+}
+
+ComplFlags TFormDirCompl::Flags() const
+{
+    ComplFlags flags;
+    flags.exceptHotline = CheckBoxExceptHotline->isChecked();
+    flags.onlyHotline = CheckBoxOnlyHotline->isChecked();
+    flags.internetOffice = CheckBoxInternetOffice->isChecked();
+    flags.badLpu = CheckBoxBadLpu->isChecked();
+    flags.juridical = CheckBoxJuridical->isChecked();
+    flags.lateAnswer = CheckBoxLateAnswer->isChecked();
+    flags.prolonged = CheckBoxProlonged->isChecked();
+    flags.notCounted = CheckBoxNotCounted->isChecked();
+    flags.onlyComplaints = CheckBoxOnlyComplaints->isChecked();
+    flags.substantiated = CheckBoxOnlyComplaints->isChecked() && CheckBoxSubstantiated->isChecked();
+    flags.onlyOral = CheckBoxOnlyOral->isChecked();
+    return flags;
+}
+
+void TFormDirCompl::onOnlyComplaintsToggled(bool checked)
+{
+    CheckBoxSubstantiated->setVisible(checked);
+    if (!checked)
+        CheckBoxSubstantiated->setChecked(false);
+}
+
+void TFormDirCompl::onFlagClicked()
+{
+    rerunSearch();
+}
+
+void TFormDirCompl::rerunSearch()
+{
+    // A dialog kind keeps what was chosen in its dialog rather than asking again.
+    const int kind = ComboBoxFind->currentIndex();
+    if (isDialogKind(kind) && m_dialogKind == kind) {
+        applyYearFilter();
+        setWhere(m_dialogCondition);
+        RunFind();
+        return;
+    }
+    ActionFind->trigger();
+}
+
+void TFormDirCompl::setWhere(const SqlCondition& condition)
+{
+    Sql.SetWhere(ComplFlagsCondition(Flags()) + condition.text, condition.params);
+}
+
+void TFormDirCompl::ActionFindExecute()
+{
+    const int kind = ComboBoxFind->currentIndex();
+    ComplSearchInput input;
+    input.value = EditFind->currentText();
+    input.territory = EditFindAux->currentText().trimmed();
+    input.today = Today();
+    applyYearFilter();
+    input.year = Year();
+
+    SqlCondition dialogCondition;
+    if (kind == skWorkplaces && !chooseWorkplaces(input))
+        return;
+    if (kind == skFiles && !chooseFiles(input))
+        return;
+    if (kind == skExtended && !chooseExtended(dialogCondition))
+        return;
+    if (kind != skExtended)
+        m_extendedFilter.reset();
+
+    ComplSearchResult result = ComplSearchCondition(kind, input);
+    if (!result.ok) {
+        ErrorBox(result.message, QMessageBox::Ok, this);
+        return;
+    }
+    if (kind == skInNumber || kind == skOutNumber)
+        setText(EditFind, result.value);
+    if (result.year > 0)
+        SetYear(result.year);
+
+    SqlCondition condition = result.condition;
+    condition.text += dialogCondition.text;
+    condition.params.insert(dialogCondition.params);
+    m_dialogKind = isDialogKind(kind) ? kind : -1;
+    m_dialogCondition = condition;
+    setWhere(condition);
+    TFormDirAdo::ActionFindExecute();
+}
+
+bool TFormDirCompl::chooseWorkplaces(ComplSearchInput& input)
+{
+    const QString current = GetStr(QStringLiteral("GUID_"));
+    std::unique_ptr<TFormDirSets> list(
+        SelectWorkplace(this, current.isEmpty() ? WorkplaceField(QStringLiteral("GUID_")) : current));
+    if (list->exec() != QDialog::Accepted)
+        return false;
+    const QString keys = list->GetSelectedValues(QStringLiteral("GUID_"), QStringLiteral("\n"));
+    for (const QString& key : keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        input.keys << key;
+    setText(EditFind, input.keys.isEmpty() ? QString() : list->GetStr(QStringLiteral("CLIENT")));
+    return true;
+}
+
+bool TFormDirCompl::chooseFiles(ComplSearchInput& input)
+{
+    std::unique_ptr<TFormDirFiles> list(
+        SelectLoadedFiles(this, QStringLiteral("file_id"), GetStr(QStringLiteral("file_id")),
+                          QStringLiteral(" and FILE_TYPE=:FILE_TYPE"),
+                          {{QStringLiteral("FILE_TYPE"), QStringLiteral("compl")}}));
+    if (list->exec() != QDialog::Accepted)
+        return false;
+    const QString keys = list->GetSelectedValues(QStringLiteral("file_id"), QStringLiteral("\n"));
+    for (const QString& key : keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        input.keys << key.toLongLong();
+    setText(EditFind, input.keys.isEmpty() ? QString() : list->GetStr(QStringLiteral("name")));
+    return true;
+}
+
+bool TFormDirCompl::chooseExtended(SqlCondition& condition)
+{
+    TFormEditDbDeTerrLpu dialog(this);
+    dialog.LabelTitle->setText(QStringLiteral("Укажите период регистрации обращений"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QString fileWords;
+    QString folderWords;
+    dialog.BuildCondition(condition.text, fileWords, folderWords);
+    const TerrLpuFilter filter = dialog.Values();
+    condition.text += QStringLiteral(" and c.IN_DAT>=:DB and c.IN_DAT<:DE");
+    condition.params.insert(QStringLiteral("DB"), filter.Begin);
+    condition.params.insert(QStringLiteral("DE"), filter.End);
+    m_extendedFilter = filter;
+    return true;
+}
+
+void TFormDirCompl::ApplyParams(::DataSet* dataSet)
+{
+    TFormDirAdo::ApplyParams(dataSet);
+    if (m_extendedFilter && dataSet == GetDataSet())
+        ::ApplyParams(*m_extendedFilter, dataSet);
+}
+
+void TFormDirCompl::prepareFindBoxes()
+{
+    const int kind = ComboBoxFind->currentIndex();
+    const DirectoryLists& lists = GetDirectoryLists();
+    EditFindAux->setVisible(kind == skLpu);
+    switch (kind) {
+    case skLpu:
+        setItems(EditFindAux, lists.Territories());
+        if (EditFindAux->currentText().isEmpty() && EditFind->currentText().isEmpty() &&
+            !GetStr(QStringLiteral("Terr")).isEmpty() && !GetStr(QStringLiteral("Lpu")).isEmpty()) {
+            setText(EditFindAux, GetStr(QStringLiteral("Terr")));
+            setItems(EditFind, lists.FacilityNames(EditFindAux->currentText()));
+            setText(EditFind, GetStr(QStringLiteral("Lpu")));
+        } else {
+            setItems(EditFind, lists.FacilityNames(EditFindAux->currentText()));
+        }
+        return;
+    case skLpuDept:
+    case skDept:
+    case skCompany: {
+        QStringList items;
+        QString field;
+        if (kind == skLpuDept) {
+            items = LpuDeptItems();
+            field = QStringLiteral("LpuDept");
+        } else if (kind == skDept) {
+            items = QStringList{QString()} + lists.StructuralUnits();
+            field = QStringLiteral("ex_1");
+        } else {
+            items = lists.ActiveCompanyNames();
+            field = QStringLiteral("d_smo");
+        }
+        setItems(EditFind, items);
+        if (EditFind->currentText().isEmpty())
+            setText(EditFind, GetStr(field));
+        return;
+    }
+    default:
+        setItems(EditFind, {});
+    }
+}
+
+void TFormDirCompl::onTerritoryChosen()
+{
+    setItems(EditFind, GetDirectoryLists().FacilityNames(EditFindAux->currentText()));
+    setText(EditFind, QString());
+}
+
+void TFormDirCompl::DBGrid1GetCellParams(CellParams& params)
+{
+    // Not examined and not forwarded by competence.
+    const int row = params.row;
+    if (RowStr(row, QStringLiteral("ex")) != QLatin1String("1") &&
+        RowStr(row, QStringLiteral("aw_3_1")).isEmpty() && RowStr(row, QStringLiteral("aw_3_2")).isEmpty() &&
+        RowStr(row, QStringLiteral("aw_3_3")).isEmpty())
+        params.foreground = QColor(Qt::blue);
+}
+
+void TFormDirCompl::refreshCardCommands()
+{
+    const bool card = bool(cardHook());
+    ActionInsert->setEnabled(card);
+    ActionEdit->setEnabled(card);
+}
+
+void TFormDirCompl::ActionInsertExecute()
+{
+    if (cardHook())
+        cardHook()(*this, true);
+}
+
+void TFormDirCompl::ActionEditExecute()
+{
+    // An appeal without a workplace key is not opened.
+    if (cardHook() && !GetStr(QStringLiteral("GUID_")).isEmpty())
+        cardHook()(*this, false);
+}
+
+TFormDirCompl* ShowAppealsRegister(TFormMain& mainWindow)
+{
+    for (QWidget* child : mainWindow.ChildWindows()) {
+        if (auto* open = qobject_cast<TFormDirCompl*>(child)) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
+                sub->showNormal();
+                mainWindow.MdiArea()->setActiveSubWindow(sub);
+            }
+            return open;
+        }
+    }
+    auto* window = new TFormDirCompl;
+    mainWindow.AddChild(window);
+    return window;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "appeals/ComplSearch.h"
+#include "framework/TerrLpuFilter.h"
+#include "framework/ui/TFormDirAdo.h"
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+
+// "Реестр обращений граждан": the appeals of one year (or of every year) with the 22 search kinds,
+// the flag boxes that narrow the list, and the commands to add, open and delete appeals. It opens
+// empty; the first search fills it. Appeals not yet examined nor forwarded are drawn in blue.
+//
+// The appeal card plugs in through SetCardHook; until a card is given, "Добавить" and "Открыть"
+// stay disabled. Deleting marked appeals runs in one transaction (the register window's delete).
+class TFormDirCompl : public TFormDirAdo
+{
+    Q_OBJECT
+
+public:
+    explicit TFormDirCompl(QWidget* parent = nullptr);
+
+    // What adds (insert) or opens the current appeal in the card; run with the register's data set
+    // in insert or edit state prepared by the hook itself.
+    using CardHook = std::function<void(TFormDirCompl& window, bool insert)>;
+    static void SetCardHook(CardHook hook);
+
+    // The year of the year box; 0 when the box holds no year (all years).
+    int Year() const;
+    void SetYear(int year);
+    // The flag boxes as the search reads them.
+    ComplFlags Flags() const;
+
+    QComboBox* ComboBoxYear;
+    QComboBox* EditFindAux; // the territory of the facility search
+    QFrame* PanelFlags;
+    QCheckBox* CheckBoxExceptHotline;
+    QCheckBox* CheckBoxOnlyHotline;
+    QCheckBox* CheckBoxInternetOffice;
+    QCheckBox* CheckBoxBadLpu;
+    QCheckBox* CheckBoxJuridical;
+    QCheckBox* CheckBoxLateAnswer;
+    QCheckBox* CheckBoxProlonged;
+    QCheckBox* CheckBoxNotCounted;
+    QCheckBox* CheckBoxOnlyComplaints;
+    QCheckBox* CheckBoxSubstantiated;
+    QCheckBox* CheckBoxOnlyOral;
+
+    static inline const QString HintText = QStringLiteral("Синим шрифтом выделены нерассмотренные обращения");
+
+protected:
+    void FormCreate() override;
+    void FormClose() override;
+    void ActionFindExecute() override;
+    void ActionInsertExecute() override;
+    void ActionEditExecute() override;
+    void DBGrid1GetCellParams(CellParams& params) override;
+    void ApplyParams(::DataSet* dataSet) override;
+
+private:
+    void buildYearBox();
+    void buildFlagBoxes();
+    void fillYears();
+    void applyYearFilter();
+    void onYearEdited(const QString& text);
+    void onFlagClicked();
+    // Runs the search again after a flag or the year changed.
+    void rerunSearch();
+    void setWhere(const SqlCondition& condition);
+    void onOnlyComplaintsToggled(bool checked);
+    // Prepares the value boxes for the chosen kind: lists, the territory box, pre-filled values.
+    void prepareFindBoxes();
+    void onTerritoryChosen();
+    // The dialog searches: false when the user cancelled (nothing changes).
+    bool chooseWorkplaces(ComplSearchInput& input);
+    bool chooseFiles(ComplSearchInput& input);
+    bool chooseExtended(SqlCondition& condition);
+    void refreshCardCommands();
+
+    std::optional<TerrLpuFilter> m_extendedFilter; // the extended search's filter while it applies
+    int m_dialogKind = -1;                         // the dialog kind of the last search, if it was one
+    SqlCondition m_dialogCondition;                // and the condition its dialog gave
+};
+
+// Opens the register once (a second call shows the open one) as a child of the main window.
+TFormDirCompl* ShowAppealsRegister(class TFormMain& mainWindow);

@@ -1,0 +1,1476 @@
+#include "appeals/ui/TFormEditCompl.h"
+
+#include "appeals/ComplChecks.h"
+#include "appeals/ComplCodes.h"
+#include "appeals/ComplSave.h"
+#include "appeals/ui/TFormDirCompl.h"
+#include "framework/DataSet.h"
+#include "framework/Error.h"
+#include "framework/sSettings.h"
+#include "framework/ui/sMsg.h"
+#include "shell/Directories.h"
+#include "shell/PersonLookup.h"
+#include "shell/TDM.h"
+#include "shell/Workplace.h"
+#include "shell/ui/TFormMain.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString PagesWidthSetting = QStringLiteral("PagesWidth");
+
+const QStringList& pageNames()
+{
+    static const QStringList names{
+        QStringLiteral("Общие данные"),           QStringLiteral("Причины жалобы/консультации"),
+        QStringLiteral("Предыдущие обращения"),   QStringLiteral("Обращение"),
+        QStringLiteral("Рассмотрение обращения"), QStringLiteral("Рассмотрение жалобы"),
+        QStringLiteral("Кем рассмотрено")};
+    return names;
+}
+
+// The card open for each register (one at a time).
+QPointer<TFormEditCompl>& openCard()
+{
+    static QPointer<TFormEditCompl> card;
+    return card;
+}
+
+QStringList emptyFirst(QStringList items)
+{
+    items.prepend(QString());
+    return items;
+}
+
+// The value becomes the first entry of the box's list and is chosen; an empty value empties the
+// box's text.
+void putFirst(QComboBox* box, const QString& value)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty()) {
+        box->setCurrentIndex(-1);
+        if (box->isEditable())
+            box->setEditText(QString());
+        return;
+    }
+    const int at = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (at >= 0)
+        box->removeItem(at);
+    box->insertItem(0, text);
+    box->setCurrentIndex(0);
+}
+
+void setBoxText(QComboBox* box, const QString& text)
+{
+    const int at = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    box->setCurrentIndex(at);
+    if (box->isEditable())
+        box->setEditText(text);
+}
+
+QComboBox* listBox(QWidget* parent, const char* name, const QStringList& items, bool editable = false)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(editable);
+    if (editable)
+        box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems(items);
+    box->setMaxVisibleItems(20);
+    return box;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+// Keeps an edit's text in one letter case as the user types.
+void keepCase(QLineEdit* edit, bool upper)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, upper](const QString& text) {
+        const QString cased = upper ? text.toUpper() : text.toLower();
+        if (cased == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(cased);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+QLabel* heading(QWidget* parent, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QWidget* scrolled(QWidget* page)
+{
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(page);
+    return area;
+}
+
+QString reasonBoxName(const QString& column)
+{
+    return QStringLiteral("CheckBoxCr_") + column.mid(3);
+}
+
+// The part-whole pairs of the reasons: ticking the part keeps its whole.
+QString wholeOfPart(const QString& column)
+{
+    if (column == QLatin1String("cr_1_1"))
+        return QStringLiteral("cr_1");
+    if (column == QLatin1String("cr_8_4"))
+        return QStringLiteral("cr_8_3");
+    if (column == QLatin1String("cr_11_1"))
+        return QStringLiteral("cr_11");
+    return {};
+}
+
+class QuietScope
+{
+public:
+    explicit QuietScope(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~QuietScope() { m_flag = m_old; }
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+} // namespace
+
+const QString TFormEditCompl::CloseQuestion =
+    QStringLiteral("Изменения в карточке не были сохранены. Продолжить?\r\nДа - сохранить и закрыть.\r\n"
+                   "Нет - закрыть без сохранения.\r\nОтмена - не закрывать.");
+QString TFormEditCompl::LastRepresent;
+
+TFormEditCompl::TFormEditCompl(TFormDirCompl* owner, QWidget* parent) : TFormEdit(parent), m_owner(owner)
+{
+    setObjectName(QStringLiteral("FormEditCompl"));
+    setWindowTitle(QStringLiteral("Учетная карточка"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Saving and cancelling go through the main window's commands and the keys; the buttons are hidden.
+    ButtonOk->hide();
+    ButtonCancel->hide();
+    QuietScope quiet(m_quiet);
+    buildPages();
+    fillLists();
+    wireReactions();
+    wireKeys();
+    resize(900, 640);
+}
+
+TFormEditCompl::~TFormEditCompl() = default;
+
+// ---- building ----
+
+void TFormEditCompl::buildPages()
+{
+    Splitter = new QSplitter(Qt::Horizontal, PanelMain);
+    ListPages = new QListWidget(Splitter);
+    ListPages->setObjectName(QStringLiteral("ListPages"));
+    ListPages->addItems(pageNames());
+    Pages = new QStackedWidget(Splitter);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->addWidget(scrolled(buildGeneralPage()));
+    Pages->addWidget(scrolled(buildReasonsPage()));
+    Pages->addWidget(scrolled(buildPreviousPage()));
+    Pages->addWidget(scrolled(buildAppealPage()));
+    Pages->addWidget(scrolled(buildConsiderationPage()));
+    Pages->addWidget(scrolled(buildComplaintPage()));
+    Pages->addWidget(scrolled(buildExaminedPage()));
+    Splitter->setStretchFactor(1, 1);
+    const int width = RegReadString(settingsGroup(), PagesWidthSetting, QStringLiteral("170")).toInt();
+    Splitter->setSizes({width > 0 ? width : 170, 700});
+    auto* layout = new QVBoxLayout(PanelMain);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(Splitter);
+    connect(ListPages, &QListWidget::currentRowChanged, Pages, &QStackedWidget::setCurrentIndex);
+    ListPages->setCurrentRow(0);
+}
+
+QWidget* TFormEditCompl::buildGeneralPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+
+    auto* registration = new QGridLayout;
+    EditInDat = lineEdit(page, "EditInDat");
+    setupDateEdit(EditInDat);
+    EditInNumb = lineEdit(page, "EditInNumb");
+    LabelDateIns = new QLabel(page);
+    LabelDateIns->setObjectName(QStringLiteral("LabelDateIns"));
+    LabelDateOper = new QLabel(page);
+    LabelDateOper->setObjectName(QStringLiteral("LabelDateOper"));
+    registration->addWidget(new QLabel(QStringLiteral("1. Дата обращения"), page), 0, 0);
+    registration->addWidget(EditInDat, 0, 1);
+    registration->addWidget(LabelDateIns, 0, 2);
+    registration->addWidget(new QLabel(QStringLiteral("2. Входящий номер"), page), 1, 0);
+    registration->addWidget(EditInNumb, 1, 1);
+    registration->addWidget(LabelDateOper, 1, 2);
+    registration->setColumnStretch(2, 1);
+    layout->addLayout(registration);
+
+    auto* applicant = new QGroupBox(QStringLiteral("3. Заявитель"), page);
+    auto* a = new QGridLayout(applicant);
+    ComboBoxDType = listBox(applicant, "ComboBoxDType", ApplicantTypeItems());
+    LabelDName = new QLabel(QStringLiteral("ФИО"), applicant);
+    LabelDName->setObjectName(QStringLiteral("LabelDName"));
+    EditDName = lineEdit(applicant, "EditDName");
+    keepCase(EditDName, true);
+    LabelDNpol = new QLabel(QStringLiteral("Номер полиса"), applicant);
+    EditDNpol = lineEdit(applicant, "EditDNpol");
+    QFont bold = EditDNpol->font();
+    bold.setBold(true);
+    EditDNpol->setFont(bold);
+    EditDNpol->setToolTip(
+        QStringLiteral("Укажите номер полиса или номер и через пробел серию временного св-ва"));
+    ButtonPersData = new QToolButton(applicant);
+    ButtonPersData->setObjectName(QStringLiteral("ButtonPersData"));
+    ButtonPersData->setText(QStringLiteral("Перс. данные"));
+    ButtonPersData->setToolTip(
+        QStringLiteral("Заполнить персональные данные из областной базы данных "
+                       "застрахованных по номеру полиса или временного свидетельства"));
+    a->addWidget(ComboBoxDType, 0, 0);
+    a->addWidget(LabelDName, 0, 1);
+    a->addWidget(EditDName, 0, 2, 1, 3);
+    a->addWidget(LabelDNpol, 1, 1);
+    a->addWidget(EditDNpol, 1, 2);
+    a->addWidget(ButtonPersData, 1, 3);
+
+    PanelCitizen = new QWidget(applicant);
+    PanelCitizen->setObjectName(QStringLiteral("PanelCitizen"));
+    auto* c = new QFormLayout(PanelCitizen);
+    c->setContentsMargins(0, 0, 0, 0);
+    EditDDr = lineEdit(PanelCitizen, "EditDDr");
+    setupDateEdit(EditDDr);
+    ComboBoxDPol = listBox(PanelCitizen, "ComboBoxDPol", ApplicantSexItems());
+    EditDAddr = lineEdit(PanelCitizen, "EditDAddr");
+    keepCase(EditDAddr, true);
+    EditDEmail = lineEdit(PanelCitizen, "EditDEmail");
+    keepCase(EditDEmail, false);
+    EditDTel = lineEdit(PanelCitizen, "EditDTel");
+    ComboBoxDSmo = listBox(PanelCitizen, "ComboBoxDSmo", {});
+    ComboBoxDStatus = listBox(PanelCitizen, "ComboBoxDStatus", ApplicantStatusItems());
+    EditDWork = lineEdit(PanelCitizen, "EditDWork");
+    ComboBoxDCateg = listBox(PanelCitizen, "ComboBoxDCateg", ApplicantCategoryItems());
+    c->addRow(QStringLiteral("Дата рождения"), EditDDr);
+    c->addRow(QStringLiteral("Пол"), ComboBoxDPol);
+    c->addRow(QStringLiteral("Адрес"), EditDAddr);
+    c->addRow(QStringLiteral("E-mail"), EditDEmail);
+    c->addRow(QStringLiteral("Телефон"), EditDTel);
+    c->addRow(QStringLiteral("Страховая компания"), ComboBoxDSmo);
+    c->addRow(QStringLiteral("Соц. статус"), ComboBoxDStatus);
+    c->addRow(QStringLiteral("Место работы, должность"), EditDWork);
+    c->addRow(QStringLiteral("Категория заявителя"), ComboBoxDCateg);
+    a->addWidget(PanelCitizen, 2, 0, 1, 5);
+    a->setColumnStretch(2, 1);
+    layout->addWidget(applicant);
+
+    auto* facility = new QGroupBox(QStringLiteral("4. Мед. организация (ЛПУ)"), page);
+    auto* f = new QFormLayout(facility);
+    ComboBoxTerr = listBox(facility, "ComboBoxTerr", {}, true);
+    ComboBoxLpu = listBox(facility, "ComboBoxLpu", {}, true);
+    ComboBoxLpuDept = listBox(facility, "ComboBoxLpuDept", LpuDeptItems(), true);
+    EditLpuDoct = lineEdit(facility, "EditLpuDoct");
+    ComboBoxLpuServ = listBox(facility, "ComboBoxLpuServ", {}, true);
+    ComboBoxLpuSpec = listBox(facility, "ComboBoxLpuSpec", {}, true);
+    f->addRow(QStringLiteral("Территория"), ComboBoxTerr);
+    f->addRow(QStringLiteral("ЛПУ"), ComboBoxLpu);
+    f->addRow(QStringLiteral("Структурное подразделение МО"), ComboBoxLpuDept);
+    f->addRow(QStringLiteral("ФИО врача"), EditLpuDoct);
+    f->addRow(QStringLiteral("Служба"), ComboBoxLpuServ);
+    f->addRow(QStringLiteral("Специальность"), ComboBoxLpuSpec);
+    layout->addWidget(facility);
+
+    auto* kind = new QGroupBox(QStringLiteral("5. Вид обращения"), page);
+    auto* k = new QGridLayout(kind);
+    ComboBoxKind = listBox(kind, "ComboBoxKind", ComplKindItems());
+    ComboBoxSubKind = listBox(kind, "ComboBoxSubKind", {});
+    CheckBoxCType1 = checkBox(kind, QStringLiteral("CheckBoxCType1"),
+                              QStringLiteral("в т.ч. утвержденной территориальной программой ОМС"));
+    ComboBoxMode = listBox(kind, "ComboBoxMode", ComplModeItems());
+    CheckBoxHotline = checkBox(kind, QStringLiteral("CheckBoxHotline"), ComplChannelItems()[1]);
+    CheckBoxInternet = checkBox(kind, QStringLiteral("CheckBoxInternet"), ComplChannelItems()[2]);
+    CheckBoxInternetOffice = checkBox(kind, QStringLiteral("CheckBoxInternetOffice"), ComplChannelItems()[3]);
+    CheckBoxJuridical =
+        checkBox(kind, QStringLiteral("CheckBoxJuridical"), QStringLiteral("дана юридическая консультация"));
+    CheckBoxDontRprt = checkBox(kind, QStringLiteral("CheckBoxDontRprt"),
+                                QStringLiteral("не учитывать жалобу до ее рассмотрения"));
+    LabelForRprtDate = new QLabel(QStringLiteral("Дата учета жалобы"), kind);
+    LabelForRprtDate->setObjectName(QStringLiteral("LabelForRprtDate"));
+    EditForRprtDate = lineEdit(kind, "EditForRprtDate");
+    setupDateEdit(EditForRprtDate);
+    k->addWidget(ComboBoxKind, 0, 0);
+    k->addWidget(ComboBoxSubKind, 0, 1, 1, 3);
+    k->addWidget(CheckBoxCType1, 1, 1, 1, 3);
+    k->addWidget(ComboBoxMode, 2, 0);
+    k->addWidget(CheckBoxHotline, 2, 1);
+    k->addWidget(CheckBoxInternet, 2, 2);
+    k->addWidget(CheckBoxInternetOffice, 2, 3);
+    k->addWidget(CheckBoxJuridical, 3, 0);
+    k->addWidget(CheckBoxDontRprt, 3, 1);
+    k->addWidget(LabelForRprtDate, 3, 2);
+    k->addWidget(EditForRprtDate, 3, 3);
+    k->setColumnStretch(1, 1);
+    layout->addWidget(kind);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TFormEditCompl::buildReasonsPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    LabelReasons = heading(page, QString());
+    LabelReasons->setObjectName(QStringLiteral("LabelReasons"));
+    layout->addWidget(LabelReasons);
+    PanelReasons = new QWidget(page);
+    PanelReasons->setObjectName(QStringLiteral("PanelReasons"));
+    auto* reasons = new QVBoxLayout(PanelReasons);
+    reasons->setContentsMargins(0, 0, 0, 0);
+    QString lastHeading;
+    for (const ComplReason& reason : ComplReasons()) {
+        if (!reason.heading.isEmpty() && reason.heading != lastHeading)
+            reasons->addWidget(new QLabel(reason.heading, PanelReasons));
+        lastHeading = reason.heading;
+        QCheckBox* box = checkBox(PanelReasons, reasonBoxName(reason.column), reason.caption);
+        ReasonBoxes.insert(reason.column, box);
+        const bool indented = reason.part || !reason.heading.isEmpty();
+        if (reason.column == QLatin1String("cr_1")) {
+            auto* row = new QHBoxLayout;
+            ComboBoxCr1Smo = listBox(PanelReasons, "ComboBoxCr1Smo", {});
+            row->addWidget(box);
+            row->addWidget(ComboBoxCr1Smo, 1);
+            reasons->addLayout(row);
+            continue;
+        }
+        if (indented) {
+            auto* row = new QHBoxLayout;
+            row->addSpacing(reason.part ? 40 : 20);
+            row->addWidget(box, 1);
+            reasons->addLayout(row);
+        } else {
+            reasons->addWidget(box);
+        }
+    }
+    layout->addWidget(PanelReasons);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TFormEditCompl::buildPreviousPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(
+        heading(page, QStringLiteral("7. Информация о предшествовавших обращениях в органы власти")));
+    auto* form = new QFormLayout;
+    const QString captions[4] = {QStringLiteral("Федеральные органы исполнительной власти"),
+                                 QStringLiteral("Органы власти Велмарской области"),
+                                 QStringLiteral("Органы местного самоуправления"),
+                                 QStringLiteral("Иные органы и организации")};
+    for (int i = 0; i < 4; ++i) {
+        EditPrev[i] = new QLineEdit(page);
+        EditPrev[i]->setObjectName(QStringLiteral("EditPrev%1").arg(i + 1));
+        form->addRow(captions[i], EditPrev[i]);
+    }
+    layout->addLayout(form);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TFormEditCompl::buildAppealPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(heading(page, QStringLiteral("8. Краткое содержание обращения")));
+    EditArgument = new QPlainTextEdit(page);
+    EditArgument->setObjectName(QStringLiteral("EditArgument"));
+    EditArgument->setTabChangesFocus(true);
+    layout->addWidget(EditArgument);
+    layout->addWidget(heading(page, QStringLiteral("9. Работа с обращением")));
+    layout->addWidget(new QLabel(
+        QStringLiteral("9.1. Заявителю направлен промежуточный ответ (дата, исходящий номер)"), page));
+    EditAw1 = lineEdit(page, "EditAw1");
+    layout->addWidget(EditAw1);
+
+    const QString ministry = QStringLiteral("Министерство здравоохранения Велмарской области");
+    const QString municipal = QStringLiteral(
+        "Органы управления здравоохранением муниципальных районов и городских округов (территория)");
+    auto* requests =
+        new QGroupBox(QStringLiteral("9.2. Направлен запрос о дополнительной информации в:"), page);
+    auto* r = new QGridLayout(requests);
+    CheckBoxAw21 = checkBox(requests, QStringLiteral("CheckBoxAw21"), QStringLiteral("СМО"));
+    ComboBoxAw21Smo = listBox(requests, "ComboBoxAw21Smo", {});
+    CheckBoxAw22 = checkBox(requests, QStringLiteral("CheckBoxAw22"), ministry);
+    CheckBoxAw23 = checkBox(requests, QStringLiteral("CheckBoxAw23"), municipal);
+    ComboBoxAw23Terr = listBox(requests, "ComboBoxAw23Terr", {}, true);
+    CheckBoxAw24 = checkBox(requests, QStringLiteral("CheckBoxAw24"), QStringLiteral("ЛПУ"));
+    ComboBoxAw24Terr = listBox(requests, "ComboBoxAw24Terr", {}, true);
+    ComboBoxAw24Lpu = listBox(requests, "ComboBoxAw24Lpu", {}, true);
+    CheckBoxAw25 = checkBox(requests, QStringLiteral("CheckBoxAw25"), QStringLiteral("Заявителю"));
+    CheckBoxAw26 = checkBox(requests, QStringLiteral("CheckBoxAw26"), QStringLiteral("Прочее"));
+    r->addWidget(CheckBoxAw21, 0, 0);
+    r->addWidget(ComboBoxAw21Smo, 0, 1, 1, 2);
+    r->addWidget(CheckBoxAw22, 1, 0, 1, 3);
+    r->addWidget(CheckBoxAw23, 2, 0);
+    r->addWidget(ComboBoxAw23Terr, 2, 1, 1, 2);
+    r->addWidget(CheckBoxAw24, 3, 0);
+    r->addWidget(ComboBoxAw24Terr, 3, 1);
+    r->addWidget(ComboBoxAw24Lpu, 3, 2);
+    r->addWidget(CheckBoxAw25, 4, 0);
+    r->addWidget(CheckBoxAw26, 5, 0);
+    r->setColumnStretch(2, 1);
+    layout->addWidget(requests);
+
+    auto* forwarded = new QGroupBox(QStringLiteral("9.3. Письмо направлено по компетенции:"), page);
+    auto* w = new QGridLayout(forwarded);
+    CheckBoxAw31 = checkBox(forwarded, QStringLiteral("CheckBoxAw31"), ministry);
+    CheckBoxAw32 = checkBox(forwarded, QStringLiteral("CheckBoxAw32"), municipal);
+    ComboBoxAw32Terr = listBox(forwarded, "ComboBoxAw32Terr", {}, true);
+    CheckBoxAw33 = checkBox(forwarded, QStringLiteral("CheckBoxAw33"), QStringLiteral("Прочее"));
+    w->addWidget(CheckBoxAw31, 0, 0, 1, 2);
+    w->addWidget(CheckBoxAw32, 1, 0);
+    w->addWidget(ComboBoxAw32Terr, 1, 1);
+    w->addWidget(CheckBoxAw33, 2, 0);
+    w->setColumnStretch(1, 1);
+    layout->addWidget(forwarded);
+
+    CheckBoxAw4 = checkBox(page, QStringLiteral("CheckBoxAw4"),
+                           QStringLiteral("9.4. Заявителю направлен окончательный ответ"));
+    layout->addWidget(CheckBoxAw4);
+    auto* oral = new QHBoxLayout;
+    EditAw5 = lineEdit(page, "EditAw5");
+    setupDateEdit(EditAw5);
+    oral->addWidget(new QLabel(QStringLiteral("9.5. Заявителю дано устное разъяснение (дата ответа)"), page));
+    oral->addWidget(EditAw5);
+    oral->addStretch(1);
+    layout->addLayout(oral);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TFormEditCompl::buildConsiderationPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    LabelResults = heading(page, QString());
+    LabelResults->setObjectName(QStringLiteral("LabelResults"));
+    layout->addWidget(LabelResults);
+    PanelResults = new QWidget(page);
+    PanelResults->setObjectName(QStringLiteral("PanelResults"));
+    auto* grid = new QGridLayout(PanelResults);
+    const QString captions[ComplResultCount] = {
+        QStringLiteral("Заявление о выделении средств для оплаты мед. помощи"),
+        QStringLiteral("Заявление о выборе и замене СМО"), QStringLiteral("Заявление (другие)"),
+        QStringLiteral("Обращение за консультацией"), QStringLiteral("Предложение")};
+    const char* names[ComplResultCount] = {"1_1", "1_2", "1_3", "2", "3"};
+    for (int i = 0; i < ComplResultCount; ++i) {
+        CheckBoxAres[i] =
+            checkBox(PanelResults, QStringLiteral("CheckBoxAres") + QLatin1String(names[i]), captions[i]);
+        EditAres[i] = new QLineEdit(PanelResults);
+        EditAres[i]->setObjectName(QStringLiteral("EditAres") + QLatin1String(names[i]));
+        grid->addWidget(CheckBoxAres[i], i, 0);
+        grid->addWidget(EditAres[i], i, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    layout->addWidget(PanelResults);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TFormEditCompl::buildComplaintPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    LabelComplaint = heading(page, QString());
+    LabelComplaint->setObjectName(QStringLiteral("LabelComplaint"));
+    layout->addWidget(LabelComplaint);
+    ComboBoxCValid = listBox(page, "ComboBoxCValid", ComplValidItems());
+    layout->addWidget(ComboBoxCValid);
+    ComboBoxCres = listBox(page, "ComboBoxCres", ComplResultItems());
+    layout->addWidget(ComboBoxCres);
+
+    const char* amountNames[ComplAmountCount] = {"EditCres1_1",    "EditCres1_1s",   "EditCres2_2_1",
+                                                 "EditCres2_2_2",  "EditCres2_2_1s", "EditCres2_2_2s",
+                                                 "EditCres2_2_1f", "EditCres2_2_2f"};
+    for (int i = 0; i < ComplAmountCount; ++i)
+        EditAmount[i] = lineEdit(nullptr, amountNames[i]); // placed in their panels below
+
+    // The result panels stand one under the other directly below the result box.
+    PanelUnsubstantiated = new QWidget(page);
+    PanelUnsubstantiated->setObjectName(QStringLiteral("PanelUnsubstantiated"));
+    auto* u = new QFormLayout(PanelUnsubstantiated);
+    EditCValid0 = lineEdit(PanelUnsubstantiated, "EditCValid0");
+    u->addRow(QStringLiteral("12. Результат рассмотрения необоснованной жалобы"), EditCValid0);
+    layout->addWidget(PanelUnsubstantiated);
+
+    PanelPretrial = new QWidget(page);
+    PanelPretrial->setObjectName(QStringLiteral("PanelPretrial"));
+    auto* p = new QGridLayout(PanelPretrial);
+    EditCres1 = lineEdit(PanelPretrial, "EditCres1");
+    CheckBoxRefund = checkBox(PanelPretrial, QStringLiteral("CheckBoxRefund"),
+                              QStringLiteral("с материальным возмещением"));
+    CheckBoxExpert = checkBox(PanelPretrial, QStringLiteral("CheckBoxExpert"),
+                              QStringLiteral("проведение ЭКМП, дата, ФИО эксперта, краткое заключение"));
+    EditCres12 = lineEdit(PanelPretrial, "EditCres12");
+    p->addWidget(EditCres1, 0, 0, 1, 4);
+    p->addWidget(CheckBoxRefund, 1, 0);
+    p->addWidget(new QLabel(QStringLiteral("сумма возмещения ЛПУ, руб."), PanelPretrial), 1, 1);
+    p->addWidget(EditAmount[0], 1, 2);
+    p->addWidget(new QLabel(QStringLiteral("сумма возмещения СМО, руб."), PanelPretrial), 2, 1);
+    p->addWidget(EditAmount[1], 2, 2);
+    p->addWidget(CheckBoxExpert, 3, 0, 1, 4);
+    p->addWidget(EditCres12, 4, 0, 1, 4);
+    layout->addWidget(PanelPretrial);
+
+    PanelLawsuit = new QWidget(page);
+    PanelLawsuit->setObjectName(QStringLiteral("PanelLawsuit"));
+    auto* s = new QGridLayout(PanelLawsuit);
+    ComboBoxCres2 = listBox(PanelLawsuit, "ComboBoxCres2", SuitInitiatorItems());
+    ComboBoxCres21 = listBox(PanelLawsuit, "ComboBoxCres21", {}, true);
+    EditActIn = lineEdit(PanelLawsuit, "EditActIn");
+    setupDateEdit(EditActIn);
+    ComboBoxCres22 = listBox(PanelLawsuit, "ComboBoxCres22", SuitResultItems());
+    EditActOut = lineEdit(PanelLawsuit, "EditActOut");
+    setupDateEdit(EditActOut);
+    s->addWidget(new QLabel(QStringLiteral("Иск подан по инициативе"), PanelLawsuit), 0, 0);
+    s->addWidget(ComboBoxCres2, 0, 1);
+    s->addWidget(ComboBoxCres21, 0, 2, 1, 2);
+    s->addWidget(new QLabel(QStringLiteral("Дата подачи иска"), PanelLawsuit), 1, 0);
+    s->addWidget(EditActIn, 1, 1);
+    s->addWidget(new QLabel(QStringLiteral("Рассмотрение иска"), PanelLawsuit), 2, 0);
+    s->addWidget(ComboBoxCres22, 2, 1);
+    s->addWidget(new QLabel(QStringLiteral("Дата рассмотрения"), PanelLawsuit), 2, 2);
+    s->addWidget(EditActOut, 2, 3);
+    const QString suits[3] = {QStringLiteral("Сумма возмещения по удовлетворенным искам к ЛПУ"),
+                              QStringLiteral("Сумма возмещения по удовлетворенным искам к СМО"),
+                              QStringLiteral("Сумма возмещения по удовлетворенным искам к TARVIS")};
+    for (int i = 0; i < 3; ++i) {
+        const int row = 3 + i * 2;
+        s->addWidget(new QLabel(suits[i], PanelLawsuit), row, 0, 1, 4);
+        s->addWidget(new QLabel(QStringLiteral("с материальным ущербом, руб."), PanelLawsuit), row + 1, 0);
+        s->addWidget(EditAmount[2 + i * 2], row + 1, 1);
+        s->addWidget(new QLabel(QStringLiteral("с моральным вредом, руб."), PanelLawsuit), row + 1, 2);
+        s->addWidget(EditAmount[3 + i * 2], row + 1, 3);
+    }
+    layout->addWidget(PanelLawsuit);
+
+    PanelNotSatisfied = new QWidget(page);
+    PanelNotSatisfied->setObjectName(QStringLiteral("PanelNotSatisfied"));
+    auto* n = new QFormLayout(PanelNotSatisfied);
+    EditCres3 = lineEdit(PanelNotSatisfied, "EditCres3");
+    n->addRow(QStringLiteral("Причина"), EditCres3);
+    layout->addWidget(PanelNotSatisfied);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TFormEditCompl::buildExaminedPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(heading(page, QStringLiteral("13. Кем рассмотрено")));
+    auto* form = new QFormLayout;
+    const QString captions[4] = {QStringLiteral("Структурное подразделение TARVIS (СМО)"),
+                                 QStringLiteral("ФИО ответственного исполнителя"),
+                                 QStringLiteral("ФИО исполнителей"),
+                                 QStringLiteral("На личном приеме граждан (ФИО руководителя)")};
+    for (int i = 0; i < 4; ++i) {
+        ComboBoxEx[i] = new QComboBox(page);
+        ComboBoxEx[i]->setObjectName(QStringLiteral("ComboBoxEx%1").arg(i + 1));
+        ComboBoxEx[i]->setEditable(true);
+        ComboBoxEx[i]->setInsertPolicy(QComboBox::NoInsert);
+        form->addRow(captions[i], ComboBoxEx[i]);
+    }
+    CheckBoxRepresent =
+        checkBox(page, QStringLiteral("CheckBoxRepresent"), QStringLiteral("страховым представителем"));
+    form->addRow(QString(), CheckBoxRepresent);
+    EditCresNote = lineEdit(page, "EditCresNote");
+    form->addRow(QStringLiteral("Примечание"), EditCresNote);
+    layout->addLayout(form);
+
+    PanelAnswer = new QWidget(page);
+    PanelAnswer->setObjectName(QStringLiteral("PanelAnswer"));
+    auto* a = new QGridLayout(PanelAnswer);
+    EditOutDat = lineEdit(PanelAnswer, "EditOutDat");
+    setupDateEdit(EditOutDat);
+    EditOutNumb = lineEdit(PanelAnswer, "EditOutNumb");
+    ComboBoxAnswer = listBox(PanelAnswer, "ComboBoxAnswer", AnswerStateItems());
+    ComboBoxAnswer->setEnabled(false);
+    CheckBoxProlonged =
+        checkBox(PanelAnswer, QStringLiteral("CheckBoxProlonged"),
+                 QStringLiteral("Срок рассмотрения обращения продлен на 30 дней по причине:"));
+    EditPrReason = lineEdit(PanelAnswer, "EditPrReason");
+    a->addWidget(heading(PanelAnswer, QStringLiteral("14. Ответ на письменное обращение")), 0, 0, 1, 3);
+    a->addWidget(new QLabel(QStringLiteral("Дата исходящего документа"), PanelAnswer), 1, 0);
+    a->addWidget(EditOutDat, 1, 1);
+    a->addWidget(new QLabel(QStringLiteral("Номер исходящего документа"), PanelAnswer), 2, 0);
+    a->addWidget(EditOutNumb, 2, 1);
+    a->addWidget(new QLabel(QStringLiteral("15. Ответ направлен"), PanelAnswer), 3, 0);
+    a->addWidget(ComboBoxAnswer, 3, 1);
+    a->addWidget(new QLabel(QStringLiteral("(срок рассмотрения - до 30 дней)"), PanelAnswer), 3, 2);
+    a->addWidget(CheckBoxProlonged, 4, 0, 1, 3);
+    a->addWidget(EditPrReason, 5, 0, 1, 3);
+    a->setColumnStretch(2, 1);
+    layout->addWidget(PanelAnswer);
+    layout->addStretch(1);
+    return page;
+}
+
+void TFormEditCompl::fillLists()
+{
+    const QStringList companies = emptyFirst(CompanyNames());
+    for (QComboBox* box : {ComboBoxDSmo, ComboBoxCr1Smo, ComboBoxAw21Smo}) {
+        box->addItems(companies);
+        box->setCurrentIndex(0);
+    }
+    const QStringList territories = emptyFirst(::Territories());
+    for (QComboBox* box : {ComboBoxTerr, ComboBoxAw24Terr}) {
+        box->addItems(territories);
+        box->setCurrentIndex(0);
+    }
+    ComboBoxLpuServ->addItems(emptyFirst(::Services()));
+    ComboBoxLpuServ->setCurrentIndex(0);
+    for (QComboBox* box : {ComboBoxAw23Terr, ComboBoxAw32Terr}) {
+        box->addItems(emptyFirst(TerritoryNames()));
+        box->setCurrentIndex(0);
+    }
+    QStringList departments;
+    for (const QString& line : StructuralUnits())
+        departments << line.trimmed();
+    ComboBoxEx[0]->addItems(emptyFirst(departments));
+    ComboBoxEx[0]->setCurrentIndex(0);
+    ComboBoxDPol->setCurrentIndex(-1);
+    ComboBoxLpuDept->setCurrentIndex(-1);
+    ComboBoxCValid->setCurrentIndex(2);
+    ComboBoxCres22->setCurrentIndex(2);
+}
+
+void TFormEditCompl::wireReactions()
+{
+    const QList<QWidget*> watched = PanelMain->findChildren<QWidget*>();
+    for (QWidget* control : watched) {
+        if (qobject_cast<QLineEdit*>(control) && qobject_cast<QComboBox*>(control->parentWidget()))
+            continue; // the edit of an editable combo box: the box itself is watched
+        if (control == ListPages || control == ComboBoxAnswer)
+            continue;
+        watchChanges(control);
+    }
+    connect(ComboBoxKind, &QComboBox::currentIndexChanged, this, [this] { onKindChanged(); });
+    connect(CheckBoxDontRprt, &QCheckBox::toggled, this, [this](bool on) { onDontRprtToggled(on); });
+    connect(CheckBoxProlonged, &QCheckBox::toggled, this, [this](bool on) { onProlongedToggled(on); });
+    connect(CheckBoxInternet, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            CheckBoxInternetOffice->setChecked(false);
+    });
+    connect(CheckBoxInternetOffice, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            CheckBoxInternet->setChecked(false);
+    });
+    for (auto it = ReasonBoxes.cbegin(); it != ReasonBoxes.cend(); ++it) {
+        const QString column = it.key();
+        connect(it.value(), &QCheckBox::toggled, this,
+                [this, column](bool on) { onReasonToggled(column, on); });
+    }
+    connect(ComboBoxTerr, &QComboBox::currentTextChanged, this,
+            [this] { reloadFacilities(ComboBoxTerr, ComboBoxLpu); });
+    connect(ComboBoxAw24Terr, &QComboBox::currentTextChanged, this,
+            [this] { reloadFacilities(ComboBoxAw24Terr, ComboBoxAw24Lpu); });
+    connect(ComboBoxLpuServ, &QComboBox::currentTextChanged, this, [this] { reloadSpecialties(); });
+    connect(EditDNpol, &QLineEdit::editingFinished, this, [this] { rearrangePolicyNumber(); });
+    connect(ButtonPersData, &QToolButton::clicked, this, [this] { PersonalDataExecute(); });
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] {
+        RegWriteString(settingsGroup(), PagesWidthSetting, QString::number(Splitter->sizes().value(0)));
+    });
+}
+
+void TFormEditCompl::wireKeys()
+{
+    for (QWidget* control : PanelMain->findChildren<QWidget*>()) {
+        if (control->parentWidget() && qobject_cast<QComboBox*>(control->parentWidget()))
+            continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            if (edit->text() != EmptyDateMask)
+                setKeyDown(edit, &TFormEdit::KeyDownProcess);
+        } else if (qobject_cast<QComboBox*>(control)) {
+            setKeyDown(control, &TFormEdit::KeyDownProcessCombo);
+        } else if (qobject_cast<QPlainTextEdit*>(control)) {
+            setKeyDown(control, &TFormEdit::KeyDownProcessMemo);
+        } else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QToolButton*>(control)) {
+            setKeyDown(control, &TFormEdit::KeyDownProcessBtn);
+        }
+    }
+    setKeyPress(EditInNumb, &TFormEdit::KeyPressOnlyDigits);
+    setKeyPress(EditOutNumb, &TFormEdit::KeyPressOnlyDigits);
+    setKeyPress(EditDTel, &TFormEdit::KeyPressPhones);
+    for (QLineEdit* amount : EditAmount)
+        setKeyPress(amount, &TFormEdit::KeyPressNumbers);
+    // Enter in the policy number runs the lookup when it is available; otherwise it only moves on.
+    setKeyDown(EditDNpol, [this](QWidget* sender, int& key, Qt::KeyboardModifiers shift) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && PersonalDataEnabled()) {
+            rearrangePolicyNumber();
+            PersonalDataExecute();
+            key = 0;
+            return;
+        }
+        KeyDownProcess(sender, key, shift);
+    });
+    // Clicking into an empty count date fills it with the registration date.
+    EditForRprtDate->installEventFilter(this);
+}
+
+// ---- values ----
+
+ComplCardValues TFormEditCompl::Values() const
+{
+    ComplCardValues v;
+    v.inDat = EditInDat->text();
+    v.inNumb = EditInNumb->text().trimmed();
+    v.dType = ComboBoxDType->currentIndex();
+    v.dName = EditDName->text();
+    v.dNpol = EditDNpol->text();
+    v.dDr = EditDDr->text();
+    v.dPol = ComboBoxDPol->currentIndex();
+    v.dAddr = EditDAddr->text();
+    v.dEmail = EditDEmail->text();
+    v.dTel = EditDTel->text();
+    v.dSmo = ComboBoxDSmo->currentText();
+    v.dStatus = ComboBoxDStatus->currentIndex();
+    v.dWork = EditDWork->text();
+    v.dCateg = ComboBoxDCateg->currentIndex();
+    v.terr = ComboBoxTerr->currentText();
+    v.lpu = ComboBoxLpu->currentText();
+    v.lpuNpp = property("LpuNpp").toString();
+    v.lpuDept = ComboBoxLpuDept->currentText();
+    v.lpuDoct = EditLpuDoct->text();
+    v.lpuServ = ComboBoxLpuServ->currentText();
+    v.lpuSpec = ComboBoxLpuSpec->currentText();
+    v.kind = ComboBoxKind->currentIndex();
+    v.subKind = ComboBoxSubKind->currentIndex();
+    v.cType1 = CheckBoxCType1->isChecked();
+    v.mode = ComboBoxMode->currentIndex();
+    v.hotline = CheckBoxHotline->isChecked();
+    v.internet = CheckBoxInternet->isChecked();
+    v.internetOffice = CheckBoxInternetOffice->isChecked();
+    v.juridical = CheckBoxJuridical->isChecked();
+    v.dontRprt = CheckBoxDontRprt->isChecked();
+    v.forRprtDate = EditForRprtDate->text();
+    for (auto it = ReasonBoxes.cbegin(); it != ReasonBoxes.cend(); ++it)
+        v.reasons.insert(it.key(), it.value()->isChecked());
+    v.cr1Smo = ComboBoxCr1Smo->currentText();
+    for (int i = 0; i < 4; ++i)
+        v.prev[i] = EditPrev[i]->text();
+    v.argument = EditArgument->toPlainText();
+    v.aw1 = EditAw1->text();
+    v.aw21 = CheckBoxAw21->isChecked();
+    v.aw21Smo = ComboBoxAw21Smo->currentText();
+    v.aw22 = CheckBoxAw22->isChecked();
+    v.aw23 = CheckBoxAw23->isChecked();
+    v.aw23Terr = ComboBoxAw23Terr->currentText();
+    v.aw24 = CheckBoxAw24->isChecked();
+    v.aw24Terr = ComboBoxAw24Terr->currentText();
+    v.aw24Lpu = ComboBoxAw24Lpu->currentText();
+    v.aw25 = CheckBoxAw25->isChecked();
+    v.aw26 = CheckBoxAw26->isChecked();
+    v.aw31 = CheckBoxAw31->isChecked();
+    v.aw32 = CheckBoxAw32->isChecked();
+    v.aw32Terr = ComboBoxAw32Terr->currentText();
+    v.aw33 = CheckBoxAw33->isChecked();
+    v.aw4 = CheckBoxAw4->isChecked();
+    v.aw5 = EditAw5->text();
+    for (int i = 0; i < ComplResultCount; ++i) {
+        v.aresTicked[i] = CheckBoxAres[i]->isChecked();
+        v.ares[i] = EditAres[i]->text();
+    }
+    v.cValid = ComboBoxCValid->currentIndex();
+    v.cValid0 = EditCValid0->text();
+    v.cres = ComboBoxCres->currentIndex();
+    v.cres1 = EditCres1->text();
+    v.refund = CheckBoxRefund->isChecked();
+    for (int i = 0; i < ComplAmountCount; ++i)
+        v.amounts[i] = EditAmount[i]->text();
+    v.expert = CheckBoxExpert->isChecked();
+    v.cres12 = EditCres12->text();
+    v.cres2 = ComboBoxCres2->currentIndex();
+    v.cres21 = ComboBoxCres21->currentText();
+    v.actIn = EditActIn->text();
+    v.cres22 = ComboBoxCres22->currentIndex();
+    v.actOut = EditActOut->text();
+    v.cres3 = EditCres3->text();
+    v.cresNote = EditCresNote->text();
+    for (int i = 0; i < 4; ++i)
+        v.ex[i] = ComboBoxEx[i]->currentText();
+    v.represent = CheckBoxRepresent->isChecked();
+    v.outDat = EditOutDat->text();
+    v.outNumb = EditOutNumb->text();
+    v.answer = ComboBoxAnswer->currentIndex();
+    v.prolonged = CheckBoxProlonged->isChecked();
+    v.prReason = EditPrReason->text();
+    if (m_owner && m_owner->GetDataSet()) {
+        DataSet* rows = m_owner->GetDataSet();
+        v.isNew = rows->state() == DataSet::dsInsert;
+        v.guid = rows->fieldValue(QStringLiteral("GUID_")).toString();
+    }
+    return v;
+}
+
+void TFormEditCompl::SetValues(const ComplCardValues& v)
+{
+    QuietScope quiet(m_quiet);
+    LabelDateIns->setText(v.dateIns.isEmpty() ? QString() : QStringLiteral("Добавлено ") + v.dateIns);
+    LabelDateOper->setText(v.dateOper.isEmpty() ? QString() : QStringLiteral("Изменено ") + v.dateOper);
+    EditInDat->setText(v.inDat);
+    CheckBoxDontRprt->setChecked(v.dontRprt);
+    EditForRprtDate->setText(v.forRprtDate);
+    EditInNumb->setText(v.inNumb);
+    ComboBoxDType->setCurrentIndex(v.dType);
+    EditDName->setText(v.dName);
+    EditDDr->setText(v.dDr);
+    ComboBoxDPol->setCurrentIndex(v.dPol);
+    EditDAddr->setText(v.dAddr);
+    EditDTel->setText(v.dTel);
+    EditDEmail->setText(v.dEmail);
+    EditDNpol->setText(v.dNpol);
+    putFirst(ComboBoxDSmo, v.dSmo);
+    ComboBoxDStatus->setCurrentIndex(v.dStatus);
+    ComboBoxDCateg->setCurrentIndex(v.dCateg);
+    EditDWork->setText(v.dWork);
+
+    setBoxText(ComboBoxTerr, v.terr);
+    reloadFacilities(ComboBoxTerr, ComboBoxLpu);
+    setBoxText(ComboBoxLpu, v.lpu);
+    setProperty("LpuNpp", v.lpuNpp);
+    EditLpuDoct->setText(v.lpuDoct);
+    putFirst(ComboBoxLpuDept, v.lpuDept);
+    setBoxText(ComboBoxLpuServ, v.lpuServ);
+    reloadSpecialties();
+    setBoxText(ComboBoxLpuSpec, v.lpuSpec);
+
+    ComboBoxKind->setCurrentIndex(v.kind);
+    onKindChanged();
+    if (v.kind == ckStatement)
+        ComboBoxSubKind->setCurrentIndex(v.subKind);
+    ComboBoxMode->setCurrentIndex(v.mode);
+    CheckBoxCType1->setChecked(v.cType1);
+    CheckBoxHotline->setChecked(v.hotline);
+    CheckBoxInternet->setChecked(v.internet);
+    CheckBoxInternetOffice->setChecked(v.internetOffice);
+    CheckBoxJuridical->setChecked(v.juridical);
+
+    for (auto it = ReasonBoxes.cbegin(); it != ReasonBoxes.cend(); ++it)
+        it.value()->setChecked(v.reason(it.key()));
+    putFirst(ComboBoxCr1Smo, v.cr1Smo);
+
+    for (int i = 0; i < 4; ++i)
+        EditPrev[i]->setText(v.prev[i]);
+    EditArgument->setPlainText(v.argument);
+    EditAw1->setText(v.aw1);
+    CheckBoxAw21->setChecked(v.aw21);
+    putFirst(ComboBoxAw21Smo, v.aw21Smo);
+    CheckBoxAw22->setChecked(v.aw22);
+    CheckBoxAw23->setChecked(v.aw23);
+    putFirst(ComboBoxAw23Terr, v.aw23Terr);
+    CheckBoxAw24->setChecked(v.aw24);
+    putFirst(ComboBoxAw24Terr, v.aw24Terr);
+    reloadFacilities(ComboBoxAw24Terr, ComboBoxAw24Lpu);
+    putFirst(ComboBoxAw24Lpu, v.aw24Lpu);
+    CheckBoxAw25->setChecked(v.aw25);
+    CheckBoxAw26->setChecked(v.aw26);
+    CheckBoxAw31->setChecked(v.aw31);
+    CheckBoxAw32->setChecked(v.aw32);
+    putFirst(ComboBoxAw32Terr, v.aw32Terr);
+    CheckBoxAw33->setChecked(v.aw33);
+    CheckBoxAw4->setChecked(v.aw4);
+    EditAw5->setText(v.aw5);
+
+    for (int i = 0; i < ComplResultCount; ++i) {
+        CheckBoxAres[i]->setChecked(v.aresTicked[i]);
+        EditAres[i]->setText(v.ares[i]);
+    }
+    ComboBoxCValid->setCurrentIndex(v.cValid);
+    EditCValid0->setText(v.cValid0);
+    ComboBoxCres->setCurrentIndex(v.cres);
+    EditCres1->setText(v.cres1);
+    CheckBoxRefund->setChecked(v.refund);
+    for (int i = 0; i < ComplAmountCount; ++i)
+        EditAmount[i]->setText(v.amounts[i]);
+    CheckBoxExpert->setChecked(v.expert);
+    EditCres12->setText(v.cres12);
+    ComboBoxCres2->setCurrentIndex(v.cres2);
+    putFirst(ComboBoxCres21, v.cres21);
+    ComboBoxCres22->setCurrentIndex(v.cres22);
+    EditActIn->setText(v.actIn);
+    EditActOut->setText(v.actOut);
+    EditCres3->setText(v.cres3);
+    EditCresNote->setText(v.cresNote);
+
+    setBoxText(ComboBoxEx[0], v.ex[0]);
+    for (int i = 1; i < 4; ++i)
+        putFirst(ComboBoxEx[i], v.ex[i]);
+    CheckBoxRepresent->setChecked(v.represent);
+    EditOutDat->setText(v.outDat);
+    EditOutNumb->setText(v.outNumb);
+    ComboBoxAnswer->setCurrentIndex(v.answer);
+    CheckBoxProlonged->setChecked(v.prolonged);
+    onProlongedToggled(v.prolonged);
+    EditPrReason->setText(v.prolonged ? v.prReason : QString());
+}
+
+void TFormEditCompl::SetNewCardDefaults()
+{
+    QuietScope quiet(m_quiet);
+    EditInDat->setText(DisplayDate(Today()));
+    EditInNumb->clear();
+    setBoxText(ComboBoxEx[0], DM ? DM->Settings.OperName : QString());
+    putFirst(ComboBoxEx[1], DM ? DM->Settings.OperFIO : QString());
+    CheckBoxRepresent->setChecked(LastRepresent == QLatin1String("1"));
+    onKindChanged();
+    onDontRprtToggled(false);
+}
+
+void TFormEditCompl::RecordToEditor()
+{
+    if (!m_owner || !m_owner->GetDataSet())
+        return;
+    DataSet* rows = m_owner->GetDataSet();
+    LocalComplDirectory directory;
+    const ComplCardValues values = ComplValuesOfRecord(
+        [rows](const QString& column) {
+            return rows->hasField(column) ? rows->fieldValue(column) : QVariant();
+        },
+        [&directory](int npp, QString& territory, QString& name) {
+            return directory.FacilityByNpp(npp, territory, name);
+        });
+    SetValues(values);
+    RefreshControls();
+}
+
+QVariantMap TFormEditCompl::EditorToRecord()
+{
+    ComplCardValues values = Values();
+    values.lpuNpp = property("LpuNpp").toString();
+    values.aw24Npp = property("Aw24Npp").toString();
+    const QVariantMap record = ComplRecordOf(values, Now());
+    if (values.kind == ckComplaint && !values.dontRprt) {
+        QuietScope quiet(m_quiet);
+        EditForRprtDate->setText(values.forRprtDate);
+    }
+    return record;
+}
+
+// ---- dependent controls ----
+
+void TFormEditCompl::RefreshControls()
+{
+    if (m_quiet)
+        return;
+    QuietScope quiet(m_quiet);
+    ComplCardValues values = Values();
+    const ComplControlState state = ComplStateOf(values);
+    if (!state.citizen)
+        ComboBoxDPol->setCurrentIndex(-1);
+    if (!values.reason(QStringLiteral("cr_8_3")))
+        ReasonBoxes.value(QStringLiteral("cr_8_4"))->setChecked(false);
+    if (state.answerPanelShown)
+        ComboBoxAnswer->setCurrentIndex(AnswerByTerm(values.inDat, values.outDat, values.prolonged));
+    applyState(state);
+    ButtonPersData->setEnabled(state.citizen && PersonalDataEnabled());
+}
+
+void TFormEditCompl::applyState(const ComplControlState& s)
+{
+    LabelDName->setText(s.citizen ? QStringLiteral("ФИО") : QStringLiteral("Наименование"));
+    PanelCitizen->setVisible(s.citizen);
+    LabelDNpol->setVisible(s.citizen);
+    EditDNpol->setVisible(s.citizen);
+    ButtonPersData->setVisible(s.citizen);
+    CheckBoxCType1->setEnabled(s.cType1Enabled);
+    CheckBoxHotline->setVisible(s.hotlineEnabled);
+    CheckBoxHotline->setEnabled(s.hotlineEnabled);
+    CheckBoxInternet->setVisible(s.internetEnabled);
+    CheckBoxInternet->setEnabled(s.internetEnabled);
+    CheckBoxInternetOffice->setVisible(s.internetEnabled);
+    CheckBoxInternetOffice->setEnabled(s.internetEnabled);
+    CheckBoxDontRprt->setVisible(s.dontRprtShown);
+    LabelForRprtDate->setVisible(s.countDateShown);
+    EditForRprtDate->setVisible(s.countDateShown);
+
+    LabelReasons->setText(s.reasonsHeading);
+    PanelReasons->setVisible(s.reasonsShown);
+    for (auto it = ReasonBoxes.cbegin(); it != ReasonBoxes.cend(); ++it)
+        it.value()->setEnabled(s.reasonEnabled.value(it.key(), true));
+    ComboBoxCr1Smo->setEnabled(s.reasonEnabled.value(QStringLiteral("cr_1smo")));
+
+    ComboBoxAw21Smo->setEnabled(CheckBoxAw21->isChecked());
+    ComboBoxAw23Terr->setEnabled(CheckBoxAw23->isChecked());
+    ComboBoxAw24Terr->setEnabled(CheckBoxAw24->isChecked());
+    ComboBoxAw24Lpu->setEnabled(CheckBoxAw24->isChecked());
+    ComboBoxAw32Terr->setEnabled(CheckBoxAw32->isChecked());
+
+    LabelResults->setText(s.resultsHeading);
+    PanelResults->setVisible(s.resultsPanelShown);
+    for (int i = 0; i < ComplResultCount; ++i) {
+        CheckBoxAres[i]->setEnabled(s.resultBoxEnabled[i]);
+        EditAres[i]->setEnabled(s.resultEditEnabled[i]);
+    }
+
+    LabelComplaint->setText(s.complaintHeading);
+    ComboBoxCValid->setVisible(s.cValidShown);
+    ComboBoxCres->setVisible(s.cresShown);
+    PanelUnsubstantiated->setVisible(s.unsubstantiatedShown);
+    PanelPretrial->setVisible(s.pretrialShown);
+    PanelLawsuit->setVisible(s.lawsuitShown);
+    PanelNotSatisfied->setVisible(s.notSatisfiedShown);
+    EditCres12->setEnabled(s.expertEnabled);
+    ComboBoxCres21->setVisible(s.initiatorNameShown);
+    EditActOut->setEnabled(s.decisionDateEnabled);
+    for (int i = 0; i < ComplAmountCount; ++i)
+        EditAmount[i]->setEnabled(s.amountEnabled[i]);
+    PanelAnswer->setVisible(s.answerPanelShown);
+    CheckBoxAw4->setEnabled(s.answerPanelShown);
+}
+
+void TFormEditCompl::DoIsChange(QObject* sender)
+{
+    if (m_quiet)
+        return;
+    TFormEdit::DoIsChange(sender);
+}
+
+void TFormEditCompl::onKindChanged()
+{
+    const int kind = ComboBoxKind->currentIndex();
+    const bool statement = kind == ckStatement;
+    {
+        QuietScope quiet(m_quiet);
+        ComboBoxSubKind->clear();
+        if (statement) {
+            ComboBoxSubKind->addItems(StatementSubKindItems());
+            ComboBoxSubKind->setCurrentIndex(0);
+        }
+        ComboBoxSubKind->setEnabled(statement);
+        ComboBoxSubKind->setVisible(statement);
+    }
+    RefreshControls();
+}
+
+void TFormEditCompl::onDontRprtToggled(bool ticked)
+{
+    if (!ticked && (EditForRprtDate->text() == EmptyDateMask || EditForRprtDate->text().trimmed().isEmpty()))
+        EditForRprtDate->setText(EditInDat->text());
+}
+
+void TFormEditCompl::onProlongedToggled(bool ticked)
+{
+    EditPrReason->setEnabled(ticked);
+    QPalette palette = EditPrReason->palette();
+    palette.setColor(QPalette::Base, ticked ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xEE));
+    EditPrReason->setPalette(palette);
+    if (!ticked)
+        EditPrReason->clear();
+}
+
+void TFormEditCompl::onReasonToggled(const QString& column, bool ticked)
+{
+    // A consultation has one reason: ticking one unticks the others, except the whole of a part.
+    if (m_quiet || !ticked || ComboBoxKind->currentIndex() != ckConsultation)
+        return;
+    QStringList keep{column};
+    if (const QString whole = wholeOfPart(column); !whole.isEmpty())
+        keep << whole;
+    if (column == QLatin1String("cr_10_3"))
+        keep << (ReasonBoxes.value(QStringLiteral("cr_10_2"))->isChecked() ? QStringLiteral("cr_10_2")
+                                                                           : QStringLiteral("cr_10_1"));
+    {
+        QuietScope quiet(m_quiet);
+        for (auto it = ReasonBoxes.cbegin(); it != ReasonBoxes.cend(); ++it)
+            it.value()->setChecked(keep.contains(it.key()));
+    }
+    RefreshControls();
+}
+
+void TFormEditCompl::reloadFacilities(QComboBox* territory, QComboBox* facility)
+{
+    const QString terr = territory->currentText().trimmed();
+    const QString typed = facility->currentText();
+    const QSignalBlocker block(facility);
+    facility->clear();
+    if (terr.isEmpty()) {
+        facility->setEditText(typed);
+        return;
+    }
+    facility->addItems(emptyFirst(FacilityNames(terr)));
+    if (typed.isEmpty())
+        facility->setCurrentIndex(0);
+    else
+        setBoxText(facility, typed);
+}
+
+void TFormEditCompl::reloadSpecialties()
+{
+    const QString service = ComboBoxLpuServ->currentText().trimmed();
+    const QSignalBlocker block(ComboBoxLpuSpec);
+    const QString typed = ComboBoxLpuSpec->currentText();
+    ComboBoxLpuSpec->clear();
+    if (!service.isEmpty())
+        ComboBoxLpuSpec->addItems(Specialties(service));
+    setBoxText(ComboBoxLpuSpec, typed);
+}
+
+void TFormEditCompl::rearrangePolicyNumber()
+{
+    const QString arranged = RearrangePolicyNumber(EditDNpol->text());
+    if (arranged != EditDNpol->text())
+        EditDNpol->setText(arranged);
+}
+
+bool TFormEditCompl::PersonalDataEnabled() const
+{
+    return DM && (DM->CentralConnected() || DM->Settings.ConnectToTarvis == QLatin1String("1"));
+}
+
+void TFormEditCompl::PersonalDataExecute()
+{
+    if (ComboBoxDType->currentIndex() != 0 || !PersonalDataEnabled())
+        return;
+    rearrangePolicyNumber();
+    if (EditDNpol->text().trimmed().isEmpty())
+        return;
+    // The remote register server is a later step: without the central connection there is no lookup.
+    if (!DM->CentralConnected()) {
+        ErrorBox(CentralNotSetUpText, QMessageBox::Ok, this);
+        return;
+    }
+    const PersonLookupResult found = LookUpPerson(DM->Central(), EditDNpol->text());
+    if (found.number != EditDNpol->text())
+        EditDNpol->setText(found.number);
+    switch (found.status) {
+    case PersonLookupStatus::NotFound:
+        ErrorBox(PolicyNotFoundText, QMessageBox::Ok, this);
+        return;
+    case PersonLookupStatus::Failed:
+        ErrorBox(QStringLiteral("Не удалось найти полис в реестре застрахованных: ") + found.error,
+                 QMessageBox::Ok, this);
+        return;
+    case PersonLookupStatus::Found:
+        break;
+    }
+    const InsuredPerson& person = found.person;
+    EditDName->setText(person.fio.toUpper());
+    EditDDr->setText(person.birthDate.isValid() ? DisplayDate(person.birthDate) : EmptyDateMask);
+    EditDAddr->setText(person.address.toUpper());
+    ComboBoxDSmo->setCurrentIndex(ComboBoxDSmo->findText(person.company, Qt::MatchFixedString));
+    ComboBoxDStatus->setCurrentIndex(
+        person.status >= 0 && person.status < ComboBoxDStatus->count() ? person.status : -1);
+    ComboBoxDPol->setCurrentIndex(person.sex >= 0 && person.sex < ComboBoxDPol->count() ? person.sex : -1);
+    EditDWork->setText(person.status == 1 ? person.officeShortName : QString());
+}
+
+// ---- pages and keys ----
+
+int TFormEditCompl::CurrentPage() const
+{
+    return Pages->currentIndex();
+}
+
+void TFormEditCompl::SetCurrentPage(int page)
+{
+    if (page >= 0 && page < Pages->count())
+        ListPages->setCurrentRow(page);
+}
+
+QWidget* TFormEditCompl::Control(const QString& name) const
+{
+    return PanelMain->findChild<QWidget*>(name);
+}
+
+void TFormEditCompl::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    if (!(shift & Qt::ControlModifier))
+        return;
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        const int step = key == Qt::Key_Up ? -1 : 1;
+        SetCurrentPage(qBound(0, CurrentPage() + step, Pages->count() - 1));
+        key = 0;
+    }
+}
+
+bool TFormEditCompl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EditForRprtDate && event->type() == QEvent::MouseButtonPress &&
+        EditForRprtDate->text() == EmptyDateMask)
+        EditForRprtDate->setText(EditInDat->text());
+    return TFormEdit::eventFilter(watched, event);
+}
+
+// ---- saving and closing ----
+
+void TFormEditCompl::showFailure(const QString& message, int page, const QString& control)
+{
+    ErrorBox(message, QMessageBox::Ok, this);
+    SetCurrentPage(page);
+    if (QWidget* widget = Control(control))
+        widget->setFocus();
+}
+
+bool TFormEditCompl::Save()
+{
+    if (!m_owner || !m_owner->GetDataSet() || !m_owner->GetDataSet()->isOpen())
+        return false;
+    DataSet* rows = m_owner->GetDataSet();
+    try {
+        ComplCardValues values = Values();
+        LocalComplDirectory directory;
+        const ComplCheckContext context{Today(),
+                                        IsFundCentralOffice(WorkplaceField(QStringLiteral("SMO")),
+                                                            WorkplaceField(QStringLiteral("SMO_ID"))),
+                                        WorkplaceField(QStringLiteral("GUID_"))};
+        const std::optional<ComplCheckFailure> failure = CheckComplCard(values, directory, context);
+        // The normalisations made so far stay in the card, also when a check failed.
+        {
+            QuietScope quiet(m_quiet);
+            setBoxText(ComboBoxTerr, values.terr);
+            setBoxText(ComboBoxLpu, values.lpu);
+            setBoxText(ComboBoxLpuServ, values.lpuServ);
+            setBoxText(ComboBoxLpuSpec, values.lpuSpec);
+            for (int i = 0; i < ComplAmountCount; ++i)
+                EditAmount[i]->setText(values.amounts[i]);
+            CheckBoxAw4->setChecked(values.aw4);
+            ComboBoxAnswer->setCurrentIndex(values.answer);
+        }
+        setProperty("LpuNpp", values.lpuNpp);
+        setProperty("Aw24Npp", values.aw24Npp);
+        if (failure) {
+            showFailure(failure->message, failure->page, failure->control);
+            return false;
+        }
+        {
+            QuietScope quiet(m_quiet);
+            putFirst(ComboBoxAw21Smo, values.aw21Smo);
+            putFirst(ComboBoxAw23Terr, values.aw23Terr);
+            putFirst(ComboBoxAw24Terr, values.aw24Terr);
+            putFirst(ComboBoxAw24Lpu, values.aw24Lpu);
+            putFirst(ComboBoxAw32Terr, values.aw32Terr);
+            setBoxText(ComboBoxEx[0], values.ex[0]);
+            for (int i = 1; i < 4; ++i)
+                putFirst(ComboBoxEx[i], values.ex[i]);
+        }
+        if (rows->state() != DataSet::dsInsert && rows->state() != DataSet::dsEdit)
+            rows->edit();
+        const QVariantMap record = EditorToRecord();
+        PostComplRecord(*rows, record, WorkplaceField(QStringLiteral("GUID_")), Today());
+        LastRepresent = record.value(QStringLiteral("represent")).toString();
+        keepSavedRowInView();
+        RecordToEditor();
+        SetModified(false);
+        return true;
+    } catch (const std::exception&) {
+        ErrorBox(ComplSaveError, QMessageBox::Ok, this);
+        return false;
+    }
+}
+
+void TFormEditCompl::keepSavedRowInView()
+{
+    DataSet* rows = m_owner->GetDataSet();
+    const QVariant key = rows->fieldValue(QStringLiteral("COMPL_ID"));
+    if (rows->recordCount() == 1) {
+        // A register that showed nothing else shows the saved appeal, whatever its year.
+        m_owner->Sql.SetWhere(QStringLiteral(" and compl_id=:SAVED_COMPL_ID"),
+                              {{QStringLiteral("SAVED_COMPL_ID"), key}});
+        m_owner->Sql.SetFilter(QString());
+    }
+    m_owner->OpenAndLocate(rows, m_owner->Sql.Statement(), {key}, {QStringLiteral("COMPL_ID")});
+}
+
+void TFormEditCompl::ActionOkExecute()
+{
+    if (!Save())
+        return;
+    TFormEdit::ActionOkExecute();
+}
+
+bool TFormEditCompl::confirmClose()
+{
+    if (!Modified())
+        return true;
+    switch (InfoBox(CloseQuestion, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this)) {
+    case QMessageBox::Yes:
+        return Save();
+    case QMessageBox::No:
+        SetModified(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFormEditCompl::ActionCancelExecute()
+{
+    if (!confirmClose())
+        return;
+    TFormEdit::ActionCancelExecute();
+}
+
+void TFormEditCompl::closeEvent(QCloseEvent* event)
+{
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
+    TFormEdit::closeEvent(event);
+}
+
+void TFormEditCompl::FormShow()
+{
+    TFormEdit::FormShow();
+    QuietScope quiet(m_quiet);
+    for (int i = 1; i < 4; ++i)
+        putFirst(ComboBoxEx[i], ComboBoxEx[i]->currentText());
+}
+
+void TFormEditCompl::FormClose()
+{
+    {
+        QuietScope quiet(m_quiet);
+        for (int i = 1; i < 4; ++i)
+            putFirst(ComboBoxEx[i], ComboBoxEx[i]->currentText());
+    }
+    TFormEdit::FormClose();
+    if (!m_owner)
+        return;
+    // An unsaved new row is discarded, an unsaved change forgotten.
+    if (DataSet* rows = m_owner->GetDataSet(); rows && rows->isOpen())
+        rows->cancel();
+    m_owner->setEnabled(true);
+    if (QWidget* window = m_owner->parentWidget(); qobject_cast<QMdiSubWindow*>(window)) {
+        if (auto* area = qobject_cast<QMdiArea*>(window->parentWidget()->parentWidget()))
+            area->setActiveSubWindow(static_cast<QMdiSubWindow*>(window));
+    }
+    m_owner->DBGrid1->setFocus();
+}
+
+// ---- the register's hook ----
+
+namespace {
+
+TFormMain* mainWindowOf(QWidget* window)
+{
+    for (QWidget* w = window; w; w = w->parentWidget()) {
+        if (auto* main = qobject_cast<TFormMain*>(w))
+            return main;
+    }
+    return nullptr;
+}
+
+// A register does not close away from under its card: closing it closes the card first, which asks
+// about unsaved changes and may keep both open.
+class RegisterCloseGuard : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        TFormEditCompl* card = openCard();
+        if (!card || !card->isVisible() || card->Owner() != watched)
+            return false;
+        card->CancelCard();
+        if (openCard() && openCard()->isVisible()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+void guardRegisterClose(TFormDirCompl& reg)
+{
+    static RegisterCloseGuard guard;
+    reg.removeEventFilter(&guard);
+    reg.installEventFilter(&guard);
+}
+
+void openCardFor(TFormDirCompl& reg, bool insert)
+{
+    // One card at a time: an open card is closed first (it may ask about its changes).
+    if (TFormEditCompl* open = openCard()) {
+        open->CancelCard();
+        if (openCard() && openCard()->isVisible())
+            return;
+    }
+    DataSet* rows = reg.GetDataSet();
+    if (!rows)
+        return;
+    // A register that has not searched yet opens its (empty) list to add to.
+    if (!rows->isOpen() && !reg.OpenAndLocate(rows, reg.Sql.Statement(), {}, {}))
+        return;
+    if (insert) {
+        rows->insert();
+        rows->setFieldValue(QStringLiteral("GUID_"), WorkplaceField(QStringLiteral("GUID_")));
+    } else {
+        rows->edit();
+    }
+    auto* card = new TFormEditCompl(&reg);
+    openCard() = card;
+    if (insert) {
+        card->SetNewCardDefaults();
+    } else {
+        putFirst(card->ComboBoxEx[1], DM ? DM->Settings.OperFIO : QString());
+        card->RecordToEditor();
+    }
+    card->RefreshControls();
+    card->SetModified(false);
+    reg.setEnabled(false);
+    guardRegisterClose(reg);
+    if (TFormMain* main = mainWindowOf(&reg))
+        main->AddChild(card);
+    else
+        card->show();
+    if (insert)
+        card->ComboBoxDType->setFocus();
+}
+
+} // namespace
+
+void InstallAppealCard()
+{
+    TFormDirCompl::SetCardHook([](TFormDirCompl& reg, bool insert) { openCardFor(reg, insert); });
+}

@@ -1,0 +1,214 @@
+#include "reports/TFormReportXls2k.h"
+
+#include "framework/DataSet.h"
+#include "framework/Error.h"
+#include "reports/CellText.h"
+#include "reports/ReportPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+// Template columns B to IV form a band; column A holds the markers.
+constexpr int FirstBandColumn = 2;
+constexpr int LastBandColumn = 256;
+
+void keepBandColumns(SheetRow& row)
+{
+    std::erase_if(row.cells, [](const SheetCell& cell) {
+        return cell.column < FirstBandColumn || cell.column > LastBandColumn;
+    });
+}
+
+} // namespace
+
+TFormReportXls2k::TFormReportXls2k(ReportPrompts& prompts) : m_prompts(prompts) {}
+
+TFormReportXls2k::~TFormReportXls2k()
+{
+    Close();
+}
+
+QString TFormReportXls2k::TemplatePath(const QString& templateName, bool store, const QString& subfolder)
+{
+    return ReportFilePath(QStringLiteral("templates"), templateName, subfolder, store, false);
+}
+
+QString TFormReportXls2k::ResultPath(const QString& title, bool store, const QString& subfolder)
+{
+    return ReportFilePath(QStringLiteral("reports"), title, subfolder, store, true);
+}
+
+void TFormReportXls2k::ConfirmOverwrite(const QString& path, bool& goOn, QString& result, int kind)
+{
+    if (!goOn || !QFileInfo::exists(path))
+        return;
+    ReportPrompts::Answer answer = ReportPrompts::Yes;
+    if (kind == 0) {
+        answer = m_prompts.AskYesNoCancel(QStringLiteral("Внимание!"),
+                                          QStringLiteral("Данный отчет уже существует:\r\n") + path +
+                                              QStringLiteral("\r\nДа (Yes) - сформировать отчет заново.") +
+                                              QStringLiteral("\r\nНет (No) - открыть существующий.") +
+                                              QStringLiteral("\r\nОтмена (Cancel) - отменить операцию."));
+    } else if (kind == 2) {
+        answer = ReportPrompts::No;
+    } else if (kind == 3) {
+        answer = ReportPrompts::Cancel;
+    }
+    if (answer == ReportPrompts::No) {
+        goOn = false;
+        result = path;
+    } else if (answer == ReportPrompts::Cancel) {
+        goOn = false;
+        result.clear();
+    }
+}
+
+bool TFormReportXls2k::OpenTemplate(const QString& templatePath, const QString& resultPath)
+{
+    Close();
+    try {
+        auto package = std::make_unique<XlsxPackage>();
+        package->load(templatePath);
+        auto sheet = std::make_unique<XlsxSheet>();
+        sheet->load(*package);
+        if (!QDir().mkpath(QFileInfo(resultPath).absolutePath()))
+            throw Error(QStringLiteral("Нет папки ") + QFileInfo(resultPath).absolutePath());
+        m_package = std::move(package);
+        m_sheet = std::move(sheet);
+    } catch (const std::exception&) {
+        m_prompts.ShowError(QStringLiteral("Ошибка при открытии файла шаблона ") + templatePath);
+        return true;
+    }
+    m_open = true;
+    m_outputRow = 1;
+    return false;
+}
+
+int TFormReportXls2k::SelectBand(const QString& marker)
+{
+    if (!m_open)
+        return 0;
+    const std::vector<int> rows = m_sheet->rowsMarkedInColumnA(marker, 2);
+    if (rows.empty())
+        return 0;
+    m_bandFirst = rows.front();
+    m_bandLast = rows.back();
+    m_band = m_sheet->templateRows(m_bandFirst, m_bandLast);
+    for (SheetRow& row : m_band)
+        keepBandColumns(row);
+    m_bandMerges = m_sheet->templateMerges(m_bandFirst, m_bandLast, FirstBandColumn);
+    for (CellRange& merge : m_bandMerges) {
+        --merge.firstColumn;
+        --merge.lastColumn;
+    }
+    return int(rows.size());
+}
+
+int TFormReportXls2k::OutputBand(int n)
+{
+    if (!m_open)
+        return 0;
+    std::vector<SheetRow> buffer = m_band;
+    int done = 0;
+    for (int i = 0; i < std::min(n, int(Values.size())); ++i)
+        if (substitute(buffer, Names.value(i), Values[i]))
+            ++done;
+    output(buffer);
+    return done;
+}
+
+int TFormReportXls2k::OutputRow(int n)
+{
+    if (!m_open)
+        return 0;
+    std::vector<SheetRow> buffer = m_band;
+    if (!buffer.empty()) {
+        SheetRow& first = buffer.front();
+        first.dropHeight();
+        for (int i = 0; i < std::min(n, int(RowValues.size())); ++i)
+            writeValue(first.cell(i + FirstBandColumn), RowValues[i]);
+    }
+    output(buffer);
+    return n;
+}
+
+void TFormReportXls2k::output(const std::vector<SheetRow>& rows)
+{
+    if (rows.empty())
+        return;
+    m_sheet->writeRows(m_outputRow, rows, 1 - FirstBandColumn, m_bandMerges);
+    m_sheet->shiftColumnWidthsLeft();
+    m_outputRow += int(rows.size());
+}
+
+bool TFormReportXls2k::substitute(std::vector<SheetRow>& rows, const QString& name,
+                                  const QVariant& value) const
+{
+    if (name.isEmpty())
+        return false;
+    for (SheetRow& row : rows) {
+        for (SheetCell& cell : row.cells) {
+            const qsizetype at = cell.text.indexOf(name, 0, Qt::CaseInsensitive);
+            if (at < 0)
+                continue;
+            QString text = cell.text;
+            text.replace(at, name.size(), ValueText(value));
+            cell.setText(text, m_sheet->prefix(), QLocale());
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFormReportXls2k::writeValue(SheetCell& cell, const QVariant& value) const
+{
+    const QByteArray prefix = m_sheet->prefix();
+    if (value.isNull()) {
+        cell.type.clear();
+        cell.content.clear();
+        cell.text.clear();
+    } else if (DataSet::isNumber(value) || value.typeId() == QMetaType::Bool) {
+        const bool fraction = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+        cell.setNumber(fraction ? QByteArray::number(value.toDouble(), 'g', 15)
+                                : QByteArray::number(value.toLongLong()),
+                       prefix);
+    } else {
+        cell.setText(ValueText(value), prefix, QLocale());
+    }
+}
+
+void TFormReportXls2k::SaveResult(const QString& resultPath)
+{
+    if (!m_open)
+        throw Error(QStringLiteral("Шаблон отчета не открыт"));
+    m_sheet->save(*m_package);
+    m_package->dropCalcChain();
+    const QString partial = resultPath + QStringLiteral(".part");
+    m_package->save(partial);
+    QFile::remove(resultPath);
+    if (!QFile::rename(partial, resultPath)) {
+        QFile::remove(partial);
+        throw Error(QStringLiteral("Не удалось записать файл ") + resultPath);
+    }
+    m_outputRow = 1;
+}
+
+void TFormReportXls2k::Close()
+{
+    m_open = false;
+    m_sheet.reset();
+    m_package.reset();
+    m_band.clear();
+    m_bandMerges.clear();
+}
+
+void TFormReportXls2k::SetPlaceholder(int index, const QString& name, const QVariant& value)
+{
+    if (index < 0 || index >= MaxPlaceholders)
+        throw Error(QStringLiteral("Номер подстановки вне пределов: ") + QString::number(index));
+    Names[index] = name;
+    Values[index] = value;
+}

@@ -1,0 +1,128 @@
+#include "reports/ui/GridExportCommand.h"
+
+#include "framework/DataSet.h"
+#include "framework/Error.h"
+#include "framework/ProgramFolder.h"
+#include "framework/Progress.h"
+#include "framework/ui/DirGrid.h"
+#include "framework/ui/TFormDirEh.h"
+#include "framework/ui/sMsg.h"
+#include "reports/GridExport.h"
+#include "reports/ui/OpenResult.h"
+
+#include <QHeaderView>
+
+namespace {
+
+class DirGridSource : public GridExportSource
+{
+public:
+    DirGridSource(DirGrid* grid, bool allRows) : m_grid(grid), m_allRows(allRows)
+    {
+        for (int column : grid->visibleColumns())
+            m_dataColumns << grid->gridModel()->dataColumn(column);
+    }
+
+    QList<ExportColumn> columns() const override
+    {
+        QList<ExportColumn> columns;
+        for (int column : m_grid->visibleColumns())
+            columns << ExportColumn{m_grid->gridModel()->columnTitle(column), {}};
+        return columns;
+    }
+
+    bool showTitles() const override { return !m_grid->horizontalHeader()->isHidden(); }
+
+    int rowCount() override
+    {
+        DataSet* data = m_grid->dataSet();
+        if (!data || !data->isOpen() || data->isEmpty())
+            return 0;
+        if (m_allRows)
+            return data->recordCount();
+        return m_grid->hasMarks() ? m_grid->markedCount() : 1;
+    }
+
+    void forEachRow(const RowVisitor& visit) override
+    {
+        const auto exported = [&](int, const QVector<QVariant>& values) {
+            return visit(exportValues(values));
+        };
+        DataSet* data = m_grid->dataSet();
+        if (m_allRows) {
+            QVector<int> present;
+            for (int column : m_dataColumns)
+                if (column >= 0)
+                    present << column;
+            data->scan(present, 0, [&](int row, const QVector<QVariant>& values) {
+                return exported(row, expand(values));
+            });
+        } else if (m_grid->hasMarks()) {
+            m_grid->forEachMarkedRow(m_dataColumns, exported);
+        } else {
+            const int row = std::max(0, m_grid->currentRow());
+            QVector<QVariant> values;
+            for (int column : m_dataColumns)
+                values << (column >= 0 ? data->value(row, column) : QVariant());
+            exported(row, values);
+        }
+    }
+
+private:
+    // Values of the columns the result has, spread over every visible column.
+    QVector<QVariant> expand(const QVector<QVariant>& present) const
+    {
+        QVector<QVariant> all(m_dataColumns.size());
+        for (qsizetype i = 0, p = 0; i < m_dataColumns.size(); ++i)
+            if (m_dataColumns[i] >= 0)
+                all[i] = present.value(p++);
+        return all;
+    }
+
+    static QVector<QVariant> exportValues(const QVector<QVariant>& values)
+    {
+        QVector<QVariant> out;
+        out.reserve(values.size());
+        for (const QVariant& value : values)
+            out << (DataSet::isNumber(value) ? QVariant(value.toDouble())
+                                             : QVariant(DataSet::displayText(value)));
+        return out;
+    }
+
+    DirGrid* m_grid;
+    bool m_allRows;
+    QVector<int> m_dataColumns;
+};
+
+} // namespace
+
+std::unique_ptr<GridExportSource> MakeDirGridSource(DirGrid* grid, bool allRows)
+{
+    return std::make_unique<DirGridSource>(grid, allRows);
+}
+
+int ExportRegisterGrid(TFormDirEh* window, DirGrid* grid, bool allRows)
+{
+    try {
+        const auto source = MakeDirGridSource(grid, allRows);
+        if (source->rowCount() == 0)
+            return 0;
+        const QString path = ExportFilePath(ProgramPath(QStringLiteral("reports")), window->windowTitle());
+        SetStopFlag(false);
+        const int rows = ExportGrid(*source, path, allRows, 1, 1, OperationProgress());
+        SetStopFlag(false);
+        if (rows > 0)
+            OpenResult(path, {}, window);
+        return rows;
+    } catch (const std::exception& e) {
+        OperationProgress().Finish();
+        ErrorBox(errorText(e), QMessageBox::Ok, window);
+        return 0;
+    }
+}
+
+void InstallGridExport()
+{
+    TFormDirEh::SetGridExportHandler(
+        [](TFormDirEh* window, DirGrid* grid, bool allRows) { ExportRegisterGrid(window, grid, allRows); });
+}

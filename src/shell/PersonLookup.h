@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+// The person behind a policy number in the central register of insured persons, read over the
+// central connection. The typed number chooses one of three conditions (unified 16-character
+// policy, old policy or temporary certificate as number and series, or the plain policy number);
+// its parts are always bound parameters.
+
+// A policy number typed with its series first ("АБ 123456") becomes number then series
+// ("123456 АБ"): when the first word has three characters or fewer.
+QString RearrangePolicyNumber(const QString& text);
+
+// The condition chosen for a typed number.
+struct PolicyCondition
+{
+    QString number;              // the number as the card shows it afterwards
+    QString condition;           // " and ..." with positional parameters
+    QVariantList values;         // the values of its parameters
+    bool matchesNothing = false; // the number cannot be in the register (not a number where one is needed)
+};
+PolicyCondition ChoosePolicyCondition(const QString& typed);
+
+struct InsuredPerson
+{
+    QString fio;
+    QDate birthDate;
+    int sex = -1; // 0 female, 1 male
+    QString passport;
+    QString address;
+    QString company; // the insurer's name
+    int status = -1; // 1 working
+    QString phone;
+    QString officeShortName;
+    QString officeFullName;
+};
+
+enum class PersonLookupStatus { Found, NotFound, Failed };
+
+struct PersonLookupResult
+{
+    PersonLookupStatus status = PersonLookupStatus::NotFound;
+    InsuredPerson person;
+    QString number; // the typed number as the card shows it afterwards
+    QString error;  // why the lookup failed
+};
+
+// Looks the number up on the central connection; an empty number finds nobody.
+PersonLookupResult LookUpPerson(const QSqlDatabase& central, const QString& typed);
+
+// The texts the card shows.
+inline const QString PolicyNotFoundText =
+    QStringLiteral("Полис с данным номером не найден в реестре застрахованных");
+inline const QString CentralNotSetUpText =
+    QStringLiteral("Подключение к центральной базе данных не настроено: поиск по номеру полиса недоступен");

@@ -1,0 +1,265 @@
+#include "ComplReportsFixture.h"
+#include "appeals/ComplForms.h"
+#include "framework/Connections.h"
+#include "framework/Error.h"
+#include "framework/Progress.h"
+#include "reports/XlsxReadBack.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace {
+
+// The row of the sheet whose column A holds the text, from the top; 0 when none does.
+int rowOf(const ReadSheet& sheet, const QString& text, int from = 1)
+{
+    for (int row = from; row < from + 400; ++row) {
+        if (sheet.text(QStringLiteral("A%1").arg(row)) == text)
+            return row;
+    }
+    return 0;
+}
+
+QString cell(const ReadSheet& sheet, int column, int row)
+{
+    return sheet.text(QString(QChar(u'A' + column)) + QString::number(row));
+}
+
+class ComplFormsTest : public ComplReportsFixture
+{
+protected:
+    // A few dozen appeals of 2011 and around it with every code and flag varied, NULL flags, deleted
+    // and not-to-be-reported rows, both workplaces.
+    void addVariedAppeals()
+    {
+        QRandomGenerator random(20111001);
+        auto pick = [&](int n) { return int(random.bounded(n)); };
+        auto flag = [&](int percent) -> QVariant {
+            const int roll = pick(100);
+            if (roll < 6)
+                return QVariant(); // NULL counts as "no"
+            return roll < 6 + percent ? 1 : 0;
+        };
+        auto date = [&](int fromYear, int toYear) {
+            const QDate first(fromYear, 1, 1);
+            return IsoDate(first.addDays(pick(int(first.daysTo(QDate(toYear, 12, 31))) + 1)));
+        };
+        const QStringList reasons{"cr_1",    "cr_1_1",  "cr_2_1", "cr_2_2", "cr_3",    "cr_12",   "cr_12_1",
+                                  "cr_12_2", "cr_4",    "cr_5",   "cr_6",   "cr_7",    "cr_8_1",  "cr_8_2",
+                                  "cr_8_3",  "cr_8_4",  "cr_9_1", "cr_9_2", "cr_10_1", "cr_10_2", "cr_10_3",
+                                  "cr_11",   "cr_11_1", "cr_13",  "cr_14",  "cr_15",   "cr_16",   "cr_17"};
+        for (int i = 0; i < 700; ++i) {
+            const int type = i < 420 ? (i % 3 == 0 ? 0 : (i % 3 == 1 ? 3 : pick(6))) : (i % 2 ? 5 : pick(6));
+            QVariantMap appeal{
+                {"guid_", pick(2) ? guid : fundGuid},
+                {"d_name", QStringLiteral("Заявитель %1").arg(i)},
+                {"in_dat", date(2010, 2012)},
+                {"in_numb", i + 1},
+                {"d_type", 0},
+                {"c_type", type},
+                {"c_type1", pick(2)},
+                {"c_type2", pick(9)},
+                {"c_mode", pick(2)},
+                {"c_hotline", pick(5) == 0 ? QVariant() : QVariant(pick(3))},
+                {"c_valid", pick(7) == 0 ? QVariant() : QVariant(pick(3) == 0 ? 0 : 1)},
+                {"cres", pick(4)},
+                {"cres_2", pick(7)},
+                {"cres_2_2", pick(4)},
+                {"cres_1_1", pick(3) == 0 ? 0.0 : 100.0 + pick(900) + 0.5},
+                {"cres_1_1s", pick(2) == 0 ? QVariant() : QVariant(10.0 + pick(90))},
+                {"cres_2_2_1", 1000.0 + pick(1000)},
+                {"cres_2_2_2", 10.25 * pick(100)},
+                {"cres_2_2_1s", 5.0 * pick(50)},
+                {"cres_2_2_2s", 7.0 * pick(50)},
+                {"cres_2_2_1f", 3.0 * pick(50)},
+                {"cres_2_2_2f", 11.0 * pick(50)},
+                {"act_in", date(2010, 2012)},
+                {"act_out", pick(3) == 0 ? QVariant() : QVariant(date(2010, 2012))},
+                {"represent", flag(30)},
+                {"dontrprt", pick(15) == 0 ? QVariant(1) : (pick(10) == 0 ? QVariant() : QVariant(0))},
+                {"deleted", pick(20) == 0 ? 1 : 0}};
+            if (type == 0)
+                appeal.insert(QStringLiteral("ForRprtDate"),
+                              QString(date(2010, 2012) + QStringLiteral(" 00:00:00")));
+            for (const QString& reason : reasons)
+                appeal.insert(reason, flag(type == 0 || type == 3 ? 35 : 10));
+            addAppeal(appeal);
+        }
+        // Court cases of every plaintiff and outcome, filed before and in the periods.
+        for (int plaintiff = 0; plaintiff <= 6; ++plaintiff) {
+            for (int outcome = 0; outcome < 8; ++outcome) {
+                QVariantMap suit{{"guid_", outcome % 2 ? guid : fundGuid},
+                                 {"in_dat", "2010-01-15"},
+                                 {"ForRprtDate", "2011-02-01 00:00:00"},
+                                 {"c_type", 0},
+                                 {"c_valid", 1},
+                                 {"cres", 1},
+                                 {"cres_2", plaintiff},
+                                 {"cres_2_2", outcome < 4 ? 1 : outcome - 4},
+                                 {"act_in", date(2010, 2011)},
+                                 {"act_out", outcome == 3 ? QVariant() : QVariant(date(2010, 2012))},
+                                 {"cres_2_2_1", 100.0 * (plaintiff + 1)},
+                                 {"cres_2_2_2", 10.0 * outcome},
+                                 {"cres_2_2_1s", 7.5},
+                                 {"cres_2_2_2s", 2.0 * plaintiff},
+                                 {"cres_2_2_1f", 1.0 * outcome},
+                                 {"cres_2_2_2f", QVariant()}};
+                for (const QString& reason : reasons)
+                    suit.insert(reason, flag(40));
+                addAppeal(suit);
+            }
+        }
+    }
+
+    // The values of every row of a form's workbook compared with the row statements of the form.
+    void compareWithRowStatements(const ComplReportRequest& request)
+    {
+        QString path;
+        ASSERT_EQ(run(request, &path), ComplReportOutcome::Saved) << prompts.errors.join('\n').toStdString();
+        const ReadSheet sheet = ReadXlsx(path).sheets.value(0);
+        const ComplForm form = ComplFormDefinition(request.number, ComplFormNewLayout(request.filter.End));
+        const ComplReportConditions conditions = BuildComplReportConditions(request);
+        int row = rowOf(sheet, form.rows.first().label);
+        ASSERT_GT(row, 0);
+        for (const FormRow& formRow : form.rows) {
+            SCOPED_TRACE(QString(formRow.code + QLatin1Char(' ') + formRow.label).toStdString());
+            EXPECT_EQ(cell(sheet, 0, row), formRow.label);
+            int column = 1;
+            if (form.writesCode) {
+                EXPECT_EQ(cell(sheet, 1, row), QString(formRow.code).remove(QLatin1Char('\'')));
+                column = 2;
+            }
+            bool nonZero = false;
+            for (int q = 0; q < form.queries.size(); ++q) {
+                DataSet reference(LocalConnectionName);
+                reference.setSql(ComplFormRowSql(db.db(), form, q, formRow, conditions));
+                BindComplReportParams(reference, request, conditions);
+                reference.open();
+                for (int i = 0; i < form.queries[q].columns.size(); ++i, ++column) {
+                    const bool amount = form.queries[q].columns[i].isAmount();
+                    const double expected = reference.value(0, i).toDouble();
+                    const QString written = cell(sheet, column, row);
+                    EXPECT_EQ(sheet.kind(QString(QChar(u'A' + column)) + QString::number(row)),
+                              QStringLiteral("number"));
+                    if (amount)
+                        EXPECT_NEAR(written.toDouble(), expected, 0.001) << "column " << column;
+                    else
+                        EXPECT_EQ(written, QString::number(qlonglong(expected))) << "column " << column;
+                    nonZero = nonZero || expected != 0;
+                }
+            }
+            EXPECT_TRUE(nonZero) << "the fixture leaves the row empty";
+            ++row;
+        }
+    }
+};
+
+struct FormCase
+{
+    int number;
+    QDate begin;
+    QDate end;
+};
+
+TEST_F(ComplFormsTest, EveryFormRowMatchesItsRowStatementInBothLayouts)
+{
+    addVariedAppeals();
+    // The old ПГ 1.1 checks consultations from 2008 on; its period starts before that.
+    const QList<FormCase> cases{
+        {2, QDate(2007, 1, 1), QDate(2011, 10, 1)}, {2, QDate(2011, 1, 1), QDate(2012, 1, 1)},
+        {3, QDate(2010, 6, 1), QDate(2011, 10, 1)}, {3, QDate(2011, 1, 1), QDate(2012, 1, 1)},
+        {4, QDate(2011, 1, 1), QDate(2012, 1, 1)},  {5, QDate(2010, 6, 1), QDate(2011, 10, 1)},
+        {5, QDate(2011, 1, 1), QDate(2012, 1, 1)},  {6, QDate(2010, 6, 1), QDate(2011, 10, 1)},
+        {6, QDate(2011, 1, 1), QDate(2012, 1, 1)},  {7, QDate(2011, 1, 1), QDate(2012, 1, 1)},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("report %1 to %2").arg(c.number).arg(c.end.toString()).toStdString());
+        compareWithRowStatements(request(c.number, c.begin, c.end));
+    }
+}
+
+TEST_F(ComplFormsTest, TheLayoutChangesAfterTheFirstOfOctober2011)
+{
+    EXPECT_EQ(ComplReportTemplateName(6, QDate(2011, 10, 1)), QStringLiteral("rep_pg2_3"));
+    EXPECT_EQ(ComplReportTemplateName(6, QDate(2011, 10, 2)), QStringLiteral("rep_pg2_3n"));
+    EXPECT_EQ(ComplReportTemplateName(2, QDate(2011, 10, 2)), QStringLiteral("rep_pg1_1"));
+    addAppeal({{"in_dat", "2011-09-01"}, {"c_type", 3}, {"cr_3", 1}});
+
+    QString path;
+    ASSERT_EQ(run(request(6, QDate(2011, 9, 1), QDate(2011, 10, 1)), &path), ComplReportOutcome::Saved);
+    ReadSheet sheet = ReadXlsx(path).sheets.value(0);
+    EXPECT_GT(rowOf(sheet, QStringLiteral("Выбор")), 0);
+    EXPECT_EQ(rowOf(sheet, QStringLiteral("  - по постоянному месту жительства")), 0);
+
+    ASSERT_EQ(run(request(6, QDate(2011, 9, 1), QDate(2011, 10, 2)), &path), ComplReportOutcome::Saved);
+    EXPECT_TRUE(path.endsWith(QStringLiteral("ПГ 2.3. С 01.09.2011 по 02.10.2011.xlsx")));
+    sheet = ReadXlsx(path).sheets.value(0);
+    EXPECT_EQ(rowOf(sheet, QStringLiteral("Выбор")), 0);
+    EXPECT_GT(rowOf(sheet, QStringLiteral("  - по постоянному месту жительства")), 0);
+}
+
+TEST_F(ComplFormsTest, TheOldConsultationCheckStopsTheFormFrom2008)
+{
+    addAppeal({{"in_dat", "2009-03-02"}, {"c_type", 3}, {"cr_3", 1}, {"cr_4", 1}});
+    QString path;
+    try {
+        run(request(2, QDate(2009, 1, 1), QDate(2010, 1, 1)), &path);
+        ADD_FAILURE() << "the check did not stop the report";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.text().startsWith(QStringLiteral(
+            "За указанный период имеется 1 некорректно введенных обращений за консультациями - \r\n")));
+        EXPECT_TRUE(error.text().endsWith(QStringLiteral("После чего можно делать отчет по форме ПГ 1.1.")));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    // Before 2008 and in the new layout nothing is checked.
+    EXPECT_EQ(run(request(2, QDate(2007, 12, 31), QDate(2010, 1, 1))), ComplReportOutcome::Saved);
+    EXPECT_EQ(run(request(2, QDate(2009, 1, 1), QDate(2012, 1, 1))), ComplReportOutcome::Saved);
+}
+
+TEST_F(ComplFormsTest, NullFlagsCountAsNoAndKeepTheAppealInTheSums)
+{
+    // A complaint with two reasons and every other flag NULL: one complaint, two reasons.
+    addAppeal({{"in_dat", "2024-03-05"},
+               {"c_type", 0},
+               {"c_mode", 1},
+               {"ForRprtDate", "2024-03-05 00:00:00"},
+               {"cr_1", 1},
+               {"cr_7", 1},
+               {"dontrprt", QVariant()}});
+    NullProgress progress;
+    const ComplReportRequest pg12 = request(3, QDate(2024, 3, 1), QDate(2024, 4, 1));
+    const QList<QVariantList> rows =
+        ComplFormValues(ComplFormDefinition(3, true), pg12, BuildComplReportConditions(pg12), progress);
+    ASSERT_GE(rows.size(), 2);
+    // label, code, c3 (written at the fund) ... c11 (all)
+    EXPECT_EQ(rows[0][2 + 8].toLongLong(), 1);
+    EXPECT_EQ(rows[1][2 + 8].toLongLong(), 2);
+}
+
+TEST_F(ComplFormsTest, ThePolicyholderRowOfTheOldCourtFormHasItsOwnPendingCount)
+{
+    auto suit = [&](int plaintiff, const char* filed) {
+        addAppeal({{"in_dat", "2010-01-10"},
+                   {"c_type", 0},
+                   {"c_valid", 1},
+                   {"cres", 1},
+                   {"cres_2", plaintiff},
+                   {"act_in", filed},
+                   {"cres_2_2", 2}});
+    };
+    suit(2, "2010-02-01"); // insurer, pending
+    suit(2, "2010-03-01");
+    suit(3, "2010-04-01"); // policyholder, pending
+    NullProgress progress;
+    const ComplReportRequest pg22 = request(5, QDate(2011, 1, 1), QDate(2011, 10, 1));
+    const QList<QVariantList> rows =
+        ComplFormValues(ComplFormDefinition(5, false), pg22, BuildComplReportConditions(pg22), progress);
+    EXPECT_EQ(rows[2][0].toString(), QStringLiteral("СМО"));
+    EXPECT_EQ(rows[2][2].toLongLong(), 2);
+    EXPECT_EQ(rows[3][0].toString(), QStringLiteral("Страхователь"));
+    EXPECT_EQ(rows[3][2].toLongLong(), 1);
+    EXPECT_EQ(rows.size(), 8);
+    EXPECT_EQ(rows[7][2].toLongLong(), 3);
+}
+
+} // namespace

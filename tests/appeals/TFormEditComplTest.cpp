@@ -1,0 +1,466 @@
+#include "appeals/ui/TFormEditCompl.h"
+#include "appeals/ui/AppealCommands.h"
+#include "appeals/ui/TFormDirCompl.h"
+#include "framework/DataSet.h"
+#include "framework/sDate.h"
+#include "framework/sSettings.h"
+#include "shell/PersonLookup.h"
+#include "shell/ui/TFormMain.h"
+#include "support/CentralRegister.h"
+#include "support/PgServer.h"
+#include "support/ProgramRun.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Guid = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+
+// The program with the appeals commands, a workplace of an insurer and a facility directory of one
+// territory; today is 15 March 2025.
+class CardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetClockOverride(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
+        run.prepareDatabase([](QSqlDatabase db) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME) values ('") +
+                       Guid + QStringLiteral("', 'Приемная', '0.98', 2, 'СК')"));
+            query.exec(QStringLiteral("delete from lpu"));
+            query.exec(QStringLiteral(
+                "insert into lpu (Npp, TerrName, TerrFullName, Name) values "
+                "(501, 'Город', 'Город', 'ГБ №1'), (502, 'Город', 'Город', 'Поликлиника №2')"));
+        });
+        ASSERT_TRUE(run.start([](TFormMain& w) { InstallAppealCommands(w); }));
+        main().resize(1200, 900);
+        main().show();
+        QApplication::setActiveWindow(&main());
+        main().Action(QStringLiteral("ActionDirCompl"))->trigger();
+        QCoreApplication::processEvents();
+        reg = qobject_cast<TFormDirCompl*>(main().ActiveChild());
+        ASSERT_TRUE(reg);
+    }
+
+    TFormMain& main() { return *run.window(); }
+
+    TFormEditCompl* activeCard() { return qobject_cast<TFormEditCompl*>(main().ActiveChild()); }
+
+    // "Добавить (F2)" in the register's grid.
+    TFormEditCompl* addCard()
+    {
+        QApplication::setActiveWindow(&main());
+        reg->DBGrid1->setFocus();
+        QTest::keyClick(reg->DBGrid1, Qt::Key_F2);
+        QCoreApplication::processEvents();
+        return activeCard();
+    }
+
+    void typeInto(QWidget* control, const QString& text)
+    {
+        control->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->selectAll();
+        // One key event per character: QTest::keyClicks types Latin letters only.
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, control,
+                                c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue())
+                                            : (c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A),
+                                QString(c), Qt::NoModifier);
+    }
+
+    // Ctrl and a key as one press with a time stamp of its own, as the keyboard gives it.
+    void pressCtrl(QWidget* control, Qt::Key key)
+    {
+        static ulong stamp = 1000;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        press.setTimestamp(++stamp);
+        QApplication::sendEvent(control, &press);
+    }
+
+    // Ticks a box with the space key.
+    void tick(QCheckBox* box)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+    }
+
+    QVariant stored(const QString& column)
+    {
+        return run.scalar(QStringLiteral("select ") + column +
+                          QStringLiteral(" from compl order by compl_id desc limit 1"));
+    }
+
+    int storedCount() { return run.scalar(QStringLiteral("select count(*) from compl")).toInt(); }
+
+    void addAppeal(const QString& columns, const QString& values)
+    {
+        QSqlQuery query(run.dm().Local());
+        ASSERT_TRUE(query.exec(QStringLiteral("insert into compl (guid_, ") + columns +
+                               QStringLiteral(") values ('") + Guid + QStringLiteral("', ") + values +
+                               QStringLiteral(")")));
+    }
+
+    ProgramRun run;
+    TFormDirCompl* reg = nullptr;
+};
+
+TEST_F(CardTest, KeysFromAddToTheSavedRowInTheRegister)
+{
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->windowTitle(), QStringLiteral("Учетная карточка"));
+    EXPECT_FALSE(reg->isEnabled()) << "the register waits for its card";
+    EXPECT_EQ(card->EditInDat->text(), QStringLiteral("15.03.2025"));
+    EXPECT_EQ(card->focusWidget(), card->ComboBoxDType);
+    EXPECT_FALSE(card->Modified());
+
+    typeInto(card->EditDName, QStringLiteral("иванов иван"));
+    typeInto(card->ComboBoxTerr->lineEdit(), QStringLiteral("город"));
+    typeInto(card->ComboBoxLpu->lineEdit(), QStringLiteral("гб №1"));
+    EXPECT_TRUE(card->Modified());
+    // The reasons page by Ctrl+Down, the quality of care ticked with the space key.
+    pressCtrl(card->ComboBoxLpu->lineEdit(), Qt::Key_Down);
+    EXPECT_EQ(card->CurrentPage(), 1);
+    tick(card->ReasonBoxes.value(QStringLiteral("cr_7")));
+    QTest::keyClick(card->ReasonBoxes.value(QStringLiteral("cr_7")), Qt::Key_F9);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(activeCard());
+    EXPECT_TRUE(reg->isEnabled());
+    ASSERT_EQ(storedCount(), 1);
+    EXPECT_EQ(stored(QStringLiteral("d_name")).toString(), QStringLiteral("ИВАНОВ ИВАН"));
+    EXPECT_EQ(stored(QStringLiteral("in_numb")).toInt(), 1);
+    EXPECT_EQ(stored(QStringLiteral("in_dat")).toString(), QStringLiteral("2025-03-15"));
+    EXPECT_EQ(stored(QStringLiteral("Terr")).toString(), QStringLiteral("Город"));
+    EXPECT_EQ(stored(QStringLiteral("Lpu")).toString(), QStringLiteral("ГБ №1"));
+    EXPECT_EQ(stored(QStringLiteral("LpuNpp")).toInt(), 501);
+    EXPECT_EQ(stored(QStringLiteral("cr_7")).toInt(), 1);
+    EXPECT_EQ(stored(QStringLiteral("guid_")).toString(), Guid);
+    EXPECT_EQ(stored(QStringLiteral("c_valid")).toInt(), 2);
+    // The register shows the saved row.
+    DataSet* rows = reg->GetDataSet();
+    ASSERT_EQ(rows->recordCount(), 1);
+    EXPECT_EQ(rows->fieldText(QStringLiteral("d_name")), QStringLiteral("ИВАНОВ ИВАН"));
+}
+
+TEST_F(CardTest, AFailedCheckTurnsToItsPageAndKeepsTheCardOpen)
+{
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    typeInto(card->EditDName, QStringLiteral("петров"));
+    card->SetCurrentPage(6);
+    card->EditInDat->setText(EmptyDateMask);
+    QTest::keyClick(card->EditDName, Qt::Key_F9);
+    // No reason is the first failure of a complaint.
+    ASSERT_EQ(run.messages().texts(), QStringList{QStringLiteral("Не указаны причины жалобы")});
+    EXPECT_EQ(run.messages().shown().first().icon, QMessageBox::Critical);
+    EXPECT_EQ(card->CurrentPage(), 1);
+    EXPECT_EQ(card->focusWidget(), card->ReasonBoxes.value(QStringLiteral("cr_1")));
+    run.messages().clear();
+    tick(card->ReasonBoxes.value(QStringLiteral("cr_7")));
+    QTest::keyClick(card->EditDName, Qt::Key_F9);
+    ASSERT_EQ(run.messages().texts(), QStringList{QStringLiteral("Не указана дата обращения")});
+    EXPECT_EQ(card->CurrentPage(), 0);
+    EXPECT_EQ(card->focusWidget(), card->EditInDat);
+    EXPECT_EQ(activeCard(), card);
+    EXPECT_EQ(card->EditDName->text(), QStringLiteral("ПЕТРОВ"));
+    EXPECT_TRUE(card->Modified());
+    EXPECT_EQ(storedCount(), 0);
+}
+
+TEST_F(CardTest, AWriteThatFailsLosesNothing)
+{
+    {
+        QSqlQuery query(run.dm().Local());
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "create trigger refuse before insert on compl begin select raise(abort, 'отказ'); end")));
+    }
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    typeInto(card->EditDName, QStringLiteral("сидоров"));
+    card->ReasonBoxes.value(QStringLiteral("cr_7"))->setChecked(true);
+    main().UpdateActions();
+    main().Action(QStringLiteral("ActionComplEditOk"))->trigger();
+    EXPECT_EQ(run.messages().texts(), QStringList{QStringLiteral("Ошибка сохранения данных")});
+    EXPECT_EQ(activeCard(), card);
+    EXPECT_EQ(card->EditDName->text(), QStringLiteral("СИДОРОВ"));
+    EXPECT_EQ(card->EditInNumb->text(), QString()) << "no number was taken";
+    EXPECT_TRUE(card->Modified());
+    EXPECT_EQ(reg->GetDataSet()->state(), DataSet::dsInsert);
+
+    {
+        QSqlQuery query(run.dm().Local());
+        ASSERT_TRUE(query.exec(QStringLiteral("drop trigger refuse")));
+    }
+    run.messages().clear();
+    main().Action(QStringLiteral("ActionComplEditOk"))->trigger();
+    EXPECT_TRUE(run.messages().shown().isEmpty());
+    EXPECT_EQ(storedCount(), 1);
+    EXPECT_EQ(stored(QStringLiteral("d_name")).toString(), QStringLiteral("СИДОРОВ"));
+    EXPECT_EQ(stored(QStringLiteral("in_numb")).toInt(), 1);
+}
+
+TEST_F(CardTest, AnExistingAppealOpensUnchangedAndSavesItsChange)
+{
+    addAppeal(
+        QStringLiteral("in_dat, in_numb, d_name, c_type, c_type2, c_mode, out_dat, out_numb, prolonged, "
+                       "aw_2_4, ares_1_2, dateins"),
+        QStringLiteral("'2025-02-01', 7, 'ОРГАНИЗАЦИЯ', 2, 2, 1, '2025-03-05', '12', 0, '502', "
+                       "'Полис заменен', '2025-02-01 09:00:00'"));
+    reg->ComboBoxFind->setCurrentIndex(0);
+    reg->ActionFind->trigger();
+    ASSERT_EQ(reg->GetDataSet()->recordCount(), 1);
+    QApplication::setActiveWindow(&main());
+    reg->DBGrid1->setFocus();
+    QTest::keyClick(reg->DBGrid1, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    TFormEditCompl* card = activeCard();
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->Modified()) << "loading and refreshing are not changes";
+    EXPECT_EQ(card->ComboBoxKind->currentIndex(), 1);
+    EXPECT_EQ(card->ComboBoxSubKind->currentText(), QStringLiteral("о замене СМО"));
+    EXPECT_TRUE(card->CheckBoxAw24->isChecked());
+    EXPECT_EQ(card->ComboBoxAw24Terr->currentText(), QStringLiteral("Город"));
+    EXPECT_EQ(card->ComboBoxAw24Lpu->currentText(), QStringLiteral("Поликлиника №2"));
+    EXPECT_EQ(card->ComboBoxAnswer->currentText(), QStringLiteral("нарушены сроки ответа")) << "32 days";
+    EXPECT_EQ(card->LabelDateIns->text(), QStringLiteral("Добавлено 01.02.2025 09:00:00"));
+
+    tick(card->CheckBoxProlonged);
+    EXPECT_EQ(card->ComboBoxAnswer->currentText(), QStringLiteral("в срок"));
+    typeInto(card->EditPrReason, QStringLiteral("запрос"));
+    QTest::keyClick(card->EditPrReason, Qt::Key_F9);
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(storedCount(), 1);
+    EXPECT_EQ(stored(QStringLiteral("prolonged")).toInt(), 1);
+    EXPECT_EQ(stored(QStringLiteral("prreason")).toString(), QStringLiteral("запрос"));
+    EXPECT_EQ(stored(QStringLiteral("answer")).toInt(), 0);
+    EXPECT_EQ(stored(QStringLiteral("aw_4")).toString(), QStringLiteral("05.03.2025")) << "9.4 ticked";
+    EXPECT_EQ(stored(QStringLiteral("aw_2_4")).toString(), QStringLiteral("502"));
+    EXPECT_EQ(stored(QStringLiteral("in_numb")).toInt(), 7);
+    EXPECT_EQ(stored(QStringLiteral("c_type")).toInt(), 2);
+    EXPECT_EQ(stored(QStringLiteral("dateins")).toString(), QStringLiteral("2025-02-01 09:00:00"));
+}
+
+TEST_F(CardTest, ARestoredCardStillAsksBeforeLosingItsChanges)
+{
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    typeInto(card->EditDName, QStringLiteral("кузнецов"));
+    auto* sub = qobject_cast<QMdiSubWindow*>(card->parentWidget());
+    ASSERT_TRUE(sub);
+    sub->showMinimized();
+    QCoreApplication::processEvents();
+    sub->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(card->Modified());
+    run.messages().answer(QMessageBox::Cancel);
+    main().Action(QStringLiteral("ActionComplEditCancel"))->trigger();
+    ASSERT_EQ(run.messages().texts(), QStringList{TFormEditCompl::CloseQuestion});
+    EXPECT_EQ(activeCard(), card) << "Cancel keeps the card";
+    run.messages().answer(QMessageBox::No);
+    main().Action(QStringLiteral("ActionComplEditCancel"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(activeCard());
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_EQ(reg->GetDataSet()->state(), DataSet::dsBrowse);
+    EXPECT_EQ(reg->GetDataSet()->recordCount(), 0) << "the unsaved new row is discarded";
+}
+
+TEST_F(CardTest, YesToTheClosingQuestionSavesOrKeepsTheCard)
+{
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    typeInto(card->EditDName, QStringLiteral("орлов"));
+    card->EditInDat->setText(EmptyDateMask);
+    run.messages().answer(QMessageBox::Yes);
+    main().Action(QStringLiteral("ActionComplEditCancel"))->trigger();
+    EXPECT_EQ(run.messages().texts(),
+              (QStringList{TFormEditCompl::CloseQuestion, QStringLiteral("Не указаны причины жалобы")}));
+    EXPECT_EQ(activeCard(), card);
+}
+
+// How the controls follow the kind, the mode and the complaint's result.
+TEST_F(CardTest, DependentControlsFollowKindModeAndResult)
+{
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    struct Row
+    {
+        const char* what;
+        int kind;
+        int mode;
+        int cValid;
+        int cres;
+        bool subKind;
+        bool hotline;
+        bool internet;
+        bool reasons;
+        bool results;
+        bool lawsuit;
+        bool unsubstantiated;
+        bool answer;
+    };
+    const Row rows[] = {
+        {"oral complaint, not examined", 0, 0, 2, 0, false, true, false, true, false, false, false, false},
+        {"written complaint in court", 0, 1, 1, 1, false, false, true, true, false, true, false, true},
+        {"unsubstantiated complaint", 0, 0, 0, 0, false, true, false, true, false, false, true, false},
+        {"written statement", 1, 1, 2, 0, true, false, true, false, true, false, false, true},
+        {"oral consultation", 2, 0, 2, 0, false, true, false, true, true, false, false, false},
+        {"proposal", 3, 1, 2, 0, false, false, true, false, true, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        card->ComboBoxKind->setCurrentIndex(row.kind);
+        card->ComboBoxMode->setCurrentIndex(row.mode);
+        card->ComboBoxCValid->setCurrentIndex(row.cValid);
+        card->ComboBoxCres->setCurrentIndex(row.cres);
+        EXPECT_EQ(!card->ComboBoxSubKind->isHidden(), row.subKind);
+        EXPECT_EQ(!card->CheckBoxHotline->isHidden(), row.hotline);
+        EXPECT_EQ(!card->CheckBoxInternet->isHidden(), row.internet);
+        EXPECT_EQ(!card->PanelReasons->isHidden(), row.reasons);
+        EXPECT_EQ(!card->PanelResults->isHidden(), row.results);
+        EXPECT_EQ(!card->PanelLawsuit->isHidden(), row.lawsuit);
+        EXPECT_EQ(!card->PanelUnsubstantiated->isHidden(), row.unsubstantiated);
+        EXPECT_EQ(!card->PanelAnswer->isHidden(), row.answer);
+        EXPECT_EQ(card->CheckBoxAw4->isEnabled(), row.answer);
+        EXPECT_EQ(!card->CheckBoxDontRprt->isHidden(), row.kind == 0);
+    }
+}
+
+TEST_F(CardTest, ChoicesThatExcludeEachOther)
+{
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    // A statement's sub-kind is filled again when it becomes a statement.
+    card->ComboBoxKind->setCurrentIndex(1);
+    card->ComboBoxSubKind->setCurrentIndex(4);
+    card->ComboBoxKind->setCurrentIndex(0);
+    EXPECT_TRUE(card->ComboBoxSubKind->isHidden());
+    EXPECT_EQ(card->ComboBoxSubKind->count(), 0);
+    card->ComboBoxKind->setCurrentIndex(1);
+    EXPECT_EQ(card->ComboBoxSubKind->currentText(),
+              QStringLiteral("о выделении средств для оплаты мед. помощи в рамках террпрограммы"));
+
+    // One reason for a consultation, a part keeps its whole.
+    card->ComboBoxKind->setCurrentIndex(2);
+    tick(card->ReasonBoxes.value(QStringLiteral("cr_7")));
+    tick(card->ReasonBoxes.value(QStringLiteral("cr_3")));
+    EXPECT_FALSE(card->ReasonBoxes.value(QStringLiteral("cr_7"))->isChecked());
+    EXPECT_TRUE(card->ReasonBoxes.value(QStringLiteral("cr_3"))->isChecked());
+    tick(card->ReasonBoxes.value(QStringLiteral("cr_8_3")));
+    tick(card->ReasonBoxes.value(QStringLiteral("cr_8_4")));
+    EXPECT_TRUE(card->ReasonBoxes.value(QStringLiteral("cr_8_3"))->isChecked());
+    EXPECT_TRUE(card->ReasonBoxes.value(QStringLiteral("cr_8_4"))->isChecked());
+    EXPECT_FALSE(card->ReasonBoxes.value(QStringLiteral("cr_3"))->isChecked());
+
+    // The two internet channels.
+    card->ComboBoxMode->setCurrentIndex(1);
+    tick(card->CheckBoxInternet);
+    tick(card->CheckBoxInternetOffice);
+    EXPECT_FALSE(card->CheckBoxInternet->isChecked());
+
+    // An organisation has no sex and no policy number.
+    card->ComboBoxDPol->setCurrentIndex(1);
+    card->ComboBoxDType->setCurrentIndex(1);
+    EXPECT_EQ(card->ComboBoxDPol->currentIndex(), -1);
+    EXPECT_TRUE(card->EditDNpol->isHidden());
+    EXPECT_EQ(card->LabelDName->text(), QStringLiteral("Наименование"));
+
+    // The series typed first goes last when the number edit is left.
+    card->ComboBoxDType->setCurrentIndex(0);
+    typeInto(card->EditDNpol, QStringLiteral("АБ 123456"));
+    card->EditDName->setFocus();
+    EXPECT_EQ(card->EditDNpol->text(), QStringLiteral("123456 АБ"));
+}
+
+// The card connected to the central register of the test's own server.
+class CentralCardTest : public CardTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!server.started())
+            GTEST_SKIP() << server.error().toStdString();
+        QString error;
+        ASSERT_TRUE(FillCentralRegister(server, QStringLiteral("central_fill"), error))
+            << error.toStdString();
+        run.writeFile(QStringLiteral("OrvelaOra.udl"), server.connectionFileText());
+        RegWriteString({}, QStringLiteral("ConnectToOracle"), QStringLiteral("1"));
+        CardTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (QSqlDatabase::contains(QStringLiteral("central_fill"))) {
+            QSqlDatabase::database(QStringLiteral("central_fill"), false).close();
+            QSqlDatabase::removeDatabase(QStringLiteral("central_fill"));
+        }
+    }
+
+    PgServer server;
+};
+
+TEST_F(CentralCardTest, EnterInThePolicyNumberFillsThePersonOrSaysItIsNotFound)
+{
+    ASSERT_TRUE(run.dm().CentralConnected());
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->ButtonPersData->isEnabled());
+    typeInto(card->EditDNpol, QStringLiteral("1234567890"));
+    QTest::keyClick(card->EditDNpol, Qt::Key_Return);
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(card->EditDName->text(), QStringLiteral("СМИРНОВА АННА ПЕТРОВНА"));
+    EXPECT_EQ(card->EditDDr->text(), QStringLiteral("17.05.1980"));
+    EXPECT_EQ(card->ComboBoxDPol->currentText(), QStringLiteral("жен"));
+    EXPECT_EQ(card->ComboBoxDStatus->currentText(), QStringLiteral("работающий"));
+    EXPECT_EQ(card->EditDWork->text(), QStringLiteral("Офис на Ленина"));
+    EXPECT_EQ(card->EditDAddr->text(), QStringLiteral("Г. ВЕЛМАРСК, УЛ. САДОВАЯ, Д. 12, КВ. 4"));
+
+    typeInto(card->EditDNpol, QStringLiteral("АБВ123456"));
+    card->ButtonPersData->click();
+    EXPECT_EQ(card->EditDNpol->text(), QStringLiteral("123456 АБВ"));
+    EXPECT_EQ(card->EditDName->text(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ"));
+    EXPECT_EQ(card->EditDWork->text(), QString()) << "not working";
+
+    typeInto(card->EditDNpol, QStringLiteral("999"));
+    card->ButtonPersData->click();
+    EXPECT_EQ(run.messages().texts(), QStringList{PolicyNotFoundText});
+    EXPECT_EQ(card->EditDName->text(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ")) << "the card is unchanged";
+}
+
+TEST_F(CardTest, WithoutTheCentralConnectionTheButtonSaysSo)
+{
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->ButtonPersData->isEnabled());
+    typeInto(card->EditDNpol, QStringLiteral("1234567890"));
+    QTest::keyClick(card->EditDNpol, Qt::Key_Return);
+    EXPECT_TRUE(run.messages().shown().isEmpty()) << "Enter only moves on";
+    // The remote register server is allowed but not built yet.
+    run.dm().Settings.ConnectToTarvis = QStringLiteral("1");
+    card->RefreshControls();
+    EXPECT_TRUE(card->ButtonPersData->isEnabled());
+    card->ButtonPersData->click();
+    EXPECT_EQ(run.messages().texts(), QStringList{CentralNotSetUpText});
+}
+
+} // namespace

@@ -1,0 +1,357 @@
+#include "XlsxReadBack.h"
+
+#include "framework/ProgramFolder.h"
+#include "reports/CellText.h"
+#include "reports/ReportPaths.h"
+#include "reports/TFormReportXls2k.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the engine's questions from a script and records its messages.
+class ScriptedPrompts : public ReportPrompts
+{
+public:
+    Answer AskYesNoCancel(const QString& caption, const QString& text) override
+    {
+        asked << caption + u'|' + text;
+        return answer;
+    }
+    void ShowError(const QString& text) override { errors << text; }
+
+    Answer answer = Yes;
+    QStringList asked;
+    QStringList errors;
+};
+
+class ReportEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        ProvisionProgramFolder();
+        templatePath = engine.TemplatePath(QStringLiteral("example"), false);
+        resultPath = engine.ResultPath(QStringLiteral("Пример"), false);
+        ASSERT_FALSE(engine.OpenTemplate(templatePath, resultPath))
+            << prompts.errors.join(u'\n').toStdString();
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    ReadSheet saveAndRead(int sheet = 0)
+    {
+        engine.SaveResult(resultPath);
+        const ReadBook book = ReadXlsx(resultPath);
+        return book.sheets.value(sheet);
+    }
+
+    void outputHead()
+    {
+        ASSERT_EQ(engine.SelectBand(QStringLiteral("#HEAD#")), 2);
+        engine.SetPlaceholder(0, QStringLiteral("#CLIENT#"), QStringLiteral("ТФОМС Велмарской области"));
+        engine.SetPlaceholder(1, QStringLiteral("#DB#"), QStringLiteral("01.01.2026"));
+        engine.SetPlaceholder(2, QStringLiteral("#DE#"), QStringLiteral("01.02.2026"));
+        ASSERT_EQ(engine.OutputBand(3), 3);
+    }
+
+    TestProgramFolder folder;
+    ScriptedPrompts prompts;
+    TFormReportXls2k engine{prompts};
+    QString templatePath;
+    QString resultPath;
+};
+
+TEST_F(ReportEngineTest, TemplatesAreCopiedIntoTheProgramFolder)
+{
+    EXPECT_EQ(templatePath, folder.file("templates/example.xlsx"));
+    EXPECT_TRUE(QFile::exists(templatePath));
+}
+
+TEST_F(ReportEngineTest, BandsAreFoundByMarkersInColumnAWithoutRegardToCase)
+{
+    struct Case
+    {
+        const char* marker;
+        int result, first, last;
+    };
+    for (const Case& c :
+         {Case{"#HEAD#", 2, 1, 3}, Case{"#row#", 1, 4, 4}, Case{"#TWO#", 2, 6, 7}, Case{"#C3#", 1, 5, 5}}) {
+        EXPECT_EQ(engine.SelectBand(QString::fromUtf8(c.marker)), c.result) << c.marker;
+        EXPECT_EQ(engine.BandFirstRow(), c.first) << c.marker;
+        EXPECT_EQ(engine.BandLastRow(), c.last) << c.marker;
+    }
+    // A marker that is not there keeps the band; a placeholder text outside column A is no marker.
+    EXPECT_EQ(engine.SelectBand(QStringLiteral("#NONE#")), 0);
+    EXPECT_EQ(engine.SelectBand(QStringLiteral("#CLIENT#")), 0);
+    EXPECT_EQ(engine.BandFirstRow(), 5);
+}
+
+TEST_F(ReportEngineTest, ABandArrivesOneColumnLeftWithItsTextsMergesHeightsAndWidths)
+{
+    outputHead();
+    const ReadSheet sheet = saveAndRead();
+    EXPECT_EQ(sheet.text("A1"), QStringLiteral("Отчет об обращениях: ТФОМС Велмарской области"));
+    EXPECT_EQ(sheet.text("A2"), QStringLiteral("за период с 01.01.2026 по 01.02.2026"));
+    EXPECT_EQ(sheet.kind("A2"), QStringLiteral("text"));
+    EXPECT_EQ(sheet.text("B3"), QStringLiteral("Заявитель"));
+    EXPECT_EQ(sheet.text("E3"), QStringLiteral("Примечание"));
+    EXPECT_TRUE(sheet.merges.contains(QStringLiteral("A1:E1")));
+    EXPECT_TRUE(sheet.merges.contains(QStringLiteral("A2:E2")));
+    EXPECT_DOUBLE_EQ(sheet.heights.value(1), 36);
+    EXPECT_DOUBLE_EQ(sheet.heights.value(3), 30);
+    // Template column B (width 6) is now column A, C (32) is B.
+    EXPECT_NEAR(sheet.widths.value(1), 6.7, 0.8);
+    EXPECT_NEAR(sheet.widths.value(2), 32.7, 0.8);
+    // The header cells keep their style (bordered, grey).
+    EXPECT_NE(sheet.cells.value(QStringLiteral("B3")).style, 0);
+}
+
+TEST_F(ReportEngineTest, PlaceholdersFillTheirOccurrencesInReadingOrder)
+{
+    struct Case
+    {
+        int n;
+        int substituted;
+    };
+    for (const Case& c : {Case{3, 3}, Case{5, 3}}) {
+        ASSERT_EQ(engine.SelectBand(QStringLiteral("#C3#")), 1);
+        for (int i = 0; i < 5; ++i)
+            engine.SetPlaceholder(i, QStringLiteral("#c#"), QString::number((i + 1) * 10));
+        EXPECT_EQ(engine.OutputBand(c.n), c.substituted) << c.n;
+    }
+    const ReadSheet sheet = saveAndRead();
+    for (const char* row : {"1", "2"}) {
+        EXPECT_EQ(sheet.text(QStringLiteral("A") + row), QStringLiteral("Итого"));
+        EXPECT_EQ(sheet.text(QStringLiteral("C") + row), QStringLiteral("10"));
+        EXPECT_EQ(sheet.text(QStringLiteral("D") + row), QStringLiteral("20"));
+        EXPECT_EQ(sheet.text(QStringLiteral("E") + row), QStringLiteral("30"));
+        EXPECT_TRUE(sheet.merges.contains(QStringLiteral("A%1:B%1").arg(row)));
+    }
+}
+
+TEST_F(ReportEngineTest, SubstitutedValuesFollowTheNumberRuleOfTheLocale)
+{
+    struct Case
+    {
+        QVariant value;
+        const char* kind;
+        const char* stored;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("12"), "number", "12"},
+        {QStringLiteral("12,5"), "number", "12.5"},
+        {QVariant(12.5), "number", "12.5"},
+        {QVariant(7), "number", "7"},
+        {QStringLiteral("-3"), "number", "-3"},
+        {QStringLiteral("12.5"), "text", "12.5"},
+        {QStringLiteral("12 кг"), "text", "12 кг"},
+        {QStringLiteral("=1+2"), "text", "=1+2"},
+        {QStringLiteral("007"), "text", "007"},
+        {QStringLiteral("1234567890123456"), "text", "1234567890123456"},
+        {QDate(2026, 3, 1), "text", "01.03.2026"},
+    };
+    ASSERT_EQ(engine.SelectBand(QStringLiteral("#C3#")), 1);
+    for (const Case& c : cases) {
+        engine.SetPlaceholder(0, QStringLiteral("#C#"), c.value);
+        ASSERT_EQ(engine.OutputBand(1), 1);
+    }
+    const ReadSheet sheet = saveAndRead();
+    for (int i = 0; i < cases.size(); ++i) {
+        const QString ref = QStringLiteral("C") + QString::number(i + 1);
+        EXPECT_EQ(sheet.kind(ref), QString::fromUtf8(cases[i].kind)) << cases[i].stored;
+        EXPECT_EQ(sheet.text(ref), QString::fromUtf8(cases[i].stored));
+    }
+}
+
+TEST_F(ReportEngineTest, TemplateRowsBelowTheLastOutputRowStayAsTheyWere)
+{
+    outputHead();
+    ASSERT_EQ(engine.SelectBand(QStringLiteral("#ROW#")), 1);
+    engine.RowValues[0] = 1;
+    engine.RowValues[1] = QStringLiteral("Иванов И. И.");
+    ASSERT_EQ(engine.OutputRow(2), 2);
+    EXPECT_EQ(engine.OutputRowNumber(), 5);
+    const ReadSheet sheet = saveAndRead();
+    EXPECT_EQ(sheet.text("B4"), QStringLiteral("Иванов И. И."));
+    // Rows 5 on are the template's, in their own columns, markers included.
+    EXPECT_EQ(sheet.text("A5"), QStringLiteral("#C3#"));
+    EXPECT_EQ(sheet.text("B9"), QStringLiteral("Исполнитель ____________________"));
+    EXPECT_EQ(sheet.text("B10"), QStringLiteral("Строка шаблона под отчетом остается как есть"));
+    EXPECT_TRUE(sheet.merges.contains(QStringLiteral("B9:D9")));
+    EXPECT_TRUE(sheet.merges.contains(QStringLiteral("B10:F10")));
+    EXPECT_DOUBLE_EQ(sheet.heights.value(9), 24);
+}
+
+TEST_F(ReportEngineTest, RowValuesLandFromColumnAAsNumbersOrText)
+{
+    const QString longText = QString(1000, QChar(u'ж'));
+    ASSERT_EQ(engine.SelectBand(QStringLiteral("#ROW#")), 1);
+    engine.RowValues[0] = 42;
+    engine.RowValues[1] = longText;
+    engine.RowValues[2] = QStringLiteral("=HYPERLINK(\"http://example\")");
+    engine.RowValues[3] = 2.25;
+    engine.RowValues[4] = QStringLiteral("<b>&amp;</b>");
+    ASSERT_EQ(engine.OutputRow(5), 5);
+    // A row band written twice: the second row starts where the first ended.
+    engine.RowValues[0] = 43;
+    ASSERT_EQ(engine.OutputRow(1), 1);
+    const ReadSheet sheet = saveAndRead();
+    EXPECT_EQ(sheet.kind("A1"), QStringLiteral("number"));
+    EXPECT_EQ(sheet.text("A1"), QStringLiteral("42"));
+    EXPECT_EQ(sheet.text("B1"), longText);
+    EXPECT_EQ(sheet.kind("C1"), QStringLiteral("text"));
+    EXPECT_EQ(sheet.text("C1"), QStringLiteral("=HYPERLINK(\"http://example\")"));
+    EXPECT_EQ(sheet.text("D1"), QStringLiteral("2.25"));
+    EXPECT_EQ(sheet.text("E1"), QStringLiteral("<b>&amp;</b>"));
+    EXPECT_EQ(sheet.text("A2"), QStringLiteral("43"));
+    EXPECT_EQ(sheet.kind("B2"), QStringLiteral("empty")); // styled, no value
+}
+
+TEST_F(ReportEngineTest, TheResultKeepsTheOtherSheetsAndThePrintSetup)
+{
+    outputHead();
+    engine.SaveResult(resultPath);
+    const ReadBook book = ReadXlsx(resultPath);
+    EXPECT_EQ(book.sheetNames, (QStringList{QStringLiteral("Отчет"), QStringLiteral("Справка")}));
+    EXPECT_EQ(book.sheets.value(1).text("A1"),
+              QStringLiteral("Второй лист шаблона переходит в отчет без изменений"));
+    EXPECT_TRUE(book.workbookXml.contains(QStringLiteral("_xlnm.Print_Area")));
+    EXPECT_TRUE(book.workbookXml.contains(QStringLiteral("_xlnm.Print_Titles")));
+    const QString sheetXml = book.sheets.value(0).sheetXml;
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("orientation=\"landscape\"")));
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("fitToPage=\"1\"")));
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("<pageMargins left=\"0.5\"")));
+}
+
+TEST_F(ReportEngineTest, ABandWithRowsMergedDownwardsKeepsTheMerge)
+{
+    outputHead();
+    ASSERT_EQ(engine.SelectBand(QStringLiteral("#TWO#")), 2);
+    engine.SetPlaceholder(0, QStringLiteral("#NAME#"), QStringLiteral("Петров"));
+    engine.SetPlaceholder(1, QStringLiteral("#VALUE#"), QStringLiteral("5"));
+    engine.SetPlaceholder(2, QStringLiteral("#NOTE#"), QStringLiteral("без замечаний"));
+    engine.SetPlaceholder(3, QStringLiteral("#MISSING#"), QStringLiteral("x"));
+    EXPECT_EQ(engine.OutputBand(4), 3);
+    const ReadSheet sheet = saveAndRead();
+    EXPECT_EQ(sheet.text("A4"), QStringLiteral("Петров"));
+    EXPECT_EQ(sheet.kind("C4"), QStringLiteral("number"));
+    EXPECT_EQ(sheet.text("C5"), QStringLiteral("без замечаний"));
+    EXPECT_TRUE(sheet.merges.contains(QStringLiteral("A4:B5")));
+    // The template's merge of rows 6-7 (B6:C7) was overwritten by the written rows 4-5 only; the
+    // template's own rows 6 and 7 are still there below.
+    EXPECT_TRUE(sheet.merges.contains(QStringLiteral("B6:C7")));
+}
+
+TEST_F(ReportEngineTest, AMissingTemplateIsReportedAndNothingIsSaved)
+{
+    const QString missing = folder.file("templates/none.xlsx");
+    EXPECT_TRUE(engine.OpenTemplate(missing, resultPath));
+    EXPECT_EQ(prompts.errors, QStringList{QStringLiteral("Ошибка при открытии файла шаблона ") + missing});
+    EXPECT_EQ(engine.SelectBand(QStringLiteral("#HEAD#")), 0);
+    EXPECT_THROW(engine.SaveResult(resultPath), std::exception);
+    EXPECT_FALSE(QFile::exists(resultPath));
+}
+
+TEST_F(ReportEngineTest, ANonPackageTemplateIsReported)
+{
+    folder.writeFile(QStringLiteral("templates/broken.xlsx"), "not a zip");
+    EXPECT_TRUE(engine.OpenTemplate(folder.file("templates/broken.xlsx"), resultPath));
+    EXPECT_EQ(prompts.errors.size(), 1);
+}
+
+TEST(ReportPathTest, ResultNamesDropForbiddenCharactersAndStayInTheReportsFolder)
+{
+    TestProgramFolder folder;
+    ScriptedPrompts prompts;
+    TFormReportXls2k engine(prompts);
+    struct Case
+    {
+        const char* title;
+        const char* subfolder;
+        const char* expected; // below the program folder
+    };
+    for (const Case& c :
+         {Case{"Отчет \"ПГ\" за 01.01.2026?", "", "reports/Отчет ПГ за 01.01.2026.xlsx"},
+          Case{"A*B+C<D=E>F|G", "", "reports/ABCDEFG.xlsx"},
+          Case{"Ёлка ё — №1", "", "reports/Ёлка ё  1.xlsx"},
+          Case{"../../etc/passwd", "", "reports/etc/passwd.xlsx"},
+          Case{"Итоги", "..\\..\\tmp", "reports/tmp/Итоги.xlsx"},
+          Case{"/abs/path", "", "reports/abs/path.xlsx"}, Case{"Свод", "Формы", "reports/Формы/Свод.xlsx"}}) {
+        const QString path =
+            engine.ResultPath(QString::fromUtf8(c.title), false, QString::fromUtf8(c.subfolder));
+        EXPECT_EQ(path, folder.file(QString::fromUtf8(c.expected))) << c.title;
+        EXPECT_TRUE(QFileInfo(QFileInfo(path).absolutePath()).isDir()) << c.title;
+    }
+}
+
+TEST(ReportPathTest, TheIniFileNamesOtherPathsAndStoresThemOnRequest)
+{
+    TestProgramFolder folder;
+    ScriptedPrompts prompts;
+    TFormReportXls2k engine(prompts);
+    const QString own = folder.file("elsewhere/own.xlsx");
+    folder.writeFile(QStringLiteral("Orvela.ini"), ("[ReportXls]\ncard=" + own + "\n").toUtf8());
+    EXPECT_EQ(engine.TemplatePath(QStringLiteral("card"), false), own);
+    EXPECT_TRUE(QFileInfo(folder.file("elsewhere")).isDir());
+
+    const QString stored = engine.TemplatePath(QStringLiteral("card_mee"), true, QStringLiteral("mee"));
+    EXPECT_EQ(stored, folder.file("templates/mee/card_mee.xlsx"));
+    QFile ini(folder.file("Orvela.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("card_mee="));
+}
+
+TEST(ReportPathTest, OverwriteQuestionAnswers)
+{
+    TestProgramFolder folder;
+    folder.writeFile(QStringLiteral("reports/old.xlsx"), "x");
+    const QString existing = folder.file("reports/old.xlsx");
+    struct Case
+    {
+        int kind;
+        ReportPrompts::Answer answer;
+        bool asked;
+        bool goOn;
+        QString result;
+    };
+    const QString before = QStringLiteral("before");
+    for (const Case& c :
+         {Case{0, ReportPrompts::Yes, true, true, before}, Case{0, ReportPrompts::No, true, false, existing},
+          Case{0, ReportPrompts::Cancel, true, false, QString()},
+          Case{1, ReportPrompts::Cancel, false, true, before},
+          Case{2, ReportPrompts::Yes, false, false, existing},
+          Case{3, ReportPrompts::Yes, false, false, QString()}}) {
+        ScriptedPrompts prompts;
+        prompts.answer = c.answer;
+        TFormReportXls2k engine(prompts);
+        bool goOn = true;
+        QString result = before;
+        engine.ConfirmOverwrite(existing, goOn, result, c.kind);
+        EXPECT_EQ(!prompts.asked.isEmpty(), c.asked) << c.kind << ' ' << c.answer;
+        EXPECT_EQ(goOn, c.goOn) << c.kind << ' ' << c.answer;
+        EXPECT_EQ(result, c.result) << c.kind << ' ' << c.answer;
+    }
+    ScriptedPrompts prompts;
+    TFormReportXls2k engine(prompts);
+    bool goOn = true;
+    QString result;
+    engine.ConfirmOverwrite(existing, goOn, result, 0);
+    EXPECT_EQ(
+        prompts.asked.value(0),
+        QStringLiteral("Внимание!|Данный отчет уже существует:\r\n") + existing +
+            QStringLiteral("\r\nДа (Yes) - сформировать отчет заново.\r\nНет (No) - открыть существующий."
+                           "\r\nОтмена (Cancel) - отменить операцию."));
+    // No question for a file that is not there, or when the caller already stopped.
+    prompts.asked.clear();
+    goOn = true;
+    engine.ConfirmOverwrite(folder.file("reports/new.xlsx"), goOn, result, 0);
+    goOn = false;
+    engine.ConfirmOverwrite(existing, goOn, result, 0);
+    EXPECT_TRUE(prompts.asked.isEmpty());
+}
+
+} // namespace

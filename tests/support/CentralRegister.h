@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+class PgServer;
+
+// Opens a connection of its own to the test's PostgreSQL server and gives it the central register
+// stand-in (data/central/person_register.sql) with a few insured persons:
+//   - "СМИРНОВА АННА ПЕТРОВНА", plain policy number 1234567890, working, female;
+//   - "КОВАЛЕВ ИГОРЬ", unified policy 7750000012345678, not working, male;
+//   - "ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ", certificate number 123456 series АБВ.
+// False (with the error) when the schema could not be made.
+bool FillCentralRegister(const PgServer& server, const QString& connectionName, QString& error);
