@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <libxml/xmlreader.h>
@@ -171,6 +172,19 @@ public:
         return result == 1;
     }
 
+    // The node after the current one's subtree (its end tag included), read but not reported.
+    bool next()
+    {
+        const int result = xmlTextReaderNext(m_reader);
+        if ((result <= 0 || !m_error.isEmpty()) && m_input.mislabelled())
+            fail(QStringLiteral("файл объявлен в кодировке Windows-1251, но записан в UTF-8"));
+        if (result < 0 || !m_error.isEmpty())
+            fail(m_error.isEmpty() ? QStringLiteral("неверный формат") : m_error);
+        if (result == 1 && type() == XML_READER_TYPE_DOCUMENT_TYPE)
+            fail(QStringLiteral("документ содержит объявление DOCTYPE, которого не бывает в файлах обмена"));
+        return result == 1;
+    }
+
     [[noreturn]] void fail(const QString& reason) const
     {
         throw Error(QStringLiteral("Ошибка чтения XML-файла %1: %2").arg(m_fileName, reason));
@@ -178,6 +192,9 @@ public:
 
     int type() const { return xmlTextReaderNodeType(m_reader); }
     QString name() const { return fromXml(xmlTextReaderConstName(m_reader)); }
+    // The name as the parser's dictionary holds it: one pointer for every element of that name.
+    const xmlChar* internedName() const { return xmlTextReaderConstName(m_reader); }
+    int depth() const { return xmlTextReaderDepth(m_reader); }
     QString value() const { return fromXml(xmlTextReaderConstValue(m_reader)); }
     bool isEmptyElement() const { return xmlTextReaderIsEmptyElement(m_reader) == 1; }
     long offset() const { return xmlTextReaderByteConsumed(m_reader); }
@@ -326,6 +343,7 @@ void TSXmlOVReader::scan()
     int valueColumn = -1;
     QString createTime;
     QSet<QString> headerSeen;
+    bool skipRecord = false;
 
     auto createTable = [&] {
         m_table.addColumn(AttrColumn);
@@ -355,6 +373,8 @@ void TSXmlOVReader::scan()
             }
             if (m_recordCount == 2 && !tableCreated)
                 createTable();
+            // The columns are known: later records are only counted (the load reads them).
+            skipRecord = tableCreated;
         } else if (inRecord && !tableCreated && path.depth() == m_recordDepth + 1) {
             if (m_table.hasField(name))
                 pull.fail(QStringLiteral("элемент %1 повторяется в записи 1").arg(name));
@@ -400,12 +420,21 @@ void TSXmlOVReader::scan()
     };
 
     int nodes = 0;
-    while (pull.read()) {
+    bool skipped = false;
+    while (skipped ? pull.next() : pull.read()) {
+        skipped = false;
         const int type = pull.type();
         if (type == XML_READER_TYPE_ELEMENT) {
             const bool empty = pull.isEmptyElement();
             open(pull.name());
-            if (empty)
+            if (skipRecord) {
+                skipRecord = false;
+                inRecord = false;
+                path.pop();
+                skipped = !empty;
+                if (empty)
+                    continue;
+            } else if (empty)
                 close();
         } else if (type == XML_READER_TYPE_END_ELEMENT) {
             close();
@@ -484,14 +513,34 @@ bool TSXmlOVReader::ForEachRecord(const RecordVisitor& visit)
     QVector<QString> row;
     QVector<bool> present;
 
-    auto close = [&] {
-        if (inRecord && path.depth() == m_recordDepth) {
-            inRecord = false;
-            ++read;
-            stopped = !visit(read, row);
-        }
-        valueColumn = -1;
+    // Inside a record only the depth below the record element matters: no path is built for its
+    // values, and a value element's column is found once per name (the parser interns the names).
+    int innerDepth = 0;
+    QHash<const xmlChar*, int> columnOfName;
+    auto endRecord = [&] {
+        inRecord = false;
+        ++read;
+        stopped = !visit(read, row);
         path.pop();
+    };
+    auto valueElement = [&] {
+        const xmlChar* interned = pull.internedName();
+        auto known = columnOfName.constFind(interned);
+        int column = known == columnOfName.constEnd() ? -1 : *known;
+        if (known == columnOfName.constEnd()) {
+            const QString name = pull.name();
+            column = m_table.fieldIndex(name);
+            if (column < 0 || column == attrColumn)
+                throw Error(
+                    QStringLiteral("Запись %1 файла %2 содержит элемент %3, которого нет в первой записи")
+                        .arg(read + 1)
+                        .arg(m_fileName, name));
+            columnOfName.insert(interned, column);
+        }
+        if (present[column])
+            pull.fail(QStringLiteral("элемент %1 повторяется в записи %2").arg(pull.name()).arg(read + 1));
+        present[column] = true;
+        return column;
     };
 
     int nodes = 0;
@@ -499,31 +548,38 @@ bool TSXmlOVReader::ForEachRecord(const RecordVisitor& visit)
         const int type = pull.type();
         if (type == XML_READER_TYPE_ELEMENT) {
             const bool empty = pull.isEmptyElement();
-            const QString name = pull.name();
-            path.push(name);
             valueColumn = -1;
-            if (path.text() == m_recordPath) {
-                row = QVector<QString>(m_table.fieldCount());
-                present = QVector<bool>(m_table.fieldCount());
-                const QString attributes = pull.attributes();
-                if (!attributes.isEmpty())
-                    row[attrColumn] = attributes;
-                inRecord = true;
-            } else if (inRecord && path.depth() == m_recordDepth + 1) {
-                valueColumn = m_table.fieldIndex(name);
-                if (valueColumn < 0 || valueColumn == attrColumn)
-                    throw Error(QStringLiteral("Запись %1 файла %2 содержит элемент %3, которого нет в "
-                                               "первой записи")
-                                    .arg(read + 1)
-                                    .arg(m_fileName, name));
-                if (present[valueColumn])
-                    pull.fail(QStringLiteral("элемент %1 повторяется в записи %2").arg(name).arg(read + 1));
-                present[valueColumn] = true;
+            if (inRecord) {
+                if (++innerDepth == 1)
+                    valueColumn = valueElement();
+                if (empty) {
+                    --innerDepth;
+                    valueColumn = -1;
+                }
+            } else {
+                path.push(pull.name());
+                if (path.text() == m_recordPath) {
+                    row = QVector<QString>(m_table.fieldCount());
+                    present = QVector<bool>(m_table.fieldCount());
+                    const QString attributes = pull.attributes();
+                    if (!attributes.isEmpty())
+                        row[attrColumn] = attributes;
+                    inRecord = true;
+                    innerDepth = 0;
+                    if (empty)
+                        endRecord();
+                } else if (empty) {
+                    path.pop();
+                }
             }
-            if (empty)
-                close();
         } else if (type == XML_READER_TYPE_END_ELEMENT) {
-            close();
+            valueColumn = -1;
+            if (!inRecord)
+                path.pop();
+            else if (innerDepth == 0)
+                endRecord();
+            else
+                --innerDepth;
         } else if (isText(type) && valueColumn >= 0) {
             row[valueColumn] += pull.value();
             if (row[valueColumn].size() > MaxValueLength)
