@@ -45,6 +45,21 @@ bool containsText(const QStringList& items, const QString& text)
 
 using Result = std::optional<ComplCheckFailure>;
 
+// A date the card must have: the failure when it is empty (the given message) or not a date.
+Result requireDate(const QString& text, const QString& emptyMessage, int page, const char* control,
+                   QDate& date)
+{
+    switch (readDate(text, date)) {
+    case DateState::Empty:
+        return failure(emptyMessage, page, control);
+    case DateState::Unreadable:
+        return failure(ComplSaveError, page, control);
+    case DateState::Valid:
+        break;
+    }
+    return {};
+}
+
 Result checkFacility(ComplCardValues& v, const ComplDirectory& directory)
 {
     v.lpuNpp.clear();
@@ -135,14 +150,9 @@ Result checkReasons(const ComplCardValues& v)
 
 Result checkRegistrationDate(const ComplCardValues& v, const ComplCheckContext& context, QDate& inDat)
 {
-    switch (readDate(v.inDat, inDat)) {
-    case DateState::Empty:
-        return failure(QStringLiteral("Не указана дата обращения"), cpGeneral, "EditInDat");
-    case DateState::Unreadable:
-        return failure(ComplSaveError, cpGeneral, "EditInDat");
-    case DateState::Valid:
-        break;
-    }
+    if (Result r =
+            requireDate(v.inDat, QStringLiteral("Не указана дата обращения"), cpGeneral, "EditInDat", inDat))
+        return r;
     if (inDat > context.today)
         return failure(QStringLiteral("Дата обращения не может быть больше текущей"), cpGeneral, "EditInDat");
     return {};
@@ -180,25 +190,15 @@ Result checkLawsuit(const ComplCardValues& v, const QDate& inDat, const ComplChe
                                       "застрахованного или прокуратуры."),
                        cpComplaint, "ComboBoxCres2");
     QDate filed;
-    switch (readDate(v.actIn, filed)) {
-    case DateState::Empty:
-        return failure(QStringLiteral("Не указана дата подачи иска"), cpComplaint, "EditActIn");
-    case DateState::Unreadable:
-        return failure(ComplSaveError, cpComplaint, "EditActIn");
-    case DateState::Valid:
-        break;
-    }
+    if (Result r = requireDate(v.actIn, QStringLiteral("Не указана дата подачи иска"), cpComplaint,
+                               "EditActIn", filed))
+        return r;
     if (v.cres22 != 0 && v.cres22 != 1)
         return {};
     QDate decided;
-    switch (readDate(v.actOut, decided)) {
-    case DateState::Empty:
-        return failure(QStringLiteral("Не указана дата рассмотрения иска в суде"), cpComplaint, "EditActOut");
-    case DateState::Unreadable:
-        return failure(ComplSaveError, cpComplaint, "EditActOut");
-    case DateState::Valid:
-        break;
-    }
+    if (Result r = requireDate(v.actOut, QStringLiteral("Не указана дата рассмотрения иска в суде"),
+                               cpComplaint, "EditActOut", decided))
+        return r;
     if (filed > decided)
         return failure(QStringLiteral("Дата подачи иска не может быть позже даты его рассмотрения"),
                        cpComplaint, "EditActOut");

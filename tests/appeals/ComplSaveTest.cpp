@@ -25,6 +25,15 @@ protected:
                                guid, Today2025());
     }
 
+    // The appeals on the connection with a new row of the local workplace being inserted.
+    void openNewRow(DataSet& rows)
+    {
+        rows.setSql(QStringLiteral("select * from compl"));
+        rows.open();
+        rows.insert();
+        rows.setFieldValue(QStringLiteral("guid_"), guid);
+    }
+
     QList<int> numbers(const QString& guid)
     {
         QList<int> result;
@@ -54,10 +63,7 @@ TEST_F(ComplSaveTest, NumbersCountPerWorkplaceAndCurrentYear)
 TEST_F(ComplSaveTest, ARowWithANumberKeepsIt)
 {
     DataSet rows(db.dm().LocalConnection);
-    rows.setSql(QStringLiteral("select * from compl"));
-    rows.open();
-    rows.insert();
-    rows.setFieldValue(QStringLiteral("guid_"), guid);
+    openNewRow(rows);
     EXPECT_EQ(PostComplRecord(rows, {{QStringLiteral("in_numb"), QStringLiteral("17")}}, guid, Today2025()),
               0);
     EXPECT_EQ(numbers(guid), QList<int>{17});
@@ -66,10 +72,7 @@ TEST_F(ComplSaveTest, ARowWithANumberKeepsIt)
 TEST_F(ComplSaveTest, AFailedWriteKeepsNothingAndTheRowStaysOpen)
 {
     DataSet rows(db.dm().LocalConnection);
-    rows.setSql(QStringLiteral("select * from compl"));
-    rows.open();
-    rows.insert();
-    rows.setFieldValue(QStringLiteral("guid_"), guid);
+    openNewRow(rows);
     // A date column given text that is not a date fails the write.
     EXPECT_THROW(
         PostComplRecord(rows, {{QStringLiteral("act_in"), QStringLiteral("99.99.9999")}}, guid, Today2025()),

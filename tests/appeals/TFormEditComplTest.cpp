@@ -297,6 +297,25 @@ TEST_F(CardTest, YesToTheClosingQuestionSavesOrKeepsTheCard)
     EXPECT_EQ(activeCard(), card);
 }
 
+TEST_F(CardTest, TheRegisterClosesOnlyAfterItsCard)
+{
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    typeInto(card->EditDName, QStringLiteral("волков"));
+    auto* registerWindow = qobject_cast<QMdiSubWindow*>(reg->parentWidget());
+    ASSERT_TRUE(registerWindow);
+    run.messages().answer(QMessageBox::Cancel);
+    EXPECT_FALSE(registerWindow->close());
+    EXPECT_EQ(run.messages().texts(), QStringList{TFormEditCompl::CloseQuestion});
+    EXPECT_TRUE(reg->isVisible());
+    EXPECT_TRUE(card->isVisible());
+
+    run.messages().answer(QMessageBox::No);
+    EXPECT_TRUE(registerWindow->close());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main().ChildWindows().isEmpty());
+}
+
 // How the controls follow the kind, the mode and the complaint's result.
 TEST_F(CardTest, DependentControlsFollowKindModeAndResult)
 {
