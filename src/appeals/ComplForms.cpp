@@ -533,7 +533,7 @@ private:
             throw Error(QString::fromUtf8(sqlite3_errmsg(handle)));
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
         for (int i = 0; i < positional.occurrences.size(); ++i)
-            bind(raw, i + 1, SqlValue(names.param(positional.occurrences[i])));
+            BindSqliteValue(raw, i + 1, SqlValue(names.param(positional.occurrences[i])));
 
         const int keys = int(m_keys.size());
         QByteArray key(keys * 9, Qt::Uninitialized);
@@ -574,33 +574,6 @@ private:
         if (result != SQLITE_DONE)
             throw Error(QString::fromUtf8(sqlite3_errmsg(handle)));
         return true;
-    }
-
-    static void bind(sqlite3_stmt* statement, int index, const QVariant& value)
-    {
-        switch (value.typeId()) {
-        case QMetaType::UnknownType:
-            sqlite3_bind_null(statement, index);
-            return;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            sqlite3_bind_int64(statement, index, value.toLongLong());
-            return;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            sqlite3_bind_double(statement, index, value.toDouble());
-            return;
-        default:
-            if (value.isNull()) {
-                sqlite3_bind_null(statement, index);
-                return;
-            }
-            const QByteArray text = value.toString().toUtf8();
-            sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
     }
 
     void insertGroups(const QString& table, int columns)
