@@ -418,4 +418,55 @@ TEST_F(ComplListReportsTest, AgeAndSexCountTheIdentifiedByGroupAndTheOthersByRea
               QStringLiteral("7"));
 }
 
+TEST_F(ComplListReportsTest, TheRepresentativesExpertiseAndJustifiedListsWriteTheirOwnColumns)
+{
+    addAppeal({{"in_dat", "2024-03-05"},
+               {"in_numb", 7},
+               {"d_name", "иванов иван"},
+               {"d_addr", "г. ТВЕРЬ, ул. ленина"},
+               {"d_smo", "Альфа"},
+               {"d_npol", "123"},
+               {"c_type", 0},
+               {"c_mode", 1},
+               {"c_valid", 1},
+               {"cres", 2},
+               {"cres_3", "Отказано"},
+               {"argument", " Очередь "},
+               {"Lpu", "ГБ 1"},
+               {"LpuSpec", "Терапия"},
+               {"LpuDoct", "Сидоров"},
+               {"represent", 1},
+               {"cres_note", "Примечание"},
+               {"cres_1_2", "ЭКМП 01.03"},
+               {"cr_7", 1},
+               {"ForRprtDate", "2024-03-05 00:00:00"},
+               {"Terr", "Центр"}});
+    addAppeal({{"in_dat", "2024-03-06"}, {"d_name", "Не представлен"}, {"c_type", 3}, {"represent", 0}});
+
+    ReadSheet sheet = build(request(8, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+    int row = firstListRow(sheet);
+    EXPECT_EQ(cell(sheet, 1, row), QStringLiteral("Иванов Иван. Г. Тверь, Ул. Ленина"));
+    EXPECT_EQ(cell(sheet, 2, row), QStringLiteral("Альфа. 123"));
+    EXPECT_EQ(cell(sheet, 3, row), QStringLiteral("Жалоба. Очередь"));
+    EXPECT_EQ(cell(sheet, 4, row), QStringLiteral("ГБ 1, Терапия, Сидоров"));
+    EXPECT_EQ(cell(sheet, 5, row), QStringLiteral("Не удовлетворена. Отказано"));
+    EXPECT_EQ(cell(sheet, 6, row), QStringLiteral("Примечание"));
+    EXPECT_NE(cell(sheet, 1, row + 1), QStringLiteral("Не представлен. "));
+
+    sheet = build(request(13, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+    row = firstListRow(sheet);
+    EXPECT_EQ(cell(sheet, 1, row), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(cell(sheet, 2, row), QStringLiteral("7"));
+    EXPECT_EQ(cell(sheet, 6, row), QStringLiteral("ЭКМП 01.03"));
+    EXPECT_EQ(cell(sheet, 7, row), QStringLiteral("Центр"));
+
+    ComplReportRequest justified = request(12, QDate(2024, 3, 1), QDate(2024, 4, 1));
+    justified.reasons = QStringLiteral("7");
+    sheet = build(justified);
+    row = firstListRow(sheet);
+    EXPECT_EQ(cell(sheet, 1, row), QStringLiteral("иванов иван"));
+    EXPECT_EQ(cell(sheet, 8, row), QStringLiteral("Качество медицинской помощи\n"));
+    EXPECT_EQ(cell(sheet, 10, row), QStringLiteral("ГБ 1"));
+}
+
 } // namespace
