@@ -469,4 +469,33 @@ TEST_F(ComplListReportsTest, TheRepresentativesExpertiseAndJustifiedListsWriteTh
     EXPECT_EQ(cell(sheet, 10, row), QStringLiteral("ГБ 1"));
 }
 
+// A progress display whose user presses "Прервать (F10)" at the first step, recording its texts.
+class StoppingProgress : public NullProgress
+{
+public:
+    void Start(int, const QString& text) override { texts << text; }
+    void Step(bool) override { SetStopFlag(true); }
+    QStringList texts;
+};
+
+TEST_F(ComplListReportsTest, StoppingTheReportSavesNothing)
+{
+    addAppeal({{"in_dat", "2024-03-05"}, {"d_name", "Первый"}, {"c_type", 3}});
+    addAppeal({{"in_dat", "2024-03-06"}, {"d_name", "Второй"}, {"c_type", 3}});
+    for (int number : {1, 2}) {
+        SetStopFlag(false);
+        const ComplReportRequest list = request(number, QDate(2024, 3, 1), QDate(2024, 4, 1));
+        TFormReportXls2k engine(prompts);
+        const ComplReportFiles files = ComplReportFilesFor(engine, list);
+        StoppingProgress progress;
+        EXPECT_EQ(RunComplReport(engine, list, files, progress), ComplReportOutcome::Stopped);
+        EXPECT_FALSE(QFile::exists(files.result));
+        ASSERT_FALSE(progress.texts.isEmpty());
+        EXPECT_EQ(progress.texts.first(),
+                  ComplReportTitle(list, BuildComplReportConditions(list)) +
+                      (number == 1 ? QStringLiteral(" (1/2)") : QStringLiteral(" (2/2)")));
+    }
+    SetStopFlag(false);
+}
+
 } // namespace
