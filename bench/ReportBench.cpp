@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <ctime>
+#include <string>
 
 namespace {
 
@@ -33,8 +35,16 @@ QStringList allWorkplaces()
     return keys;
 }
 
-// The milliseconds one report takes, from its queries to the saved file.
-double timeReport(int number, const QDate& begin, const QDate& end)
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// One report from its queries to the saved file: "<name>_ms" the time it took and "<name>_cpu_ms"
+// the processor time it used (what the time would be on an otherwise idle machine).
+void timeReport(const char* name, int number, const QDate& begin, const QDate& end)
 {
     ComplReportRequest request;
     request.number = number;
@@ -47,9 +57,12 @@ double timeReport(int number, const QDate& begin, const QDate& end)
     NullProgress progress;
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuMs();
     if (RunComplReport(engine, request, files, progress) != ComplReportOutcome::Saved)
         std::fprintf(stderr, "report %d was not saved\n", number);
-    return timer.nsecsElapsed() / 1e6;
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    print((std::string(name) + "_ms").c_str(), elapsed, "ms");
+    print((std::string(name) + "_cpu_ms").c_str(), cpuMs() - cpuStart, "ms");
 }
 
 // The end of a period from `begin` holding about `appeals` appeals by registration date.
@@ -71,10 +84,10 @@ void RunReportBenchmarks(int year)
 {
     const QDate begin(year, 1, 1);
     const QDate end(year + 1, 1, 1);
-    print("report.pg1_1_ms", timeReport(2, begin, end), "ms");
-    print("report.pg1_2_ms", timeReport(3, begin, end), "ms");
-    print("report.pg2_3_ms", timeReport(6, begin, end), "ms");
+    timeReport("report.pg1_1", 2, begin, end);
+    timeReport("report.pg1_2", 3, begin, end);
+    timeReport("report.pg2_3", 6, begin, end);
     const QDate listBegin(year, 3, 1);
-    print("report.rep1_ms", timeReport(1, listBegin, periodEnd(listBegin, 100000)), "ms");
+    timeReport("report.rep1", 1, listBegin, periodEnd(listBegin, 100000));
     print("report.peak_rss_mb", peakRssMb(), "MB");
 }

@@ -1,11 +1,26 @@
 #include "appeals/ComplForms.h"
 
 #include "framework/Connections.h"
+#include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
+#include "framework/SqlText.h"
+#include "framework/SqliteHandle.h"
+#include "framework/sDate.h"
+#include "shell/Schema.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -424,6 +439,201 @@ QVector<QVariant> firstRow(const QString& sql, const ComplReportRequest& request
     return values;
 }
 
+// The sums of a form's query over its appeals grouped by everything the conditions read: the
+// appeals are read once, forward, and counted per distinct combination of those columns; the
+// rows' sums then run over the few combinations instead of every appeal.
+class GroupedSums
+{
+public:
+    GroupedSums(const QSqlDatabase& db, const FormQuery& query, const QList<FormRow>& rows)
+        : m_db(db), m_query(query), m_rows(rows)
+    {
+        QSet<QString> columns;
+        for (const QString& column : TableColumns(db, QStringLiteral("compl")))
+            columns.insert(column.toLower());
+        for (const ReportSum& column : query.columns) {
+            collectKeys(column.condition, columns);
+            if (column.isAmount() && !m_amounts.contains(column.value))
+                m_amounts << column.value;
+        }
+        for (const FormRow& row : rows) {
+            collectKeys(row.condition, columns);
+            collectKeys(row.reasons, columns);
+        }
+    }
+
+    // The values of every row's sums in row order; false when a key column holds text, which the
+    // grouping does not cover (the caller then sums over the appeals themselves).
+    bool compute(const QString& from, const ComplReportRequest& request,
+                 const ComplReportConditions& conditions, QVector<QVariant>& values)
+    {
+        if (m_keys.isEmpty() || !readGroups(from, request, conditions))
+            return false;
+        const QString table = QStringLiteral("temp.orvela_form_groups");
+        QSqlQuery sql(m_db);
+        auto run = [&sql](const QString& statement) {
+            if (!sql.exec(statement))
+                throw Error(sql.lastError().text());
+        };
+        run(QStringLiteral("drop table if exists ") + table);
+        QStringList names = m_keys;
+        names << QStringLiteral("n_");
+        for (int i = 0; i < m_amounts.size(); ++i)
+            names << QStringLiteral("a_%1").arg(i);
+        run(QStringLiteral("create table ") + table + QStringLiteral(" (") +
+            names.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        struct Drop
+        {
+            QSqlQuery& sql;
+            QString table;
+            ~Drop() { sql.exec(QStringLiteral("drop table if exists ") + table); }
+        } drop{sql, table};
+        insertGroups(table, int(names.size()));
+        values = sumsOverGroups(table);
+        return true;
+    }
+
+private:
+    struct Group
+    {
+        QVector<QVariant> keys;
+        qint64 count = 0;
+        QVector<double> amounts;
+    };
+
+    void collectKeys(const QString& text, const QSet<QString>& columns)
+    {
+        static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            const QString name = it.next().captured().toLower();
+            if ((columns.contains(name) || name == QLatin1String("smo")) && !m_keys.contains(name))
+                m_keys << name;
+        }
+    }
+
+    bool readGroups(const QString& from, const ComplReportRequest& request,
+                    const ComplReportConditions& conditions)
+    {
+        QStringList select;
+        for (const QString& key : m_keys)
+            select << (key == QLatin1String("smo") ? QStringLiteral("s.smo") : QStringLiteral("c.") + key);
+        select << m_amounts;
+        const QString sql = QStringLiteral("select ") + select.join(QStringLiteral(", ")) + from;
+
+        DataSet names(LocalConnectionName); // resolves the parameters by name
+        names.setSql(sql);
+        BindComplReportParams(names, request, conditions);
+        const PositionalSql positional = ToPositionalSql(RewriteJetCalls(sql));
+        sqlite3* handle = SqliteHandle(m_db);
+        if (!handle)
+            return false;
+        sqlite3_stmt* raw = nullptr;
+        const QByteArray text = positional.text.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+            throw Error(QString::fromUtf8(sqlite3_errmsg(handle)));
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+        for (int i = 0; i < positional.occurrences.size(); ++i)
+            BindSqliteValue(raw, i + 1, SqlValue(names.param(positional.occurrences[i])));
+
+        const int keys = int(m_keys.size());
+        QByteArray key(keys * 9, Qt::Uninitialized);
+        int result = SQLITE_ROW;
+        while ((result = sqlite3_step(raw)) == SQLITE_ROW) {
+            char* out = key.data();
+            for (int i = 0; i < keys; ++i, out += 9) {
+                const int type = sqlite3_column_type(raw, i);
+                qint64 bits = 0;
+                if (type == SQLITE_INTEGER)
+                    bits = sqlite3_column_int64(raw, i);
+                else if (type == SQLITE_FLOAT) {
+                    const double number = sqlite3_column_double(raw, i);
+                    std::memcpy(&bits, &number, sizeof bits);
+                } else if (type != SQLITE_NULL)
+                    return false;
+                out[0] = char(type);
+                std::memcpy(out + 1, &bits, sizeof bits);
+            }
+            auto it = m_index.constFind(key);
+            if (it == m_index.cend()) {
+                it = m_index.insert(key, int(m_groups.size()));
+                Group group;
+                for (int i = 0; i < keys; ++i) {
+                    const int type = sqlite3_column_type(raw, i);
+                    group.keys << (type == SQLITE_INTEGER ? QVariant(qint64(sqlite3_column_int64(raw, i)))
+                                   : type == SQLITE_FLOAT ? QVariant(sqlite3_column_double(raw, i))
+                                                          : QVariant());
+                }
+                group.amounts.resize(m_amounts.size());
+                m_groups.push_back(group);
+            }
+            Group& group = m_groups[*it];
+            ++group.count;
+            for (int i = 0; i < m_amounts.size(); ++i)
+                group.amounts[i] += sqlite3_column_double(raw, keys + i);
+        }
+        if (result != SQLITE_DONE)
+            throw Error(QString::fromUtf8(sqlite3_errmsg(handle)));
+        return true;
+    }
+
+    void insertGroups(const QString& table, int columns)
+    {
+        QStringList marks;
+        for (int i = 0; i < columns; ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery insert(m_db);
+        if (!insert.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" values (") +
+                            marks.join(QLatin1Char(',')) + QLatin1Char(')')))
+            throw Error(insert.lastError().text());
+        for (const Group& group : m_groups) {
+            int i = 0;
+            for (const QVariant& key : group.keys)
+                insert.bindValue(i++, key);
+            insert.bindValue(i++, group.count);
+            for (double amount : group.amounts)
+                insert.bindValue(i++, amount);
+            if (!insert.exec())
+                throw Error(insert.lastError().text());
+        }
+    }
+
+    QVector<QVariant> sumsOverGroups(const QString& table)
+    {
+        auto grouped = [](QString text) {
+            return text.replace(QStringLiteral("s.smo"), QStringLiteral("c.smo"));
+        };
+        QStringList sums;
+        for (const FormRow& row : m_rows) {
+            for (const ReportSum& column : m_query.columns) {
+                const QString value = column.isAmount()
+                                          ? QStringLiteral("a_%1").arg(m_amounts.indexOf(column.value))
+                                          : QStringLiteral("n_*") + rowValue(column, row);
+                sums << QStringLiteral("sum(iif((") + grouped(column.condition) + QStringLiteral(") and (") +
+                            grouped(rowTerm(row)) + QStringLiteral("),") + value + QStringLiteral(",0))");
+            }
+        }
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("select ") + sums.join(QStringLiteral(", ")) +
+                        QStringLiteral(" from ") + table + QStringLiteral(" c")))
+            throw Error(query.lastError().text());
+        QVector<QVariant> values;
+        if (query.next()) {
+            for (int i = 0; i < sums.size(); ++i)
+                values << query.value(i);
+        }
+        return values;
+    }
+
+    QSqlDatabase m_db;
+    const FormQuery& m_query;
+    const QList<FormRow>& m_rows;
+    QStringList m_keys;
+    QStringList m_amounts;
+    QHash<QByteArray, int> m_index;
+    std::vector<Group> m_groups;
+};
+
 } // namespace
 
 bool ComplFormNewLayout(const QDate& end)
@@ -486,18 +696,23 @@ QList<QVariantList> ComplFormValues(const ComplForm& form, const ComplReportRequ
     }
     const QSqlDatabase db = QSqlDatabase::database(LocalConnectionName);
     for (const FormQuery& q : form.queries) {
-        // Every row's sums side by side: one pass over the appeals of the query.
-        QStringList sums;
-        for (const FormRow& row : form.rows) {
-            for (const ReportSum& column : q.columns) {
-                sums << QStringLiteral("sum(iif((") + column.condition + QStringLiteral(") and (") +
-                            rowTerm(row) + QStringLiteral("),") + rowValue(column, row) +
-                            QStringLiteral(",0))");
+        // One pass over the appeals of the query, grouped; every row's sums over the groups.
+        QVector<QVariant> sumValues;
+        GroupedSums grouped(db, q, form.rows);
+        if (!grouped.compute(fromClause(db, q, conditions), request, conditions, sumValues)) {
+            // Text in a column the conditions read: every row's sums side by side over the appeals.
+            QStringList sums;
+            for (const FormRow& row : form.rows) {
+                for (const ReportSum& column : q.columns) {
+                    sums << QStringLiteral("sum(iif((") + column.condition + QStringLiteral(") and (") +
+                                rowTerm(row) + QStringLiteral("),") + rowValue(column, row) +
+                                QStringLiteral(",0))");
+                }
             }
+            sumValues = firstRow(QStringLiteral("select ") + sums.join(QStringLiteral(", ")) +
+                                     fromClause(db, q, conditions),
+                                 request, conditions);
         }
-        const QVector<QVariant> sumValues = firstRow(
-            QStringLiteral("select ") + sums.join(QStringLiteral(", ")) + fromClause(db, q, conditions),
-            request, conditions);
         int field = 0;
         for (QVariantList& values : rows) {
             for (const ReportSum& column : q.columns)

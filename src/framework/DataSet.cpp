@@ -831,31 +831,6 @@ int DataSet::keyPosition(const QStringList& fields, const QVariantList& values)
 
 namespace {
 
-void bindSqlite(sqlite3_stmt* statement, int index, const QVariant& value)
-{
-    if (value.isNull()) {
-        sqlite3_bind_null(statement, index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        sqlite3_bind_int64(statement, index, value.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(statement, index, value.toDouble());
-        return;
-    default: {
-        const QString text = value.toString();
-        sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-    }
-    }
-}
-
 QVariant sqliteValue(sqlite3_stmt* statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {
@@ -892,10 +867,10 @@ bool DataSet::stepRows(const QString& sql, const QVariantList& trailing, QVector
         for (const QString& name : positional.occurrences) {
             const QVariant value =
                 m_filterParams.contains(name) ? m_filterParams.value(name) : paramAt(index - 1, name);
-            bindSqlite(statement, index++, SqlValue(value));
+            BindSqliteValue(statement, index++, SqlValue(value));
         }
         for (const QVariant& value : trailing)
-            bindSqlite(statement, index++, value);
+            BindSqliteValue(statement, index++, value);
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             for (int i = 0; i < values.size(); ++i)

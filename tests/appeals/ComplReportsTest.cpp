@@ -263,3 +263,239 @@ TEST_F(ComplFormsTest, ThePolicyholderRowOfTheOldCourtFormHasItsOwnPendingCount)
 }
 
 } // namespace
+
+namespace {
+
+class ComplListReportsTest : public ComplReportsFixture
+{
+protected:
+    // The first row below the column numbers, where the list begins.
+    static int firstListRow(const ReadSheet& sheet) { return rowOf(sheet, QStringLiteral("1")) + 1; }
+
+    ReadSheet build(const ComplReportRequest& request)
+    {
+        QString path;
+        EXPECT_EQ(run(request, &path), ComplReportOutcome::Saved) << prompts.errors.join('\n').toStdString();
+        return ReadXlsx(path).sheets.value(0);
+    }
+};
+
+TEST_F(ComplListReportsTest, TheHeaderNamesWorkplaceFiltersAndPeriod)
+{
+    ComplReportRequest month = request(1, QDate(2024, 3, 1), QDate(2024, 4, 1));
+    month.filter.Terr = QStringLiteral("!");
+    month.filter.LpuServ = QStringLiteral("Хирургия");
+    month.filter.Hotline = true;
+    month.filter.StatusIndex = 2;
+    const QStringList header = ComplReportHeader(month);
+    EXPECT_EQ(header, (QStringList{"Филиал фонда", "Все с незаполненным полем территории МО.", "Хирургия.",
+                                   "Горячая линия. Работающие.", "за март 2024 г."}));
+    EXPECT_EQ(ComplReportPeriodText(QDate(2024, 3, 1), QDate(2024, 3, 15)),
+              QStringLiteral("с 01.03.2024 по 15.03.2024"));
+    month.number = 12;
+    EXPECT_EQ(ComplReportHeader(month).mid(0, 4), (QStringList{"", "", "", ""}));
+
+    const ReadSheet sheet = build(request(1, QDate(2024, 3, 1), QDate(2024, 3, 15)));
+    EXPECT_TRUE(sheet.sheetXml.contains(QStringLiteral("с 01.03.2024 по 15.03.2024")));
+    EXPECT_TRUE(sheet.sheetXml.contains(QStringLiteral("Филиал фонда")));
+}
+
+TEST_F(ComplListReportsTest, TheAppealListIsOrderedByFacilityAndDateWithItsTotals)
+{
+    addAppeal({{"in_dat", "2024-03-05"},
+               {"in_numb", 2},
+               {"d_name", "Второй"},
+               {"Lpu", "Б-больница"},
+               {"c_type", 3},
+               {"c_mode", 1},
+               {"ares_2", "Разъяснено"}});
+    addAppeal({{"in_dat", "2024-03-02"},
+               {"in_numb", 1},
+               {"d_name", "Первый"},
+               {"Lpu", "А-клиника"},
+               {"c_type", 4},
+               {"c_mode", 0},
+               {"dontrprt", QVariant()}});
+    // A complaint registered before the period counts by its reporting date; a statement on the
+    // period's end does not; a complaint marked not to be reported does not either.
+    addAppeal({{"in_dat", "2024-02-20"},
+               {"in_numb", 3},
+               {"d_name", "Жалобщик"},
+               {"Lpu", "Б-больница"},
+               {"c_type", 0},
+               {"c_mode", 1},
+               {"c_valid", 1},
+               {"cres", 0},
+               {"cres_1_1", 150.4},
+               {"ForRprtDate", "2024-03-10 00:00:00"}});
+    addAppeal({{"in_dat", "2024-04-01"}, {"d_name", "На конце"}, {"c_type", 1}});
+    addAppeal({{"in_dat", "2024-03-03"},
+               {"d_name", "Не учитывать"},
+               {"c_type", 0},
+               {"dontrprt", 1},
+               {"ForRprtDate", "2024-03-03 00:00:00"}});
+    addAppeal({{"in_dat", "2024-03-03"}, {"d_name", "Удаленный"}, {"c_type", 4}, {"deleted", 1}});
+
+    const ReadSheet sheet = build(request(1, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+    const int first = firstListRow(sheet);
+    ASSERT_GT(first, 1);
+    const QStringList names{cell(sheet, 1, first), cell(sheet, 1, first + 1), cell(sheet, 1, first + 2)};
+    EXPECT_EQ(names, (QStringList{"Первый", "Жалобщик", "Второй"}));
+    EXPECT_EQ(cell(sheet, 2, first), QStringLiteral("Предложение (устн.)"));
+    EXPECT_EQ(cell(sheet, 4, first), QStringLiteral("02.03.2024"));
+    EXPECT_EQ(cell(sheet, 6, first + 1), QStringLiteral("Удовл. в досудебном порядке. "));
+    EXPECT_EQ(cell(sheet, 6, first + 2), QStringLiteral("Разъяснено"));
+    // Totals: all, oral, written, not dealt with, dealt with, complaints considered, justified, ...
+    const int totals = first + 3;
+    QStringList values;
+    for (int row = totals; row < totals + 14; ++row)
+        values << sheet.text(QStringLiteral("H%1").arg(row));
+    EXPECT_EQ(values, (QStringList{"3", "1", "2", "1", "2", "1", "1", "1", "1", "1", "150", "0", "0", "1"}));
+}
+
+TEST_F(ComplListReportsTest, ReasonsListOnlyTheChosenReasonsAndNothingWithoutAny)
+{
+    addAppeal({{"in_dat", "2024-03-05"},
+               {"d_name", "Полис"},
+               {"c_type", 3},
+               {"cr_1", 1},
+               {"cr_1smo", "Ингосстрах"}});
+    addAppeal({{"in_dat", "2024-03-06"}, {"d_name", "Врач"}, {"c_type", 3}, {"cr_3", 1}});
+    ComplReportRequest byReason = request(11, QDate(2024, 3, 1), QDate(2024, 4, 1));
+    byReason.reasons = QStringLiteral("1");
+    byReason.reasonsCompany = QStringLiteral("Ингосстрах' or 1=1 --");
+    ReadSheet sheet = build(byReason);
+    EXPECT_EQ(cell(sheet, 0, firstListRow(sheet)), QStringLiteral("Всего обращений"))
+        << "the company is a value, never SQL";
+
+    byReason.reasonsCompany = QStringLiteral("Ингосстрах");
+    sheet = build(byReason);
+    const int row = firstListRow(sheet);
+    EXPECT_EQ(cell(sheet, 1, row), QStringLiteral("Полис"));
+    EXPECT_EQ(cell(sheet, 5, row), QStringLiteral("Обеспечение полисами СМО\n 'Ингосстрах'\n"));
+    EXPECT_EQ(cell(sheet, 0, row + 1), QStringLiteral("Всего обращений"));
+
+    byReason.reasons.clear();
+    sheet = build(byReason);
+    EXPECT_EQ(cell(sheet, 0, firstListRow(sheet)), QStringLiteral("Всего обращений"));
+}
+
+TEST_F(ComplListReportsTest, AgeAndSexCountTheIdentifiedByGroupAndTheOthersByReason)
+{
+    auto citizen = [&](const char* name, const QVariant& born, const QVariant& sex, const char* policy) {
+        addAppeal({{"in_dat", "2024-03-05"},
+                   {"d_type", 0},
+                   {"d_name", name},
+                   {"d_dr", born},
+                   {"d_pol", sex},
+                   {"d_npol", policy},
+                   {"c_type", 3}});
+    };
+    citizen("Юный", "2010-01-01", 1, "1");     // 14 years: group 1
+    citizen("Старый", "1950-01-01", 0, "2");   // 74: group 12
+    citizen("Старая", "1954-03-06", 0, "3");   // 69.99: group 11
+    citizen("Аноним", "1980-01-01", 1, "4");   // unidentified by name
+    citizen("анонимный", "1980-01-01", 1, ""); // the name comes first
+    citizen("Без полиса", "1980-01-01", 1, " ");
+    citizen("Без пола", "1980-01-01", QVariant(), "5");
+
+    const ReadSheet sheet = build(request(14, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+    const int group1 = rowOf(sheet, QStringLiteral("1.1"));
+    ASSERT_GT(group1, 0);
+    EXPECT_EQ(cell(sheet, 2, group1), QStringLiteral("1")); // males
+    EXPECT_EQ(cell(sheet, 7, group1), QStringLiteral("33.33"));
+    const int group11 = rowOf(sheet, QStringLiteral("1.11"));
+    EXPECT_EQ(cell(sheet, 4, group11), QStringLiteral("1"));
+    EXPECT_EQ(cell(sheet, 5, group11).toDouble(), 100.0);
+    const int all = rowOf(sheet, QStringLiteral("1.13"));
+    EXPECT_EQ(cell(sheet, 6, all), QStringLiteral("3"));
+    EXPECT_EQ(cell(sheet, 7, all), QStringLiteral("42.86"));
+    EXPECT_EQ(cell(sheet, 6, rowOf(sheet, QStringLiteral("2.2"))), QStringLiteral("1"));
+    EXPECT_EQ(cell(sheet, 6, rowOf(sheet, QStringLiteral("2.3"))), QStringLiteral("1"));
+    EXPECT_EQ(cell(sheet, 6, rowOf(sheet, QStringLiteral("2.4"))), QStringLiteral("2"));
+    EXPECT_EQ(cell(sheet, 6, rowOf(sheet, QStringLiteral("2.5"))), QStringLiteral("4"));
+    EXPECT_EQ(cell(sheet, 6, rowOf(sheet, QStringLiteral("3. Общее количество обращений"))),
+              QStringLiteral("7"));
+}
+
+TEST_F(ComplListReportsTest, TheRepresentativesExpertiseAndJustifiedListsWriteTheirOwnColumns)
+{
+    addAppeal({{"in_dat", "2024-03-05"},
+               {"in_numb", 7},
+               {"d_name", "иванов иван"},
+               {"d_addr", "г. ТВЕРЬ, ул. ленина"},
+               {"d_smo", "Альфа"},
+               {"d_npol", "123"},
+               {"c_type", 0},
+               {"c_mode", 1},
+               {"c_valid", 1},
+               {"cres", 2},
+               {"cres_3", "Отказано"},
+               {"argument", " Очередь "},
+               {"Lpu", "ГБ 1"},
+               {"LpuSpec", "Терапия"},
+               {"LpuDoct", "Сидоров"},
+               {"represent", 1},
+               {"cres_note", "Примечание"},
+               {"cres_1_2", "ЭКМП 01.03"},
+               {"cr_7", 1},
+               {"ForRprtDate", "2024-03-05 00:00:00"},
+               {"Terr", "Центр"}});
+    addAppeal({{"in_dat", "2024-03-06"}, {"d_name", "Не представлен"}, {"c_type", 3}, {"represent", 0}});
+
+    ReadSheet sheet = build(request(8, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+    int row = firstListRow(sheet);
+    EXPECT_EQ(cell(sheet, 1, row), QStringLiteral("Иванов Иван. Г. Тверь, Ул. Ленина"));
+    EXPECT_EQ(cell(sheet, 2, row), QStringLiteral("Альфа. 123"));
+    EXPECT_EQ(cell(sheet, 3, row), QStringLiteral("Жалоба. Очередь"));
+    EXPECT_EQ(cell(sheet, 4, row), QStringLiteral("ГБ 1, Терапия, Сидоров"));
+    EXPECT_EQ(cell(sheet, 5, row), QStringLiteral("Не удовлетворена. Отказано"));
+    EXPECT_EQ(cell(sheet, 6, row), QStringLiteral("Примечание"));
+    EXPECT_NE(cell(sheet, 1, row + 1), QStringLiteral("Не представлен. "));
+
+    sheet = build(request(13, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+    row = firstListRow(sheet);
+    EXPECT_EQ(cell(sheet, 1, row), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(cell(sheet, 2, row), QStringLiteral("7"));
+    EXPECT_EQ(cell(sheet, 6, row), QStringLiteral("ЭКМП 01.03"));
+    EXPECT_EQ(cell(sheet, 7, row), QStringLiteral("Центр"));
+
+    ComplReportRequest justified = request(12, QDate(2024, 3, 1), QDate(2024, 4, 1));
+    justified.reasons = QStringLiteral("7");
+    sheet = build(justified);
+    row = firstListRow(sheet);
+    EXPECT_EQ(cell(sheet, 1, row), QStringLiteral("иванов иван"));
+    EXPECT_EQ(cell(sheet, 8, row), QStringLiteral("Качество медицинской помощи\n"));
+    EXPECT_EQ(cell(sheet, 10, row), QStringLiteral("ГБ 1"));
+}
+
+// A progress display whose user presses "Прервать (F10)" at the first step, recording its texts.
+class StoppingProgress : public NullProgress
+{
+public:
+    void Start(int, const QString& text) override { texts << text; }
+    void Step(bool) override { SetStopFlag(true); }
+    QStringList texts;
+};
+
+TEST_F(ComplListReportsTest, StoppingTheReportSavesNothing)
+{
+    addAppeal({{"in_dat", "2024-03-05"}, {"d_name", "Первый"}, {"c_type", 3}});
+    addAppeal({{"in_dat", "2024-03-06"}, {"d_name", "Второй"}, {"c_type", 3}});
+    for (int number : {1, 2}) {
+        SetStopFlag(false);
+        const ComplReportRequest list = request(number, QDate(2024, 3, 1), QDate(2024, 4, 1));
+        TFormReportXls2k engine(prompts);
+        const ComplReportFiles files = ComplReportFilesFor(engine, list);
+        StoppingProgress progress;
+        EXPECT_EQ(RunComplReport(engine, list, files, progress), ComplReportOutcome::Stopped);
+        EXPECT_FALSE(QFile::exists(files.result));
+        ASSERT_FALSE(progress.texts.isEmpty());
+        EXPECT_EQ(progress.texts.first(),
+                  ComplReportTitle(list, BuildComplReportConditions(list)) +
+                      (number == 1 ? QStringLiteral(" (1/2)") : QStringLiteral(" (2/2)")));
+    }
+    SetStopFlag(false);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "appeals/ui/ComplReportCommands.h"
+#include "ComplReportsFixture.h"
+#include "appeals/ui/TFormEditComplReas.h"
+#include "framework/ui/TFormEditDbDeTerrLpu.h"
+#include "reports/XlsxReadBack.h"
+#include "workplaces/ui/TFormDirSets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+namespace {
+
+// Takes the desktop's "open" of local files, so that tests see what would be opened.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { paths << url.toLocalFile(); }
+};
+
+// The user's part in the modal windows of a report, one window after another as they open: each
+// step acts on the modal window of its type.
+class ReportUser
+{
+public:
+    ReportUser()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (!window || !window->isVisible() || window == m_last || m_steps.empty())
+                return;
+            m_last = window;
+            QApplication::setActiveWindow(window);
+            auto step = m_steps.front();
+            m_steps.pop_front();
+            seen << window->metaObject()->className();
+            step(window);
+        });
+        m_timer.start();
+    }
+    void then(std::function<void(QWidget*)> step) { m_steps.push_back(std::move(step)); }
+    QStringList seen;
+
+private:
+    std::deque<std::function<void(QWidget*)>> m_steps;
+    QPointer<QWidget> m_last; // cleared when that window is gone
+    QTimer m_timer;
+};
+
+void typeDate(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->setText(QStringLiteral("__.__.____"));
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, text);
+}
+
+class ComplReportCommandsTest : public ComplReportsFixture
+{
+protected:
+    // Chooses the current workplace of the list with Enter.
+    void chooseWorkplace()
+    {
+        user.then([](QWidget* window) {
+            auto* list = qobject_cast<TFormDirSets*>(window);
+            ASSERT_NE(list, nullptr);
+            QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+        });
+    }
+    void choosePeriod(const QString& begin, const QString& end)
+    {
+        user.then([begin, end](QWidget* window) {
+            auto* dialog = qobject_cast<TFormEditDbDeTerrLpu*>(window);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->LabelTitle->text(), QStringLiteral("Укажите период регистрации обращений"));
+            typeDate(dialog->EditDb, begin);
+            typeDate(dialog->EditDe, end);
+            QTest::keyClick(dialog->EditDe, Qt::Key_F9);
+        });
+    }
+
+    ReportUser user;
+    OpenedFiles opened;
+    MessageScript messages;
+};
+
+TEST_F(ComplReportCommandsTest, TheListReportIsBuiltForTheChosenWorkplaceAndPeriodAndOpened)
+{
+    addAppeal({{"in_dat", "2024-03-04"}, {"in_numb", 1}, {"d_name", "Петров"}, {"c_type", 3}, {"c_mode", 0}});
+    addAppeal({{"in_dat", "2024-04-01"}, {"in_numb", 2}, {"d_name", "Позже"}, {"c_type", 3}, {"c_mode", 0}});
+    chooseWorkplace();
+    choosePeriod(QStringLiteral("01032024"), QStringLiteral("01042024"));
+
+    RunComplReportCommand(nullptr, 1, guid);
+
+    EXPECT_EQ(user.seen, (QStringList{"TFormDirSets", "TFormEditDbDeTerrLpu"}));
+    ASSERT_EQ(opened.paths.size(), 1);
+    EXPECT_TRUE(
+        opened.paths[0].endsWith(QStringLiteral("/reports/Отчет о работе с обращениями с 01.03.2024 по "
+                                                "01.04.2024.xlsx")));
+    const ReadSheet sheet = ReadXlsx(opened.paths[0]).sheets.value(0);
+    EXPECT_TRUE(sheet.sheetXml.contains(QStringLiteral("за март 2024 г.")));
+    EXPECT_TRUE(sheet.sheetXml.contains(QStringLiteral("Тестовое рабочее место")));
+    EXPECT_TRUE(sheet.sheetXml.contains(QStringLiteral("Петров")));
+    EXPECT_FALSE(sheet.sheetXml.contains(QStringLiteral("Позже")));
+}
+
+TEST_F(ComplReportCommandsTest, CancelInThePeriodDialogEndsTheReportSilently)
+{
+    chooseWorkplace();
+    user.then([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
+
+    RunComplReportCommand(nullptr, 2, guid);
+
+    EXPECT_EQ(user.seen, (QStringList{"TFormDirSets", "TFormEditDbDeTerrLpu"}));
+    EXPECT_TRUE(opened.paths.isEmpty());
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(ComplReportCommandsTest, TheReportsByReasonAskForTheReasons)
+{
+    addAppeal({{"in_dat", "2024-03-04"}, {"d_name", "С причиной"}, {"c_type", 3}, {"cr_3", 1}});
+    addAppeal({{"in_dat", "2024-03-05"}, {"d_name", "Без причины"}, {"c_type", 3}, {"cr_4", 1}});
+    chooseWorkplace();
+    choosePeriod(QStringLiteral("01032024"), QStringLiteral("01042024"));
+    user.then([](QWidget* window) {
+        auto* dialog = qobject_cast<TFormEditComplReas*>(window);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Укажите причины обращений"));
+        dialog->UncheckAll();
+        QCheckBox* box = dialog->Box(QStringLiteral("cr_3"));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        QTest::keyClick(box, Qt::Key_F9);
+    });
+
+    RunComplReportCommand(nullptr, 11, guid);
+
+    ASSERT_EQ(opened.paths.size(), 1);
+    const QString xml = ReadXlsx(opened.paths[0]).sheets.value(0).sheetXml;
+    EXPECT_TRUE(xml.contains(QStringLiteral("С причиной")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("Выбор врача")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("Без причины")));
+}
+
+TEST_F(ComplReportCommandsTest, AnExistingReportIsOpenedWhenTheUserAnswersNo)
+{
+    QString path;
+    ASSERT_EQ(run(request(1, QDate(2024, 3, 1), QDate(2024, 4, 1)), &path), ComplReportOutcome::Saved);
+    const QByteArray before = [&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    addAppeal({{"in_dat", "2024-03-04"}, {"d_name", "Новое"}, {"c_type", 3}});
+    messages.answer(QMessageBox::No);
+    chooseWorkplace();
+    choosePeriod(QStringLiteral("01032024"), QStringLiteral("01042024"));
+
+    RunComplReportCommand(nullptr, 1, guid);
+
+    EXPECT_EQ(opened.paths, QStringList{path});
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    EXPECT_EQ(file.readAll(), before);
+    ASSERT_FALSE(messages.texts().isEmpty());
+    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("Данный отчет уже существует:")));
+}
+
+} // namespace
+
+#include "ComplReportCommandsTest.moc"
