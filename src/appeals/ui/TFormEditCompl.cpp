@@ -7,6 +7,7 @@
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/sSettings.h"
+#include "framework/ui/EditRules.h"
 #include "framework/ui/sMsg.h"
 #include "shell/Directories.h"
 #include "shell/PersonLookup.h"
@@ -727,7 +728,7 @@ void TFormEditCompl::wireKeys()
         if (control->parentWidget() && qobject_cast<QComboBox*>(control->parentWidget()))
             continue;
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            if (edit->text() != EmptyDateMask)
+            if (edit->inputMask().isEmpty())
                 setKeyDown(edit, &TFormEdit::KeyDownProcess);
         } else if (qobject_cast<QComboBox*>(control)) {
             setKeyDown(control, &TFormEdit::KeyDownProcessCombo);
@@ -737,11 +738,11 @@ void TFormEditCompl::wireKeys()
             setKeyDown(control, &TFormEdit::KeyDownProcessBtn);
         }
     }
-    setKeyPress(EditInNumb, &TFormEdit::KeyPressOnlyDigits);
-    setKeyPress(EditOutNumb, &TFormEdit::KeyPressOnlyDigits);
-    setKeyPress(EditDTel, &TFormEdit::KeyPressPhones);
+    SetEditRule(EditInNumb, EditRule::Digits);
+    SetEditRule(EditOutNumb, EditRule::Digits);
+    SetEditRule(EditDTel, EditRule::Phone);
     for (QLineEdit* amount : EditAmount)
-        setKeyPress(amount, &TFormEdit::KeyPressNumbers);
+        SetEditRule(amount, EditRule::Number);
     // Enter in the policy number runs the lookup when it is available; otherwise it only moves on.
     setKeyDown(EditDNpol, [this](QWidget* sender, int& key, Qt::KeyboardModifiers shift) {
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && PersonalDataEnabled()) {
@@ -761,12 +762,12 @@ void TFormEditCompl::wireKeys()
 ComplCardValues TFormEditCompl::Values() const
 {
     ComplCardValues v;
-    v.inDat = EditInDat->text();
+    v.inDat = DateEditText(EditInDat);
     v.inNumb = EditInNumb->text().trimmed();
     v.dType = ComboBoxDType->currentIndex();
     v.dName = EditDName->text();
     v.dNpol = EditDNpol->text();
-    v.dDr = EditDDr->text();
+    v.dDr = DateEditText(EditDDr);
     v.dPol = ComboBoxDPol->currentIndex();
     v.dAddr = EditDAddr->text();
     v.dEmail = EditDEmail->text();
@@ -791,7 +792,7 @@ ComplCardValues TFormEditCompl::Values() const
     v.internetOffice = CheckBoxInternetOffice->isChecked();
     v.juridical = CheckBoxJuridical->isChecked();
     v.dontRprt = CheckBoxDontRprt->isChecked();
-    v.forRprtDate = EditForRprtDate->text();
+    v.forRprtDate = DateEditText(EditForRprtDate);
     for (auto it = ReasonBoxes.cbegin(); it != ReasonBoxes.cend(); ++it)
         v.reasons.insert(it.key(), it.value()->isChecked());
     v.cr1Smo = ComboBoxCr1Smo->currentText();
@@ -814,7 +815,7 @@ ComplCardValues TFormEditCompl::Values() const
     v.aw32Terr = ComboBoxAw32Terr->currentText();
     v.aw33 = CheckBoxAw33->isChecked();
     v.aw4 = CheckBoxAw4->isChecked();
-    v.aw5 = EditAw5->text();
+    v.aw5 = DateEditText(EditAw5);
     for (int i = 0; i < ComplResultCount; ++i) {
         v.aresTicked[i] = CheckBoxAres[i]->isChecked();
         v.ares[i] = EditAres[i]->text();
@@ -830,15 +831,15 @@ ComplCardValues TFormEditCompl::Values() const
     v.cres12 = EditCres12->text();
     v.cres2 = ComboBoxCres2->currentIndex();
     v.cres21 = ComboBoxCres21->currentText();
-    v.actIn = EditActIn->text();
+    v.actIn = DateEditText(EditActIn);
     v.cres22 = ComboBoxCres22->currentIndex();
-    v.actOut = EditActOut->text();
+    v.actOut = DateEditText(EditActOut);
     v.cres3 = EditCres3->text();
     v.cresNote = EditCresNote->text();
     for (int i = 0; i < 4; ++i)
         v.ex[i] = ComboBoxEx[i]->currentText();
     v.represent = CheckBoxRepresent->isChecked();
-    v.outDat = EditOutDat->text();
+    v.outDat = DateEditText(EditOutDat);
     v.outNumb = EditOutNumb->text();
     v.answer = ComboBoxAnswer->currentIndex();
     v.prolonged = CheckBoxProlonged->isChecked();
@@ -1093,8 +1094,9 @@ void TFormEditCompl::onKindChanged()
 
 void TFormEditCompl::onDontRprtToggled(bool ticked)
 {
-    if (!ticked && (EditForRprtDate->text() == EmptyDateMask || EditForRprtDate->text().trimmed().isEmpty()))
-        EditForRprtDate->setText(EditInDat->text());
+    if (!ticked &&
+        (DateEditText(EditForRprtDate) == EmptyDateMask || DateEditText(EditForRprtDate).trimmed().isEmpty()))
+        EditForRprtDate->setText(DateEditText(EditInDat));
 }
 
 void TFormEditCompl::onProlongedToggled(bool ticked)
@@ -1235,8 +1237,8 @@ void TFormEditCompl::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 bool TFormEditCompl::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == EditForRprtDate && event->type() == QEvent::MouseButtonPress &&
-        EditForRprtDate->text() == EmptyDateMask)
-        EditForRprtDate->setText(EditInDat->text());
+        DateEditText(EditForRprtDate) == EmptyDateMask)
+        EditForRprtDate->setText(DateEditText(EditInDat));
     return TFormEdit::eventFilter(watched, event);
 }
 
