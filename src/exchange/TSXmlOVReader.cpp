@@ -159,31 +159,10 @@ public:
     XmlPull& operator=(const XmlPull&) = delete;
 
     // The next node; false at the end of the document. A parse error raises Error.
-    bool read()
-    {
-        const int result = xmlTextReaderRead(m_reader);
-        // A UTF-8 text read as Windows-1251 either fails to decode or ends as mojibake.
-        if ((result <= 0 || !m_error.isEmpty()) && m_input.mislabelled())
-            fail(QStringLiteral("файл объявлен в кодировке Windows-1251, но записан в UTF-8"));
-        if (result < 0 || !m_error.isEmpty())
-            fail(m_error.isEmpty() ? QStringLiteral("неверный формат") : m_error);
-        if (result == 1 && type() == XML_READER_TYPE_DOCUMENT_TYPE)
-            fail(QStringLiteral("документ содержит объявление DOCTYPE, которого не бывает в файлах обмена"));
-        return result == 1;
-    }
+    bool read() { return checked(xmlTextReaderRead(m_reader)); }
 
     // The node after the current one's subtree (its end tag included), read but not reported.
-    bool next()
-    {
-        const int result = xmlTextReaderNext(m_reader);
-        if ((result <= 0 || !m_error.isEmpty()) && m_input.mislabelled())
-            fail(QStringLiteral("файл объявлен в кодировке Windows-1251, но записан в UTF-8"));
-        if (result < 0 || !m_error.isEmpty())
-            fail(m_error.isEmpty() ? QStringLiteral("неверный формат") : m_error);
-        if (result == 1 && type() == XML_READER_TYPE_DOCUMENT_TYPE)
-            fail(QStringLiteral("документ содержит объявление DOCTYPE, которого не бывает в файлах обмена"));
-        return result == 1;
-    }
+    bool next() { return checked(xmlTextReaderNext(m_reader)); }
 
     [[noreturn]] void fail(const QString& reason) const
     {
@@ -211,6 +190,18 @@ public:
     }
 
 private:
+    bool checked(int result) const
+    {
+        // A UTF-8 text read as Windows-1251 either fails to decode or ends as mojibake.
+        if ((result <= 0 || !m_error.isEmpty()) && m_input.mislabelled())
+            fail(QStringLiteral("файл объявлен в кодировке Windows-1251, но записан в UTF-8"));
+        if (result < 0 || !m_error.isEmpty())
+            fail(m_error.isEmpty() ? QStringLiteral("неверный формат") : m_error);
+        if (result == 1 && type() == XML_READER_TYPE_DOCUMENT_TYPE)
+            fail(QStringLiteral("документ содержит объявление DOCTYPE, которого не бывает в файлах обмена"));
+        return result == 1;
+    }
+
     static void collectError(void* self, xmlErrorPtr error)
     {
         if (!error || error->level < XML_ERR_ERROR)
