@@ -125,9 +125,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(
 
 TFormMain::~TFormMain()
 {
-    // The sub-windows are destroyed with the widget part of the window, when this part is gone.
-    for (QMdiSubWindow* window : m_mdi->subWindowList())
-        disconnect(window, nullptr, this, nullptr);
+    // The child windows go while this is still a whole main window: their signals reach its slots.
+    // A closed one whose deletion is still pending is among them too.
+    qDeleteAll(m_mdi->viewport()->findChildren<QMdiSubWindow*>(Qt::FindDirectChildrenOnly));
     if (m_progressSet)
         ::SetSharedProgress(nullptr, nullptr);
     if (FormMain == this)
