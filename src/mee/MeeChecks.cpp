@@ -22,6 +22,13 @@ bool isEmptyDate(const QString& text)
     return text.trimmed().isEmpty() || text == EmptyDateMask;
 }
 
+bool isWholeNumber(const QString& text)
+{
+    bool ok = false;
+    text.toLongLong(&ok);
+    return ok && !text.startsWith(QLatin1Char('+')) && !text.startsWith(QLatin1Char('-'));
+}
+
 bool listed(const QStringList& items, const QString& text)
 {
     return !text.isEmpty() && items.contains(text, Qt::CaseInsensitive);
@@ -134,6 +141,10 @@ std::optional<MeeCheckFailure> CheckMeeAct(MeeActValues& v, const MeeDirectory& 
         return failure(QStringLiteral("Не указана дата составления акта МЭЭ"), mpPersonal, "EditInDat");
     if (v.inNumb.isEmpty())
         return failure(QStringLiteral("Не указан номер акта МЭЭ"), mpPersonal, "EditInNumb");
+    // The column holds whole numbers (new numbers are counted from them): text is refused here
+    // rather than failing the write.
+    if (!isWholeNumber(v.inNumb))
+        return failure(MeeNumberNotWholeMessage, mpPersonal, "EditInNumb");
     if (Result result = checkFacility(v, directory))
         return result;
     if (v.dName.isEmpty())

@@ -52,6 +52,7 @@ struct MeeCheckFailure
 inline const QString MeeBadAmountMessage =
     QStringLiteral("Сумма, подлежащая возврату застрахованному гражданину, указана некорректно. "
                    "Укажите число.");
+inline const QString MeeNumberNotWholeMessage = QStringLiteral("Номер акта МЭЭ должен быть целым числом");
 inline const QString MeeBadDateMessage = QStringLiteral("Указан некорректный формат даты");
 
 // Runs the checks over the values, normalising them in place; the first failure, or none.

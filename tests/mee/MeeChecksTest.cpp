@@ -76,6 +76,7 @@ TEST_F(MeeChecksTest, FailuresComeInOrderWithPageAndControl)
         {[](MeeActValues& v) { v.inDat = EmptyDateMask; },
          {"Не указана дата составления акта МЭЭ", mpPersonal, "EditInDat"}},
         {[](MeeActValues& v) { v.inNumb = "  "; }, {"Не указан номер акта МЭЭ", mpPersonal, "EditInNumb"}},
+        {[](MeeActValues& v) { v.inNumb = "12А"; }, {MeeNumberNotWholeMessage, mpPersonal, "EditInNumb"}},
         {[](MeeActValues& v) { v.terr = "Нигде"; }, {badTerr, mpPersonal, "ComboBoxTerr", true}},
         {[](MeeActValues& v) { v.terr.clear(); }, {badTerr, mpPersonal, "ComboBoxTerr", true}},
         {[](MeeActValues& v) { v.lpu = "Больница"; }, {badLpu, mpPersonal, "ComboBoxLpu", true}},
