@@ -4,7 +4,7 @@
 //   orvela-batch import compl|form|mee [--add] FILE...
 //   orvela-batch export compl|mee|form[:SET] --from DD.MM.YYYY --to DD.MM.YYYY
 //                [--workplaces all|KEY,...] --out PATH
-//   orvela-batch print card_mee --id KEY [--out FILE]
+//   orvela-batch print card|card_mee --id KEY [--out FILE]
 //
 // The database is the one of the program folder (ORVELA_HOME). The import's protocol goes to
 // standard output; the exit code is 0 when every file was loaded (or the file was written), 1 when
@@ -53,7 +53,7 @@ int usage(const QString& problem)
           << "  orvela-batch export compl|mee|form[:НАБОР] --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
              " [--workplaces all|КЛЮЧ,...] --out ПУТЬ"
           << Qt::endl
-          << "  orvela-batch print card_mee --id КЛЮЧ [--out ФАЙЛ]" << Qt::endl;
+          << "  orvela-batch print card|card_mee --id КЛЮЧ [--out ФАЙЛ]" << Qt::endl;
     return ExitUsage;
 }
 
@@ -157,7 +157,8 @@ public:
 int runPrint(QStringList args)
 {
     const QString form = args.takeFirst();
-    if (form != QLatin1String("card_mee"))
+    const bool act = form == QLatin1String("card_mee");
+    if (!act && form != QLatin1String("card"))
         return usage(QStringLiteral("Неизвестная печатная форма: ") + form);
     bool keyOk = false;
     const qlonglong key = takeOption(args, QStringLiteral("--id")).toLongLong(&keyOk);
@@ -167,19 +168,20 @@ int runPrint(QStringList args)
     if (!args.isEmpty())
         return usage(QStringLiteral("Лишние аргументы: ") + args.join(QLatin1Char(' ')));
     QVariantMap values;
-    if (!ReadMeeActRow(key, values)) {
-        err() << "Акт МЭЭ с ключом " << key << " не найден" << Qt::endl;
+    if (!(act ? ReadMeeActRow(key, values) : ReadComplRow(key, values))) {
+        err() << "Запись с ключом " << key << " не найдена" << Qt::endl;
         return ExitRefused;
     }
     const RowField row = [&values](const QString& column) { return values.value(column.toLower()); };
-    if (const QString problem = MeeActPrintCheck(row); !problem.isEmpty()) {
+    if (const QString problem = act ? MeeActPrintCheck(row) : ComplCardPrintCheck(row); !problem.isEmpty()) {
         err() << QString(problem).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << Qt::endl;
         return ExitRefused;
     }
     BatchPrompts prompts;
     TFormReportXls2k engine(prompts);
     NullProgress progress;
-    const QString result = BuildPrintout(engine, MeeActPrintout(row), progress, path);
+    const QString result =
+        BuildPrintout(engine, act ? MeeActPrintout(row) : ComplCardPrintout(row), progress, path);
     if (result.isEmpty())
         return ExitRefused;
     out() << result << Qt::endl;

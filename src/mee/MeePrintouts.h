@@ -51,3 +51,9 @@ QString PrintDate(const QVariant& value);
 
 // The row of an act by its key through the register's query; false when there is no such act.
 bool ReadMeeActRow(qlonglong key, QVariantMap& row);
+
+// The checks of an appeal's row before its card is printed, and the card's content.
+QString ComplCardPrintCheck(const RowField& row);
+PrintoutContent ComplCardPrintout(const RowField& row);
+// The row of an appeal by its key through the appeals register's query.
+bool ReadComplRow(qlonglong key, QVariantMap& row);

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -175,6 +176,167 @@ TEST_F(MeePrintoutTest, RowsWithoutTheEssentialsAreNotPrinted)
         const QVariantMap row = c.row;
         EXPECT_EQ(MeeActPrintCheck([&row](const QString& column) { return row.value(column); }), c.message);
     }
+}
+
+// The texts underlined in a cell of a printed sheet.
+QStringList underlinedIn(const ReadSheet& sheet, const QString& cell)
+{
+    const QRegularExpression cellXml(QStringLiteral("<c r=\"") + cell + QStringLiteral("\"[^>]*>(.*?)</c>"));
+    const QString content = cellXml.match(sheet.sheetXml).captured(1);
+    QStringList texts;
+    static const QRegularExpression run(QStringLiteral("<r><rPr>(.*?)</rPr><t[^>]*>(.*?)</t></r>"));
+    for (const QRegularExpressionMatch& m : run.globalMatch(content)) {
+        if (m.captured(1).contains(QStringLiteral("<u/>")))
+            texts << m.captured(2);
+    }
+    return texts;
+}
+
+class ComplCardPrintoutTest : public MeePrintoutTest
+{
+protected:
+    qlonglong addAppeal(const QVariantMap& columns)
+    {
+        QVariantMap all{{"guid_", guid}, {"in_dat", "2025-02-14"}, {"in_numb", 5}};
+        all.insert(columns);
+        QStringList names;
+        QStringList marks;
+        QVariantList values;
+        for (auto it = all.cbegin(); it != all.cend(); ++it) {
+            names << it.key();
+            marks << QStringLiteral("?");
+            values << it.value();
+        }
+        db.exec(QStringLiteral("insert into compl (") + names.join(QLatin1Char(',')) +
+                    QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                values);
+        return db.scalar(QStringLiteral("select max(compl_id) from compl")).toLongLong();
+    }
+
+    static QList<int> underlinedRows(const QVariantMap& row)
+    {
+        QList<int> rows;
+        for (const Underline& u :
+             ComplCardPrintout([&row](const QString& c) { return row.value(c); }).underlines)
+            rows << u.row;
+        return rows;
+    }
+};
+
+TEST_F(ComplCardPrintoutTest, AnOrganisationsCardLeavesTheCitizenEmpty)
+{
+    QVariantMap row;
+    const qlonglong key = addAppeal({{"d_type", 1},
+                                     {"d_name", "ООО РОМАШКА"},
+                                     {"d_addr", "ул. Мира"},
+                                     {"d_dr", "1990-01-01"},
+                                     {"c_type", 0},
+                                     {"c_mode", 1},
+                                     {"cr_7", 1},
+                                     {"c_valid", 1},
+                                     {"cres", 0},
+                                     {"cres_1_1", 0},
+                                     {"ex_1", "Отдел"}});
+    ASSERT_TRUE(ReadComplRow(key, row));
+    const RowField field = [&row](const QString& column) { return row.value(column.toLower()); };
+    EXPECT_EQ(ComplCardPrintCheck(field), QString());
+    TFormReportXls2k engine(prompts);
+    NullProgress progress;
+    const QString path = BuildPrintout(engine, ComplCardPrintout(field), progress);
+    ASSERT_FALSE(path.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/reports/2025_02/ООО РОМАШКА.xlsx"))) << path.toStdString();
+    const ReadSheet sheet = ReadXlsx(path).sheets.value(0);
+    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it)
+        EXPECT_FALSE(it.value().text.contains(QLatin1Char('#'))) << it.key().toStdString();
+    EXPECT_EQ(sheet.text(QStringLiteral("A4")), QStringLiteral("Заявитель (ФИО): "));
+    EXPECT_EQ(sheet.text(QStringLiteral("A5")), QStringLiteral("Дата рождения:      Адрес: "));
+    EXPECT_EQ(sheet.text(QStringLiteral("A16")),
+              QStringLiteral("Наименование юридического лица: ООО РОМАШКА"));
+    EXPECT_EQ(underlinedIn(sheet, QStringLiteral("A17")), QStringList{QStringLiteral("юридическое лицо")});
+    EXPECT_TRUE(underlinedIn(sheet, QStringLiteral("A8")).isEmpty());
+    EXPECT_EQ(underlinedIn(sheet, QStringLiteral("A20")),
+              (QStringList{QStringLiteral("жалоба"), QStringLiteral("письменная")}));
+    EXPECT_EQ(underlinedIn(sheet, QStringLiteral("A49")),
+              QStringList{QStringLiteral("на качество медицинской помощи")});
+    // Settled before trial with a refund of 0: A95, not A96.
+    EXPECT_FALSE(underlinedIn(sheet, QStringLiteral("A95")).isEmpty());
+    EXPECT_TRUE(underlinedIn(sheet, QStringLiteral("A96")).isEmpty());
+    EXPECT_EQ(underlinedIn(sheet, QStringLiteral("A112")), QStringList{QStringLiteral("Отдел")});
+
+    // A second printout in the same month replaces the first.
+    TFormReportXls2k again(prompts);
+    EXPECT_EQ(BuildPrintout(again, ComplCardPrintout(field), progress), path);
+}
+
+TEST_F(ComplCardPrintoutTest, UnderlinesFollowTheAppeal)
+{
+    const struct
+    {
+        QVariantMap row;
+        QList<int> has;
+        QList<int> hasNot;
+    } cases[] = {
+        // A citizen, working, oral complaint on the hot line.
+        {{{"d_type", 0}, {"d_status", 1}, {"c_type", 0}, {"c_mode", 0}, {"c_hotline", 1}},
+         {8, 9, 14, 19, 20},
+         {15, 17}},
+        // A written statement without an answer date: none of A116 to A119.
+        {{{"d_type", 0}, {"c_type", 1}, {"c_type1", 1}, {"c_mode", 1}, {"ares_1_1", "выделено"}},
+         {15, 21, 22, 23, 84},
+         {19, 116, 117, 118, 119}},
+        // An answer date with a written answer.
+        {{{"c_type", 4}, {"c_mode", 1}, {"out_dat", "2025-03-01"}, {"answer", 0}}, {38, 116, 118}, {119}},
+        // A substantiated complaint decided in court for the insured, the court awarding the claim.
+        {{{"c_type", 0}, {"c_valid", 1}, {"cres", 1}, {"cres_2", 2}, {"cres_2_2", 1}, {"c_juridical", 1}},
+         {90, 92, 98, 102, 107},
+         {91, 93, 95, 106}},
+        // An unsubstantiated complaint.
+        {{{"c_type", 0}, {"c_valid", 0}, {"cr_8_2", 1}}, {91, 93, 50, 52}, {90, 51, 95}},
+    };
+    for (const auto& c : cases) {
+        const QList<int> rows = underlinedRows(c.row);
+        for (int row : c.has)
+            EXPECT_TRUE(rows.contains(row)) << "A" << row;
+        for (int row : c.hasNot)
+            EXPECT_FALSE(rows.contains(row)) << "A" << row;
+    }
+}
+
+TEST_F(ComplCardPrintoutTest, ValuesFollowTheirConditions)
+{
+    const QVariantMap row{{"d_type", 0},        {"d_name", "ПЕТРОВ"},      {"in_dat", "2025-02-14"},
+                          {"cr_1", 0},          {"cr_1smo", "СК"},         {"cres", 1},
+                          {"cres_2", 3},        {"cres_2_1", "Прокурор"},  {"cres_2_2", 1},
+                          {"cres_2_2_1", 1500}, {"out_dat", "2025-03-01"}, {"out_numb", "17"}};
+    const PrintoutContent content = ComplCardPrintout([&row](const QString& c) { return row.value(c); });
+    QMap<QString, QString> values;
+    for (const auto& [name, value] : content.placeholders)
+        values.insert(name, value.toString());
+    EXPECT_EQ(content.placeholders.size(), 46);
+    EXPECT_EQ(values.value("#cr_1smo#"), " ");
+    EXPECT_EQ(values.value("#cres_2_1_3#"), "Прокурор");
+    EXPECT_EQ(values.value("#cres_2_1_2#"), "");
+    EXPECT_EQ(values.value("#cres_2_2_1#"), "1500,00");
+    EXPECT_EQ(values.value("#cres_2_2_2#"), "0,00");
+    EXPECT_EQ(values.value("#out#"), "01.03.2025, №17");
+    EXPECT_EQ(values.value("#d_name0#"), "ПЕТРОВ");
+    QVariantMap lost = row;
+    lost.insert("cres_2_2", 0);
+    for (const auto& [name, value] :
+         ComplCardPrintout([&lost](const QString& c) { return lost.value(c); }).placeholders) {
+        if (name == QLatin1String("#cres_2_2_1#")) {
+            EXPECT_EQ(value.toString(), QString(10, QLatin1Char(' ')));
+        }
+    }
+    EXPECT_EQ(content.title, "ПЕТРОВ");
+    EXPECT_EQ(content.subfolder, "2025_02");
+
+    const QVariantMap noDate{{"d_name", "ПЕТРОВ"}};
+    EXPECT_EQ(ComplCardPrintCheck([&noDate](const QString& c) { return noDate.value(c); }),
+              "Не указана дата обращения.\r\nПечать карточки невозможна.");
+    const QVariantMap noName{{"in_dat", "2025-02-14"}, {"d_name", " "}};
+    EXPECT_EQ(ComplCardPrintCheck([&noName](const QString& c) { return noName.value(c); }),
+              "Не указано ФИО гражданина или наименование юр. лица.\r\nПечать карточки невозможна.");
 }
 
 } // namespace

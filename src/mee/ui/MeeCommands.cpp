@@ -1,5 +1,6 @@
 #include "mee/ui/MeeCommands.h"
 
+#include "appeals/ui/TFormDirCompl.h"
 #include "framework/DataSet.h"
 #include "framework/Progress.h"
 #include "framework/ui/ChildRoles.h"
@@ -24,29 +25,29 @@ bool saveActiveCard(TFormMain& mainWindow)
     return !card->IsModified();
 }
 
-TFormDirMee* meeRegister(TFormMain& mainWindow)
+template <class Register> Register* openRegister(TFormMain& mainWindow)
 {
     for (QWidget* child : mainWindow.ChildWindows()) {
-        if (auto* reg = qobject_cast<TFormDirMee*>(child))
+        if (auto* reg = qobject_cast<Register*>(child))
             return reg;
     }
     return nullptr;
 }
 
-} // namespace
-
-void PrintMeeAct(TFormMain& mainWindow)
+// The printout of a register's current row: the active card saved, the row checked, the form built
+// and opened.
+void printCurrentRow(TFormMain& mainWindow, TFormDirEh* reg, QString (*check)(const RowField&),
+                     PrintoutContent (*contentOf)(const RowField&))
 {
     if (!saveActiveCard(mainWindow))
         return;
-    TFormDirMee* reg = meeRegister(mainWindow);
     DataSet* rows = reg ? reg->GetDataSet() : nullptr;
     if (!rows || !rows->isOpen() || rows->isEmpty())
         return;
     const RowField row = [rows](const QString& column) {
         return rows->hasField(column) ? rows->fieldValue(column) : QVariant();
     };
-    if (const QString problem = MeeActPrintCheck(row); !problem.isEmpty()) {
+    if (const QString problem = check(row); !problem.isEmpty()) {
         ErrorBox(problem, QMessageBox::Ok, &mainWindow);
         return;
     }
@@ -54,10 +55,23 @@ void PrintMeeAct(TFormMain& mainWindow)
     {
         MessageBoxPrompts prompts(&mainWindow);
         TFormReportXls2k engine(prompts);
-        result = BuildPrintout(engine, MeeActPrintout(row), OperationProgress());
+        result = BuildPrintout(engine, contentOf(row), OperationProgress());
     }
     if (!result.isEmpty())
         OpenResult(result, {}, &mainWindow);
+}
+
+} // namespace
+
+void PrintMeeAct(TFormMain& mainWindow)
+{
+    printCurrentRow(mainWindow, openRegister<TFormDirMee>(mainWindow), MeeActPrintCheck, MeeActPrintout);
+}
+
+void PrintComplCard(TFormMain& mainWindow)
+{
+    printCurrentRow(mainWindow, openRegister<TFormDirCompl>(mainWindow), ComplCardPrintCheck,
+                    ComplCardPrintout);
 }
 
 void InstallMeeCommands(TFormMain& mainWindow)
