@@ -7,8 +7,10 @@
 
 #include "MeeFixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -337,6 +339,32 @@ TEST_F(ComplCardPrintoutTest, ValuesFollowTheirConditions)
     const QVariantMap noName{{"in_dat", "2025-02-14"}, {"d_name", " "}};
     EXPECT_EQ(ComplCardPrintCheck([&noName](const QString& c) { return noName.value(c); }),
               "Не указано ФИО гражданина или наименование юр. лица.\r\nПечать карточки невозможна.");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MeePrintoutTest, BatchPrintsAnActByItsKey)
+{
+    const qlonglong key = addFullAct();
+    const QString out = QDir(qEnvironmentVariable("ORVELA_HOME")).filePath(QStringLiteral("act.xlsx"));
+    QProcess batch;
+    batch.setProcessChannelMode(QProcess::SeparateChannels);
+    batch.start(QStringLiteral(ORVELA_BATCH_PROGRAM),
+                {QStringLiteral("print"), QStringLiteral("card_mee"), QStringLiteral("--id"),
+                 QString::number(key), QStringLiteral("--out"), out});
+    ASSERT_TRUE(batch.waitForFinished(60000));
+    EXPECT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(batch.readAllStandardOutput()).contains(out));
+    EXPECT_TRUE(
+        ReadXlsx(out).sheets.value(0).text(QStringLiteral("A7")).contains(QStringLiteral("ИВАНОВ ИВАН")));
+
+    batch.start(QStringLiteral(ORVELA_BATCH_PROGRAM), {QStringLiteral("print"), QStringLiteral("card"),
+                                                       QStringLiteral("--id"), QStringLiteral("999")});
+    ASSERT_TRUE(batch.waitForFinished(60000));
+    EXPECT_EQ(batch.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(batch.readAllStandardError()).contains(QStringLiteral("не найдена")));
 }
 
 } // namespace
