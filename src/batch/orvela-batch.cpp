@@ -4,6 +4,7 @@
 //   orvela-batch import compl|form|mee [--add] FILE...
 //   orvela-batch export compl|mee|form[:SET] --from DD.MM.YYYY --to DD.MM.YYYY
 //                [--workplaces all|KEY,...] --out PATH
+//   orvela-batch print card|card_mee --id KEY [--out FILE]
 //
 // The database is the one of the program folder (ORVELA_HOME). The import's protocol goes to
 // standard output; the exit code is 0 when every file was loaded (or the file was written), 1 when
@@ -18,6 +19,8 @@
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
+#include "mee/MeePrintouts.h"
+#include "reports/TFormReportXls2k.h"
 #include "shell/Directories.h"
 #include "shell/TDM.h"
 
@@ -49,7 +52,8 @@ int usage(const QString& problem)
           << "  orvela-batch import compl|form|mee [--add] ФАЙЛ..." << Qt::endl
           << "  orvela-batch export compl|mee|form[:НАБОР] --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
              " [--workplaces all|КЛЮЧ,...] --out ПУТЬ"
-          << Qt::endl;
+          << Qt::endl
+          << "  orvela-batch print card|card_mee --id КЛЮЧ [--out ФАЙЛ]" << Qt::endl;
     return ExitUsage;
 }
 
@@ -142,6 +146,48 @@ int runExport(QStringList args)
     return 0;
 }
 
+// Prompts of a run without a user: an existing result is built again, errors go to stderr.
+class BatchPrompts : public ReportPrompts
+{
+public:
+    Answer AskYesNoCancel(const QString&, const QString&) override { return Answer::Yes; }
+    void ShowError(const QString& text) override { err() << text << Qt::endl; }
+};
+
+int runPrint(QStringList args)
+{
+    const QString form = args.takeFirst();
+    const bool act = form == QLatin1String("card_mee");
+    if (!act && form != QLatin1String("card"))
+        return usage(QStringLiteral("Неизвестная печатная форма: ") + form);
+    bool keyOk = false;
+    const qlonglong key = takeOption(args, QStringLiteral("--id")).toLongLong(&keyOk);
+    const QString path = takeOption(args, QStringLiteral("--out"));
+    if (!keyOk)
+        return usage(QStringLiteral("Не указан ключ записи (--id)"));
+    if (!args.isEmpty())
+        return usage(QStringLiteral("Лишние аргументы: ") + args.join(QLatin1Char(' ')));
+    QVariantMap values;
+    if (!(act ? ReadMeeActRow(key, values) : ReadComplRow(key, values))) {
+        err() << "Запись с ключом " << key << " не найдена" << Qt::endl;
+        return ExitRefused;
+    }
+    const RowField row = [&values](const QString& column) { return values.value(column.toLower()); };
+    if (const QString problem = act ? MeeActPrintCheck(row) : ComplCardPrintCheck(row); !problem.isEmpty()) {
+        err() << QString(problem).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << Qt::endl;
+        return ExitRefused;
+    }
+    BatchPrompts prompts;
+    TFormReportXls2k engine(prompts);
+    NullProgress progress;
+    const QString result =
+        BuildPrintout(engine, act ? MeeActPrintout(row) : ComplCardPrintout(row), progress, path);
+    if (result.isEmpty())
+        return ExitRefused;
+    out() << result << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -153,7 +199,8 @@ int main(int argc, char* argv[])
     if (args.size() < 2)
         return usage(QStringLiteral("Не указана операция"));
     const QString operation = args.takeFirst();
-    if (operation != QLatin1String("import") && operation != QLatin1String("export"))
+    if (operation != QLatin1String("import") && operation != QLatin1String("export") &&
+        operation != QLatin1String("print"))
         return usage(QStringLiteral("Неизвестная операция: ") + operation);
 
     TDM dataModule;
@@ -169,6 +216,8 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
     try {
+        if (operation == QLatin1String("print"))
+            return runPrint(args);
         return operation == QLatin1String("import") ? runImport(args) : runExport(args);
     } catch (const std::exception& e) {
         err() << "ОШИБКА: " << errorText(e) << Qt::endl;

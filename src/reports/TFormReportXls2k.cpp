@@ -1,4 +1,5 @@
 #include "reports/TFormReportXls2k.h"
+#include "reports/XmlParts.h"
 
 #include "framework/DataSet.h"
 #include "framework/Error.h"
@@ -84,6 +85,7 @@ bool TFormReportXls2k::OpenTemplate(const QString& templatePath, const QString& 
     }
     m_open = true;
     m_outputRow = 1;
+    m_underlines.clear();
     return false;
 }
 
@@ -194,6 +196,7 @@ void TFormReportXls2k::SaveResult(const QString& resultPath)
         throw Error(QStringLiteral("Не удалось записать файл ") + resultPath);
     }
     m_outputRow = 1;
+    m_underlines.clear();
 }
 
 void TFormReportXls2k::Close()
@@ -211,4 +214,97 @@ void TFormReportXls2k::SetPlaceholder(int index, const QString& name, const QVar
         throw Error(QStringLiteral("Номер подстановки вне пределов: ") + QString::number(index));
     Names[index] = name;
     Values[index] = value;
+}
+
+namespace {
+
+// A run of an inline text, with its properties when it has any.
+QByteArray textRun(const QByteArray& prefix, const QByteArray& properties, const QString& text)
+{
+    QByteArray run = '<' + prefix + "r>" + properties + '<' + prefix + "t xml:space=\"preserve\">";
+    AppendEscaped(run, text);
+    return run + "</" + prefix + "t></" + prefix + "r>";
+}
+
+} // namespace
+
+QByteArray TFormReportXls2k::runProperties(int style, bool underline) const
+{
+    // Every run carries the font of the cell's style (a run's properties replace the cell's font
+    // entirely); the underlined one adds the single underline.
+    const QByteArray prefix = m_sheet->prefix();
+    QByteArray properties = '<' + prefix + "rPr>";
+    pugi::xml_document styles;
+    const QString stylesPart = QStringLiteral("xl/styles.xml");
+    if (m_package->contains(stylesPart) && LoadXmlPart(styles, m_package->part(stylesPart))) {
+        const pugi::xml_node root = styles.document_element();
+        pugi::xml_node xf = ChildByLocalName(ChildByLocalName(root, "cellXfs"), "xf");
+        for (int i = 0; xf && i < style; ++i)
+            xf = xf.next_sibling();
+        const int fontId = xf ? xf.attribute("fontId").as_int() : 0;
+        pugi::xml_node font = ChildByLocalName(ChildByLocalName(root, "fonts"), "font");
+        for (int i = 0; font && i < fontId; ++i)
+            font = font.next_sibling();
+        for (pugi::xml_node child = font.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const QString name = LocalName(child.name());
+            if (name == QLatin1String("u"))
+                continue;
+            properties +=
+                '<' + prefix + (name == QLatin1String("name") ? QByteArray("rFont") : name.toUtf8());
+            for (pugi::xml_attribute attribute : child.attributes()) {
+                properties += ' ' + QByteArray(attribute.name()) + "=\"";
+                AppendEscaped(properties, attribute.value());
+                properties += '"';
+            }
+            properties += "/>";
+        }
+    }
+    if (underline)
+        properties += '<' + prefix + "u/>";
+    return properties + "</" + prefix + "rPr>";
+}
+
+void TFormReportXls2k::UnderlineText(int row, const QString& text)
+{
+    if (!m_open)
+        return;
+    QString cellText;
+    int style = 0;
+    if (!m_sheet->resultCell(row, 1, cellText, style))
+        return;
+    qsizetype from = 0;
+    qsizetype length = 0;
+    if (text == QLatin1String(" ")) {
+        const qsizetype blank = cellText.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            return;
+        from = blank + 1;
+        length = cellText.size() - from;
+    } else {
+        from = cellText.indexOf(text);
+        if (from < 0 || text.isEmpty())
+            return;
+        length = text.size();
+    }
+    if (length <= 0)
+        return;
+    // A cell may get several underlines: they are kept per row and the runs built from all of them.
+    std::vector<bool>& marked = m_underlines[row];
+    marked.resize(size_t(cellText.size()), false);
+    for (qsizetype i = from; i < from + length; ++i)
+        marked[size_t(i)] = true;
+    const QByteArray prefix = m_sheet->prefix();
+    const QByteArray plain = runProperties(style, false);
+    const QByteArray underlined = runProperties(style, true);
+    QByteArray runs;
+    qsizetype start = 0;
+    for (qsizetype i = 1; i <= cellText.size(); ++i) {
+        if (i < cellText.size() && marked[size_t(i)] == marked[size_t(start)])
+            continue;
+        runs += textRun(prefix, marked[size_t(start)] ? underlined : plain, cellText.mid(start, i - start));
+        start = i;
+    }
+    m_sheet->setResultCellRuns(row, 1, runs);
 }

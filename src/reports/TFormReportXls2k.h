@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <map>
 #include <memory>
 
 // Builds a report from an .xlsx template: marked row ranges of the template's first sheet (bands)
@@ -47,6 +48,10 @@ public:
     int OutputBand(int n);
     // Writes the band with RowValues 0..n-1 in the cells of its first row from column A; n.
     int OutputRow(int n);
+    // Underlines a part of the text of the result's cell in column A of `row` with a single
+    // underline: the text after its first blank when `text` is a single blank, else the first
+    // occurrence of `text`. Nothing happens when the cell has no such part.
+    void UnderlineText(int row, const QString& text);
     // Writes the result file; raises Error when it cannot be written. The next band goes to row 1.
     void SaveResult(const QString& resultPath);
     void Close();
@@ -69,6 +74,7 @@ private:
     bool substitute(std::vector<SheetRow>& rows, const QString& name, const QVariant& value) const;
     void writeValue(SheetCell& cell, const QVariant& value) const;
     void output(const std::vector<SheetRow>& rows);
+    QByteArray runProperties(int style, bool underline) const;
 
     ReportPrompts& m_prompts;
     std::unique_ptr<XlsxPackage> m_package;
@@ -79,4 +85,5 @@ private:
     int m_bandLast = 0;
     std::vector<SheetRow> m_band;
     std::vector<CellRange> m_bandMerges;
+    std::map<int, std::vector<bool>> m_underlines; // the underlined characters of column A by row
 };

@@ -1,5 +1,7 @@
 #include "reports/XlsxSheet.h"
 
+#include <QRegularExpression>
+
 #include "framework/Error.h"
 #include "reports/CellText.h"
 #include "reports/XlsxPackage.h"
@@ -199,6 +201,46 @@ SheetRow XlsxSheet::readRow(pugi::xml_node row) const
     std::stable_sort(parsed.cells.begin(), parsed.cells.end(),
                      [](const SheetCell& a, const SheetCell& b) { return a.column < b.column; });
     return parsed;
+}
+
+bool XlsxSheet::readResultRow(int row, SheetRow& parsed) const
+{
+    const auto it = m_resultRows.find(row);
+    if (it == m_resultRows.end())
+        return false;
+    pugi::xml_document document;
+    if (!LoadXmlPart(document, it->second))
+        return false;
+    parsed = readRow(document.document_element());
+    return true;
+}
+
+bool XlsxSheet::resultCell(int row, int column, QString& text, int& style) const
+{
+    SheetRow parsed;
+    if (!readResultRow(row, parsed))
+        return false;
+    for (const SheetCell& cell : parsed.cells) {
+        if (cell.column != column)
+            continue;
+        text = cell.text;
+        static const QRegularExpression styleAttribute(QStringLiteral(" s=\"(\\d+)\""));
+        const QRegularExpressionMatch match = styleAttribute.match(QString::fromUtf8(cell.attributes));
+        style = match.hasMatch() ? match.captured(1).toInt() : 0;
+        return true;
+    }
+    return false;
+}
+
+void XlsxSheet::setResultCellRuns(int row, int column, const QByteArray& runs)
+{
+    SheetRow parsed;
+    if (!readResultRow(row, parsed))
+        return;
+    SheetCell& cell = parsed.cell(column);
+    cell.type = "inlineStr";
+    cell.content = '<' + m_prefix + "is>" + runs + "</" + m_prefix + "is>";
+    m_resultRows[row] = serializeRow(row, parsed, 0);
 }
 
 QByteArray XlsxSheet::serializeRow(int number, const SheetRow& row, int columnShift) const

@@ -68,6 +68,13 @@ public:
     // Moves the column widths one column left (once: bands always move by one column).
     void shiftColumnWidthsLeft();
 
+    // The text and the style index (0 when none) of a cell of the result; false when the result has
+    // no such cell.
+    bool resultCell(int row, int column, QString& text, int& style) const;
+    // Gives a cell of the result new inline-text content (the children of its "is" element, the
+    // sheet's prefix already applied), keeping its style.
+    void setResultCellRuns(int row, int column, const QByteArray& runs);
+
     // Puts the result sheet into the package, its selection at A1.
     void save(XlsxPackage& package) const;
 
@@ -76,6 +83,7 @@ public:
 private:
     void readSharedStrings(const XlsxPackage& package);
     SheetRow readRow(pugi::xml_node row) const;
+    bool readResultRow(int row, SheetRow& parsed) const;
     QByteArray serializeRow(int number, const SheetRow& row, int columnShift) const;
     QByteArray sheetXml() const;
 

@@ -51,7 +51,7 @@ QString RearrangePolicyNumber(const QString& text)
     return QString(words[1] + QLatin1Char(' ') + words[0]).trimmed();
 }
 
-PolicyCondition ChoosePolicyCondition(const QString& typed)
+PolicyCondition ChoosePolicyCondition(const QString& typed, PersonLookupKind kind)
 {
     const QString number = RearrangePolicyNumber(typed);
     const QStringList words = number.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -63,14 +63,16 @@ PolicyCondition ChoosePolicyCondition(const QString& typed)
     if (number.size() == 16) {
         PolicyCondition c;
         c.number = number;
-        c.condition = QStringLiteral(" and UIP=? and UIPFACET=? and UIPNPP=? and VPOLIC=3");
+        c.condition = QStringLiteral(" and UIP=? and UIPFACET=? and UIPNPP=?");
+        if (kind == PersonLookupKind::AppealCard)
+            c.condition += QStringLiteral(" and VPOLIC=3");
         bool ok = false;
         const int npp = number.mid(10, 5).toInt(&ok);
         c.values = {number, number.mid(2, 8), npp};
         c.matchesNothing = !ok;
         return c;
     }
-    if (number.size() == 9)
+    if (number.size() == 9 && kind == PersonLookupKind::AppealCard)
         return oldPolicy(number.mid(3, 6), number.left(3));
     PolicyCondition c;
     c.number = number;
@@ -83,10 +85,10 @@ PolicyCondition ChoosePolicyCondition(const QString& typed)
     return c;
 }
 
-PersonLookupResult LookUpPerson(const QSqlDatabase& central, const QString& typed)
+PersonLookupResult LookUpPerson(const QSqlDatabase& central, const QString& typed, PersonLookupKind kind)
 {
     PersonLookupResult result;
-    const PolicyCondition condition = ChoosePolicyCondition(typed);
+    const PolicyCondition condition = ChoosePolicyCondition(typed, kind);
     result.number = condition.number;
     if (condition.number.isEmpty() || condition.matchesNothing)
         return result;

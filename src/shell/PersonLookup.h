@@ -14,6 +14,10 @@
 // ("123456 АБ"): when the first word has three characters or fewer.
 QString RearrangePolicyNumber(const QString& text);
 
+// Whose lookup it is: the MEE act's asks for a unified number without testing the policy kind and
+// never splits a 9-character number into series and number.
+enum class PersonLookupKind { AppealCard, MeeAct };
+
 // The condition chosen for a typed number.
 struct PolicyCondition
 {
@@ -22,7 +26,8 @@ struct PolicyCondition
     QVariantList values;         // the values of its parameters
     bool matchesNothing = false; // the number cannot be in the register (not a number where one is needed)
 };
-PolicyCondition ChoosePolicyCondition(const QString& typed);
+PolicyCondition ChoosePolicyCondition(const QString& typed,
+                                      PersonLookupKind kind = PersonLookupKind::AppealCard);
 
 struct InsuredPerson
 {
@@ -49,7 +54,8 @@ struct PersonLookupResult
 };
 
 // Looks the number up on the central connection; an empty number finds nobody.
-PersonLookupResult LookUpPerson(const QSqlDatabase& central, const QString& typed);
+PersonLookupResult LookUpPerson(const QSqlDatabase& central, const QString& typed,
+                                PersonLookupKind kind = PersonLookupKind::AppealCard);
 
 // The texts the card shows.
 inline const QString PolicyNotFoundText =

@@ -25,6 +25,7 @@ TDM::TDM()
         localQuery(QStringLiteral("select ParamValue from bdinfo where ParamName='Original_version'"));
     ADOQueryUpd = localQuery();
     ADOQueryCompl = localQuery();
+    ADOQueryMee = localQuery();
 
     CdsSel = centralQuery();
     CdsFSel = centralQuery();

@@ -58,6 +58,7 @@ public:
     DataSet* ADOQueryOrigVer;
     DataSet* ADOQueryUpd;
     DataSet* ADOQueryCompl; // the appeals register
+    DataSet* ADOQueryMee;   // the MEE acts register
 
     // Remote data sets on the central connection.
     DataSet* CdsSel;  // remote browse windows

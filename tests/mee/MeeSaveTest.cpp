@@ -1,0 +1,122 @@
+#include "mee/MeeSave.h"
+#include "framework/DataSet.h"
+
+#include "MeeFixture.h"
+
+#include <QSqlDatabase>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+class MeeSaveTest : public MeeFixture
+{
+protected:
+    // An editor's life: the number proposed when it opens, then the save.
+    static MeeSaveOutcome addThroughEditor(DataSet& rows, const QString& guid)
+    {
+        const QString proposed = QString::number(NextMeeNumber(rows.database(), guid, QDate(2025, 3, 15)));
+        rows.insert();
+        rows.setFieldValue(QStringLiteral("guid_"), guid);
+        return PostMeeRecord(rows,
+                             {{QStringLiteral("in_dat"), QStringLiteral("10.03.2025")},
+                              {QStringLiteral("in_numb"), proposed},
+                              {QStringLiteral("d_name"), QStringLiteral("НОВЫЙ")}},
+                             guid, QDate(2025, 3, 15), proposed);
+    }
+
+    QStringList numbers()
+    {
+        QStringList result;
+        DataSet rows(db.dm().LocalConnection);
+        rows.setSql(QStringLiteral("select in_numb from mee order by cast(in_numb as integer)"));
+        rows.open();
+        for (int row = 0; row < rows.recordCount(); ++row)
+            result << rows.value(row, 0).toString();
+        return result;
+    }
+};
+
+TEST_F(MeeSaveTest, NextNumberCountsTheWorkplacesActsOfTheYear)
+{
+    addAct({{"in_dat", "2024-12-31"}, {"in_numb", 40}});
+    addAct({{"in_dat", "2025-01-05"}, {"in_numb", 9}, {"guid_", "{00000000-0000-4000-8000-0000000000FF}"}});
+    EXPECT_EQ(NextMeeNumber(db.db(), guid, QDate(2025, 3, 15)), 1);
+    addAct({{"in_dat", "2025-02-01"}, {"in_numb", "12А"}});
+    EXPECT_EQ(NextMeeNumber(db.db(), guid, QDate(2025, 3, 15)), 13);
+}
+
+TEST_F(MeeSaveTest, AProposedNumberTakenMeanwhileGivesWayToTheNext)
+{
+    DataSet first(db.dm().LocalConnection);
+    first.setSql(QStringLiteral("select * from mee"));
+    first.open();
+    const QString proposed = QString::number(NextMeeNumber(db.db(), guid, QDate(2025, 3, 15)));
+    addAct({{"in_numb", proposed}}); // another copy saved an act with the same number
+    first.insert();
+    first.setFieldValue(QStringLiteral("guid_"), guid);
+    const MeeSaveOutcome outcome = PostMeeRecord(
+        first,
+        {{QStringLiteral("in_dat"), QStringLiteral("10.03.2025")}, {QStringLiteral("in_numb"), proposed}},
+        guid, QDate(2025, 3, 15), proposed);
+    EXPECT_TRUE(outcome.renumbered);
+    EXPECT_EQ(outcome.number, "2");
+    EXPECT_EQ(numbers(), (QStringList{"1", "2"}));
+
+    // A number the user typed himself is kept, even when another act has it.
+    first.insert();
+    first.setFieldValue(QStringLiteral("guid_"), guid);
+    const MeeSaveOutcome typed = PostMeeRecord(first,
+                                               {{QStringLiteral("in_dat"), QStringLiteral("10.03.2025")},
+                                                {QStringLiteral("in_numb"), QStringLiteral("1")}},
+                                               guid, QDate(2025, 3, 15), QStringLiteral("3"));
+    EXPECT_FALSE(typed.renumbered);
+    EXPECT_EQ(numbers(), (QStringList{"1", "1", "2"}));
+}
+
+TEST_F(MeeSaveTest, TwoConnectionsAddingActsAtOnceGetDifferentNumbers)
+{
+    const int each = 30;
+    const QString path = db.dm().LocalDatabasePath();
+    std::atomic<int> failures{0};
+    QThread* other = QThread::create([&] {
+        const QString name = QStringLiteral("second_copy");
+        {
+            QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            second.setDatabaseName(path);
+            second.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
+            if (!second.open()) {
+                ++failures;
+                return;
+            }
+            DataSet rows(name);
+            rows.setSql(QStringLiteral("select * from mee"));
+            try {
+                rows.open();
+                for (int i = 0; i < each; ++i)
+                    addThroughEditor(rows, guid);
+            } catch (const std::exception&) {
+                ++failures;
+            }
+            second.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    other->start();
+    DataSet rows(db.dm().LocalConnection);
+    rows.setSql(QStringLiteral("select * from mee"));
+    rows.open();
+    for (int i = 0; i < each; ++i)
+        addThroughEditor(rows, guid);
+    other->wait();
+    delete other;
+
+    ASSERT_EQ(failures.load(), 0);
+    QStringList expected;
+    for (int n = 1; n <= 2 * each; ++n)
+        expected << QString::number(n);
+    EXPECT_EQ(numbers(), expected);
+}
+
+} // namespace
