@@ -1,6 +1,7 @@
 #include "appeals/ui/AppealCommands.h"
 #include "appeals/ui/ComplReportCommands.h"
 #include "exchange/ui/ExchangeCommands.h"
+#include "questionnaires/ui/FormCommands.h"
 #include "reports/ui/GridExportCommand.h"
 #include "shell/RussianLocale.h"
 #include "shell/TDM.h"
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
         QObject::connect(&mainWindow, &TFormMain::Terminated, &app, [] { QCoreApplication::exit(0); });
         InstallWorkplaceCommands(mainWindow);
         InstallAppealCommands(mainWindow);
+        InstallFormCommands(mainWindow);
         InstallExchangeCommands(mainWindow);
         InstallComplReportCommands(mainWindow);
         InstallGridExport();

@@ -1,0 +1,7 @@
+#pragma once
+
+class TFormMain;
+
+// Gives the main window its questionnaire commands: ActionDirForm1 .. ActionDirForm12 open the
+// register of the kind of their number (once; a second call shows the open one).
+void InstallFormCommands(TFormMain& mainWindow);
