@@ -3,6 +3,7 @@
 #include "framework/sDate.h"
 #include "questionnaires/FormKinds.h"
 #include "questionnaires/ui/FormCommands.h"
+#include "questionnaires/ui/TFormDirQuest.h"
 #include "questionnaires/ui/TFormEditForm.h"
 #include "shell/Directories.h"
 #include "shell/ui/TFormMain.h"
@@ -15,6 +16,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -295,6 +297,34 @@ TEST_F(FormRegisterTest, AnOlderCardStoresItsDetailField)
     card->SaveCard();
     const qlonglong id = scalar(QStringLiteral("select max(form_id) from form")).toLongLong();
     EXPECT_EQ(answer(id, 2011), QStringLiteral("1. Да, ожидал`30"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormRegisterTest, TheQuestionsDirectoryMarksWithdrawnQuestionsAndFiltersByKind)
+{
+    std::unique_ptr<TFormDirQuest> all(OpenQuestionList(&main()));
+    ASSERT_EQ(all->GetDataSet()->recordCount(), 5);
+    EXPECT_EQ(all->GetStr(QStringLiteral("F_TYPE_")), QStringLiteral("Поликлиника"));
+    EXPECT_EQ(all->GetStr(QStringLiteral("QUEST_ID")), QStringLiteral("2011")) << "kind 3 comes first";
+
+    std::unique_ptr<TFormDirQuest> ten(OpenQuestionList(&main(), QStringLiteral("QUEST_ID"), 8004,
+                                                        QStringLiteral(" and F_TYPE=:kind"),
+                                                        {{QStringLiteral("kind"), 10}}));
+    EXPECT_EQ(ten->GetDataSet()->recordCount(), 4);
+    EXPECT_EQ(ten->GetStr(QStringLiteral("QUEST_ID")), QStringLiteral("8004"));
+    const auto colour = [&ten](int row) {
+        return ten->DBGrid1->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
+    };
+    EXPECT_EQ(colour(ten->GetDataSet()->recNo()), QColor(Qt::red));
+    EXPECT_NE(colour(0), QColor(Qt::red));
+
+    std::unique_ptr<TFormDirQuest> none(OpenQuestionList(&main(), {}, {}, QStringLiteral(" and F_TYPE=:kind"),
+                                                         {{QStringLiteral("kind"), 11}}));
+    none->ActionOk->trigger();
+    EXPECT_NE(none->result(), QDialog::Accepted);
 }
 
 } // namespace
