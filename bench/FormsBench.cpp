@@ -34,6 +34,10 @@ void RunFormBenchmarks(int year, void (*print)(const char* name, double value, c
     TFormDirForm window(kind);
     window.resize(1600, 900);
     window.show();
+    QCoreApplication::processEvents();
+    print("forms.open_window_ms", timer.nsecsElapsed() / 1e6, "ms");
+    // The year chosen in the year box runs the search anew: to its first screen.
+    timer.restart();
     window.SetYear(QString::number(year));
     window.DBGrid1->viewport()->grab();
     print("forms.first_screen_ms", timer.nsecsElapsed() / 1e6, "ms");

@@ -81,7 +81,7 @@ QString FormRegisterSelect(int kind)
            QStringLiteral(" , iif(d_sex=1, 'муж.',  'жен.') as d_sex_v , ") + FormAnswerColumns(kind) +
            QStringLiteral(
                ", s.Client, s.Ver, s.Smo, s.SmoName, s.TerrName, s.Smo_id from form c inner join sets s "
-               "on c.guid_=s.guid_ where 1=1 and c.F_TYPE=") +
+               "on c.guid_=s.guid_ where 1=1 and +c.F_TYPE=") +
            QString::number(kind);
 }
 

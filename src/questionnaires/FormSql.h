@@ -15,7 +15,11 @@ QString FormAnswerColumns(int kind);
 // limited to the kind; further conditions are appended with a leading " and".
 QString FormRegisterSelect(int kind);
 inline const QString FormRegisterWhereNothing = QStringLiteral(" and c.FORM_ID=0");
-inline const QString FormRegisterYearFilter = QStringLiteral(" and IN_DAT>=:YB and IN_DAT<:YE");
+// The kind and the year are tested on each row ("+" keeps SQLite from taking the kind/date index),
+// so that the rows are read in key order and the answer columns are computed only for the rows
+// shown: with the index SQLite would sort the whole year first, computing every answer column of
+// every row before the first screen.
+inline const QString FormRegisterYearFilter = QStringLiteral(" and +IN_DAT>=:YB and +IN_DAT<:YE");
 inline const QString FormRegisterOrder = QStringLiteral(" order by c.FORM_ID");
 
 // The default column lists, each a backquote list: the kind's front piece, one column per question

@@ -35,6 +35,7 @@ const QString YearSection = QStringLiteral("TFormDirForm");
 const QString YearSetting = QStringLiteral("Year");
 const int FirstYear = 2007;
 const int RowHeight = 45;
+const int FormRegisterChunkRows = 100;
 
 enum SearchKind {
     skAll,
@@ -128,7 +129,11 @@ void TFormDirForm::FormCreate()
 {
     TFormDirAdo::FormCreate();
     KeyFields = QStringList{QStringLiteral("FORM_ID")};
-    SetDataSet(new ::DataSet(TDM::LocalConnection, this));
+    auto* rows = new ::DataSet(TDM::LocalConnection, this);
+    // A row carries one looked-up answer per question (117 for kind 10): read a few screens at a
+    // time rather than the usual chunk, so that the first screen comes at once.
+    rows->setChunkRows(FormRegisterChunkRows);
+    SetDataSet(rows);
     Sql.SqlSelect = FormRegisterSelect(m_kind);
     Sql.SqlWhereDefault.clear();
     Sql.SetWhere(FormRegisterWhereNothing);
