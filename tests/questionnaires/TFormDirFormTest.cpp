@@ -328,3 +328,52 @@ TEST_F(FormRegisterTest, TheQuestionsDirectoryMarksWithdrawnQuestionsAndFiltersB
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormRegisterTest, TheOldestAndTheAccessibilityCardsSaveTheirAnswers)
+{
+    addQuestion(6001, 6, 1, QStringLiteral("Оценка"), {},
+                QStringLiteral("1. Удовлетворительно|2. Неудовлетворительно|3. Затрудняюсь ответить"));
+    addQuestion(5001, 5, 1, QStringLiteral("Доступность"), {}, QStringLiteral("1. Да|2. Нет"));
+    exec(QStringLiteral("insert into Fund (TerrName, Name) values ('Округ', 'Общество защиты')"));
+
+    TFormDirForm* emergency = openRegister(6);
+    ASSERT_TRUE(emergency);
+    TFormEditForm* card = pressInRegister(emergency, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(QString::fromLatin1(card->metaObject()->className()), QStringLiteral("TFormEditForm"));
+    card->EditTerr->setEditText(territory);
+    card->EditLpu->setEditText(QStringLiteral("ГБ №1"));
+    card->ComboBoxD_sex->setCurrentIndex(1);
+    card->ComboBoxD_age->setEditText(QStringLiteral("111"));
+    card->ComboBoxD_categ->setCurrentIndex(0);
+    card->ComboBoxD_finpos->setCurrentIndex(0);
+    card->FindAnswerBox(6001)->setCurrentIndex(1);
+    card->SaveCard();
+    EXPECT_TRUE(run.messages().contains(QStringLiteral("Указан некорректный возраст.")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from form")).toInt(), 0);
+    card->ComboBoxD_age->setEditText(QStringLiteral("70"));
+    card->SaveCard();
+    EXPECT_EQ(scalar(QStringLiteral("select ANSW from form_quest where QUEST_ID=6001")).toString(),
+              QStringLiteral("2. Неудовлетворительно"));
+
+    TFormDirForm* access = openRegister(5);
+    ASSERT_TRUE(access);
+    card = pressInRegister(access, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(qobject_cast<TFormEditForm5*>(card));
+    card->EditTerr->setEditText(QStringLiteral("Округ"));
+    card->EditLpu->setEditText(QStringLiteral("Общество защиты"));
+    card->ComboBoxD_sex->setCurrentIndex(0);
+    card->ComboBoxD_age->setCurrentIndex(3);
+    card->ComboBoxD_categ->setCurrentIndex(6);
+    card->FindAnswerBox(5001)->setCurrentIndex(0);
+    card->SaveCard();
+    EXPECT_EQ(scalar(QStringLiteral("select d_age || '|' || d_categ from form where f_type=5")).toString(),
+              QStringLiteral("61|неработающий - участник ВОВ"));
+    EXPECT_EQ(scalar(QStringLiteral("select ANSW from form_quest where QUEST_ID=5001")).toString(),
+              QStringLiteral("1. Да"));
+}
+
+} // namespace
