@@ -156,6 +156,7 @@ TEST_F(FormRegisterTest, AKindTenQuestionnaireEnteredWithKeysOnly)
     EXPECT_EQ(card->GetAnswerValue(8001), QStringLiteral("1. Да")) << "the default answer is preselected";
     EXPECT_FALSE(card->FindAnswerBox(8004)) << "a withdrawn question is not shown";
     EXPECT_EQ(QApplication::focusWidget(), card->EditTerr);
+    EXPECT_FALSE(reg->isEnabled()) << "the register waits for its card";
 
     type(territory.toLower());
     key(Qt::Key_Return); // facility
@@ -195,6 +196,7 @@ TEST_F(FormRegisterTest, AKindTenQuestionnaireEnteredWithKeysOnly)
     QCoreApplication::processEvents();
 
     EXPECT_FALSE(reg->Card()) << run.messages().texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reg->isEnabled());
     ASSERT_EQ(scalar(QStringLiteral("select count(*) from form")).toInt(), 1);
     const qlonglong id = scalar(QStringLiteral("select form_id from form")).toLongLong();
     EXPECT_EQ(scalar(QStringLiteral("select d_name from form")).toString(), QStringLiteral("Иванов Иван"));

@@ -430,6 +430,9 @@ void TFormDirForm::openCard(CardMode mode)
     }
     card->Saved = [this](qlonglong formId) { afterSave(formId); };
     card->setAttribute(Qt::WA_DeleteOnClose);
+    // The register waits for its card: the card saves into it and positions it.
+    setEnabled(false);
+    connect(card, &QObject::destroyed, this, [this] { setEnabled(true); });
     if (FormMain && IsMdiChild())
         FormMain->AddChild(card);
     else
