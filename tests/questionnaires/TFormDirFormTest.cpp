@@ -379,3 +379,31 @@ TEST_F(FormRegisterTest, TheOldestAndTheAccessibilityCardsSaveTheirAnswers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormRegisterTest, ClosingAChangedCardAsksWhetherToSave)
+{
+    TFormDirForm* reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    TFormEditForm* card = pressInRegister(reg, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    card->FindAnswerBox(8001)->setCurrentIndex(1);
+    ASSERT_TRUE(card->Modified());
+    run.messages().answer(QMessageBox::Cancel);
+    card->CancelCard();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(reg->Card()) << "Cancel keeps the card open";
+    EXPECT_TRUE(run.messages().contains(TFormEditForm::UnsavedQuestion));
+    run.messages().answer(QMessageBox::Yes); // saving stops on the missing facility: the card stays
+    card->CancelCard();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(reg->Card());
+    run.messages().answer(QMessageBox::No);
+    card->CancelCard();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reg->Card());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from form")).toInt(), 0);
+}
+
+} // namespace

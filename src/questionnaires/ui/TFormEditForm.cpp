@@ -602,6 +602,24 @@ void TFormEditForm::ActionOkExecute()
     TFormEdit::ActionOkExecute();
 }
 
+void TFormEditForm::ActionCancelExecute()
+{
+    if (Modified()) {
+        putOperatorFirst(ComboBoxOperFIO->currentText());
+        const QMessageBox::StandardButton answer =
+            ShowMessageBox(QMessageBox::Question, QStringLiteral("Внимание"), UnsavedQuestion,
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes) {
+            ActionOkExecute(); // closes the card when the questionnaire is saved
+            return;
+        }
+        SetModified(false);
+    }
+    TFormEdit::ActionCancelExecute();
+}
+
 TFormEditForm* CreateFormEditor(int kind, QWidget* parent)
 {
     TFormEditForm* card = nullptr;

@@ -72,9 +72,14 @@ public:
     QWidget* PanelQuestions = nullptr;
 
     static inline const QString SaveFailedText = QStringLiteral("Ошибка сохранения данных");
+    static inline const QString UnsavedQuestion = QStringLiteral(
+        "Изменения в карточке не были сохранены. Продолжить?\nДа - сохранить и закрыть.\nНет - "
+        "закрыть без сохранения.\nОтмена - не закрывать.");
 
 protected:
     void ActionOkExecute() override;
+    // A changed card asks whether to save (Yes), discard (No) or stay open (Cancel).
+    void ActionCancelExecute() override;
     void DoIsChange(QObject* sender = nullptr) override;
     // Enables the detail fields of the chosen answers and the hospital-replacing type.
     virtual void ApplyAnswerRules();
