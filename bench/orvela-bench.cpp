@@ -2,14 +2,15 @@
 // generated database, side by side with the usual approach of a QSqlQueryModel that fetches every
 // row. Prints one line per figure: "name value unit". See bench/README.md.
 //
-//   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange]
+//   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms]
 //
 // With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h), with --reports only
 // the appeal reports (see ReportBench.h), with --exchange only the exchange figures, in a process of
-// their own.
+// their own, with --forms only the questionnaire register (see FormsBench.h).
 
 #include "BenchPrint.h"
 #include "ExchangeBench.h"
+#include "FormsBench.h"
 #include "ReportBench.h"
 #include "SpreadsheetBench.h"
 #include "appeals/ComplSearch.h"
@@ -156,8 +157,9 @@ int main(int argc, char* argv[])
                          ? args.value(args.indexOf(QStringLiteral("--year")) + 1).toInt()
                          : 2024;
     if (!args.contains(QStringLiteral("--db")) || db.isEmpty()) {
-        std::fprintf(stderr,
-                     "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange]\n");
+        std::fprintf(
+            stderr,
+            "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms]\n");
         return 2;
     }
     // The exchange runs alone, so that its peak memory is its own.
@@ -180,6 +182,11 @@ int main(int argc, char* argv[])
     if (args.contains(QStringLiteral("--reports"))) {
         ProvisionProgramFolder();
         RunReportBenchmarks(year);
+        DM = nullptr;
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--forms"))) {
+        RunFormBenchmarks(year, print);
         DM = nullptr;
         return 0;
     }

@@ -2,6 +2,7 @@
 #include "appeals/ui/ComplReportCommands.h"
 #include "exchange/ui/ExchangeCommands.h"
 #include "mee/ui/MeeCommands.h"
+#include "questionnaires/ui/FormCommands.h"
 #include "reports/ui/GridExportCommand.h"
 #include "shell/RussianLocale.h"
 #include "shell/TDM.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
         InstallWorkplaceCommands(mainWindow);
         InstallAppealCommands(mainWindow);
         InstallMeeCommands(mainWindow);
+        InstallFormCommands(mainWindow);
         InstallExchangeCommands(mainWindow);
         InstallComplReportCommands(mainWindow);
         InstallGridExport();

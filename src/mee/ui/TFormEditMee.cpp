@@ -2,6 +2,7 @@
 
 #include "framework/DataSet.h"
 #include "framework/sKeybd.h"
+#include "framework/ui/EditRules.h"
 #include "framework/ui/TFrameSel.h"
 #include "framework/ui/sMsg.h"
 #include "mee/MeeChecks.h"
@@ -31,8 +32,24 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
+
+// Passport texts take only the characters a passport series and number may hold, typed or pasted.
+class PassportValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        for (const QChar c : std::as_const(input)) {
+            if (!PassportAcceptsChar(c))
+                return Invalid;
+        }
+        return Acceptable;
+    }
+};
 
 QStringList emptyFirst(QStringList items)
 {
@@ -385,7 +402,7 @@ void TFormEditMee::wireKeys()
         if (control->parentWidget() && qobject_cast<QComboBox*>(control->parentWidget()))
             continue;
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            if (edit->text() != EmptyDateMask)
+            if (edit->inputMask().isEmpty())
                 setKeyDown(edit, &TFormEdit::KeyDownProcess);
         } else if (qobject_cast<QComboBox*>(control)) {
             setKeyDown(control, &TFormEdit::KeyDownProcessCombo);
@@ -393,15 +410,11 @@ void TFormEditMee::wireKeys()
             setKeyDown(control, &TFormEdit::KeyDownProcessMemo);
         }
     }
-    const auto passport = [](QWidget*, QChar& key) {
-        if (!PassportAcceptsChar(key))
-            key = QChar();
-    };
-    setKeyPress(EditDPasp, passport);
-    setKeyPress(EditPPasp, passport);
-    setKeyPress(EditDTel, &TFormEdit::KeyPressPhones);
-    setKeyPress(EditPTel, &TFormEdit::KeyPressPhones);
-    setKeyPress(EditQ3, &TFormEdit::KeyPressNumbers);
+    EditDPasp->setValidator(new PassportValidator(EditDPasp));
+    EditPPasp->setValidator(new PassportValidator(EditPPasp));
+    SetEditRule(EditDTel, EditRule::Phone);
+    SetEditRule(EditPTel, EditRule::Phone);
+    SetEditRule(EditQ3, EditRule::Number);
     // Enter in the policy number runs the lookup when it is available; otherwise it only moves on.
     setKeyDown(EditDNpol, [this](QWidget* sender, int& key, Qt::KeyboardModifiers shift) {
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && PersonalDataEnabled()) {
@@ -420,7 +433,7 @@ MeeActValues TFormEditMee::Values() const
     MeeActValues v;
     v.dateIns = LabelDateIns->property("stamp").toString();
     v.dateOper = LabelDateOper->property("stamp").toString();
-    v.inDat = EditInDat->text();
+    v.inDat = DateEditText(EditInDat);
     v.inNumb = EditInNumb->text();
     v.afterPay = qMax(0, ComboBoxAfterPay->currentIndex());
     v.terr = ComboBoxTerr->currentText();
@@ -431,7 +444,7 @@ MeeActValues TFormEditMee::Values() const
     v.dNpol = EditDNpol->text();
     v.dSmo = ComboBoxDSmo->currentText();
     v.dName = EditDName->text();
-    v.dDr = EditDDr->text();
+    v.dDr = DateEditText(EditDDr);
     v.dAddr = EditDAddr->text();
     v.dTel = EditDTel->text();
     v.dPasp = EditDPasp->text();
@@ -439,7 +452,7 @@ MeeActValues TFormEditMee::Values() const
     v.rType = qMax(0, ComboBoxRType->currentIndex());
     v.rText = EditRText->text();
     v.pName = EditPName->text();
-    v.pDr = EditPDr->text();
+    v.pDr = DateEditText(EditPDr);
     v.pAddr = EditPAddr->text();
     v.pTel = EditPTel->text();
     v.pPasp = EditPPasp->text();
@@ -451,9 +464,9 @@ MeeActValues TFormEditMee::Values() const
     v.q4 = EditQ4->toPlainText();
     v.mType = qMax(0, ComboBoxMType->currentIndex());
     v.mNum = EditMNum->text();
-    v.mDb = EditMDb->text();
-    v.mDe = EditMDe->text();
-    v.mDat = EditMDat->text();
+    v.mDb = DateEditText(EditMDb);
+    v.mDe = DateEditText(EditMDe);
+    v.mDat = DateEditText(EditMDat);
     v.mMkb = EditMMkb->text();
     v.mMkb2 = EditMMkb2->text();
     v.mRecom = EditMRecom->toPlainText();

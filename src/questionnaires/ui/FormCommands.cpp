@@ -1,0 +1,18 @@
+#include "questionnaires/ui/FormCommands.h"
+
+#include "questionnaires/ui/TFormDirForm.h"
+#include "questionnaires/ui/TFormDirQuest.h"
+#include "shell/ui/TFormMain.h"
+
+#include <memory>
+
+void InstallFormCommands(TFormMain& mainWindow)
+{
+    for (int kind = 1; kind <= 12; ++kind)
+        mainWindow.SetCommandHandler(QStringLiteral("ActionDirForm") + QString::number(kind),
+                                     [&mainWindow, kind] { OpenFormRegister(mainWindow, kind); });
+    mainWindow.SetCommandHandler(QStringLiteral("ActionDirQuest"), [&mainWindow] {
+        std::unique_ptr<TFormDirQuest> list(OpenQuestionList(&mainWindow));
+        list->exec();
+    });
+}

@@ -1,0 +1,474 @@
+#include "questionnaires/ui/TFormDirForm.h"
+
+#include "exchange/ui/TFormDirFiles.h"
+#include "framework/DataSet.h"
+#include "framework/Error.h"
+#include "framework/sDate.h"
+#include "framework/sSettings.h"
+#include "framework/ui/sMsg.h"
+#include "questionnaires/FormKinds.h"
+#include "questionnaires/FormQuestions.h"
+#include "questionnaires/FormSave.h"
+#include "questionnaires/FormSql.h"
+#include "questionnaires/ui/TFormEditForm.h"
+#include "shell/Directories.h"
+#include "shell/TDM.h"
+#include "shell/Workplace.h"
+#include "shell/ui/TFormMain.h"
+#include "workplaces/ui/TFormDirSets.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+const QString YearSection = QStringLiteral("TFormDirForm");
+const QString YearSetting = QStringLiteral("Year");
+const int FirstYear = 2007;
+const int RowHeight = 45;
+const int FormRegisterChunkRows = 100;
+
+enum SearchKind {
+    skAll,
+    skThisMonth,
+    skLastMonth,
+    skDate,
+    skNumber,
+    skLpu,
+    skTerritory,
+    skWorkplaces,
+    skFiles
+};
+
+void setItems(QComboBox* box, const QStringList& items)
+{
+    const QSignalBlocker quiet(box);
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+void setText(QComboBox* box, const QString& text)
+{
+    const QSignalBlocker quiet(box);
+    box->setEditText(text);
+}
+
+} // namespace
+
+TFormDirForm::TFormDirForm(int kind, QWidget* parent)
+    : TFormDirAdo(parent, DeferCreate{}), m_kind(::FormKind(kind).kind)
+{
+    setObjectName(QStringLiteral("FormDirForm%1").arg(kind));
+    buildControls();
+    Create();
+}
+
+QString TFormDirForm::SettingsSection() const
+{
+    return ::FormKind(m_kind).registerTitle;
+}
+
+void TFormDirForm::buildControls()
+{
+    auto* top = static_cast<QHBoxLayout*>(PanelTop->layout());
+    ComboBoxYear = new QComboBox(PanelTop);
+    ComboBoxYear->setObjectName(QStringLiteral("ComboBoxYear"));
+    ComboBoxYear->setEditable(true);
+    ComboBoxYear->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxYear->setMaxVisibleItems(20);
+    ComboBoxYear->setMinimumContentsLength(4);
+    EditFindAux = new QComboBox(PanelTop);
+    EditFindAux->setObjectName(QStringLiteral("EditFindAux"));
+    EditFindAux->setEditable(true);
+    EditFindAux->setInsertPolicy(QComboBox::NoInsert);
+    EditFindAux->setMinimumWidth(169);
+    EditFindAux->hide();
+    const int at = top->indexOf(EditFind);
+    top->insertWidget(at, ComboBoxYear);
+    top->insertWidget(at + 1, EditFindAux, 1);
+
+    ActionDuplicate = new QAction(QStringLiteral("Дублировать"), this);
+    ActionDuplicate->setObjectName(QStringLiteral("ActionDuplicate"));
+    ActionDuplicate->setShortcut(QKeySequence(Qt::Key_F6));
+    ActionDuplicate->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(ActionDuplicate);
+    PopupMenu1->addAction(ActionDuplicate);
+    connect(ActionDuplicate, &QAction::triggered, this,
+            [this] { Guarded([this] { openCard(CardMode::Copy); }); });
+
+    connect(ComboBoxYear, &QComboBox::editTextChanged, this, [this] { Guarded([this] { onYearEdited(); }); });
+    connect(ComboBoxYear->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        Guarded([this] {
+            applyYearFilter();
+            RunFind();
+        });
+    });
+    connect(EditFindAux, &QComboBox::activated, this, [this] { Guarded([this] { onTerritoryChosen(); }); });
+    connect(EditFindAux, &QComboBox::editTextChanged, this, [this] {
+        if (EditFindAux->currentIndex() < 0 ||
+            EditFindAux->currentText() != EditFindAux->itemText(EditFindAux->currentIndex()))
+            EditFind->clearEditText();
+    });
+    connect(ComboBoxFind, &QComboBox::currentIndexChanged, this,
+            [this] { Guarded([this] { prepareFindBoxes(); }); });
+}
+
+void TFormDirForm::FormCreate()
+{
+    TFormDirAdo::FormCreate();
+    KeyFields = QStringList{QStringLiteral("FORM_ID")};
+    auto* rows = new ::DataSet(TDM::LocalConnection, this);
+    // A row carries one looked-up answer per question (117 for kind 10): read a few screens at a
+    // time rather than the usual chunk, so that the first screen comes at once.
+    rows->setChunkRows(FormRegisterChunkRows);
+    SetDataSet(rows);
+    Sql.SqlSelect = FormRegisterSelect(m_kind);
+    Sql.SqlWhereDefault.clear();
+    Sql.SetWhere(FormRegisterWhereNothing);
+    Sql.SqlOrder = FormRegisterOrder;
+
+    QList<QuestColumn> questions;
+    for (const QuestRow& row : LoadKindQuestions(DM->Local(), m_kind, true))
+        questions << QuestColumn{row.questId, row.name, row.subName};
+    const FormColumnLists columns = FormDefaultColumns(m_kind, questions);
+    FieldList = columns.fields;
+    CaptionList = columns.captions;
+    WidthList = columns.widths;
+    DBGrid1->setRowHeightSetting(RowHeight);
+
+    setWindowTitle(::FormKind(m_kind).registerTitle);
+    SetMode(dmEdit);
+    SetShowFindPanel(true);
+    PanelButtons->hide();
+    {
+        const QSignalBlocker quiet(ComboBoxFind);
+        ComboBoxFind->clear();
+        ComboBoxFind->addItems(FormSearchKinds(m_kind));
+        ComboBoxFind->setCurrentIndex(skAll);
+    }
+    QStringList years;
+    for (int year = FirstYear; year <= Today().year(); ++year)
+        years << QString::number(year);
+    setItems(ComboBoxYear, years);
+    setText(ComboBoxYear, RegReadString(YearSection, YearSetting, QStringLiteral("2024")));
+    applyYearFilter();
+    prepareFindBoxes();
+    ActionFindExecute();
+}
+
+void TFormDirForm::FormClose()
+{
+    RegWriteString(YearSection, YearSetting, ComboBoxYear->currentText().trimmed());
+    TFormDirAdo::FormClose();
+}
+
+void TFormDirForm::closeEvent(QCloseEvent* event)
+{
+    // A register whose card is open stays open: the card saves into it.
+    if (m_card) {
+        RegWriteString(YearSection, YearSetting, ComboBoxYear->currentText().trimmed());
+        event->ignore();
+        return;
+    }
+    TFormDirAdo::closeEvent(event);
+}
+
+int TFormDirForm::Year() const
+{
+    bool ok = false;
+    const int year = ComboBoxYear->currentText().trimmed().toInt(&ok);
+    return ok && year > 0 ? year : 0;
+}
+
+void TFormDirForm::SetYear(const QString& text)
+{
+    setText(ComboBoxYear, text);
+    onYearEdited();
+}
+
+void TFormDirForm::applyYearFilter()
+{
+    const int year = Year();
+    setText(ComboBoxYear, year > 0 ? QString::number(year) : QString());
+    if (year == 0) {
+        Sql.SetFilter(QString());
+        return;
+    }
+    Sql.SetFilter(FormRegisterYearFilter, {{QStringLiteral("YB"), IsoDate(QDate(year, 1, 1))},
+                                           {QStringLiteral("YE"), IsoDate(QDate(year + 1, 1, 1))}});
+}
+
+void TFormDirForm::onYearEdited()
+{
+    const QString text = ComboBoxYear->currentText().trimmed();
+    applyYearFilter();
+    if (text.size() == 4)
+        RunFind();
+}
+
+void TFormDirForm::ActionFindExecute()
+{
+    const int kind = ComboBoxFind->currentIndex();
+    const QString value = EditFind->currentText();
+    FormCondition condition;
+    switch (kind) {
+    case skThisMonth:
+    case skLastMonth: {
+        const QDate thisMonth(Today().year(), Today().month(), 1);
+        const QDate first = kind == skThisMonth ? thisMonth : thisMonth.addMonths(-1);
+        condition = FormMonthCondition(first, first.addMonths(1));
+        SetYear(QString::number(first.year()));
+        break;
+    }
+    case skDate:
+        if (!dateSearch(value))
+            return;
+        TFormDirAdo::ActionFindExecute();
+        return;
+    case skNumber: {
+        const int number = FormSearchNumber(value);
+        setText(EditFind, QString::number(number));
+        condition = FormNumberCondition(number);
+        break;
+    }
+    case skLpu:
+        condition = FormFacilityCondition(EditFindAux->currentText().trimmed(), value.trimmed());
+        break;
+    case skTerritory:
+        if (!value.trimmed().isEmpty())
+            condition = FormTerritoryCondition(value.trimmed());
+        break;
+    case skWorkplaces:
+        if (!chooseWorkplaces())
+            return;
+        TFormDirAdo::ActionFindExecute();
+        return;
+    case skFiles:
+        if (!chooseFiles())
+            return;
+        TFormDirAdo::ActionFindExecute();
+        return;
+    default:
+        setText(EditFind, QString());
+    }
+    Sql.SetWhere(condition.where, condition.params);
+    TFormDirAdo::ActionFindExecute();
+}
+
+bool TFormDirForm::dateSearch(const QString& value)
+{
+    const QStringList words =
+        value.toUpper().trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    Sql.SetWhere(QString());
+    if (words.isEmpty())
+        return true;
+    const QDate first = ParseDisplayDate(words.at(0));
+    if (!first.isValid()) {
+        ErrorBox(BadDateText, QMessageBox::Ok, this);
+        return false;
+    }
+    SetYear(QString::number(first.year()));
+    if (words.size() < 2) {
+        Sql.SetWhere(QStringLiteral(" and in_dat=:db"), {{QStringLiteral("db"), IsoDate(first)}});
+        return true;
+    }
+    const QDate last = ParseDisplayDate(words.at(1));
+    if (!last.isValid()) {
+        ErrorBox(BadDateText, QMessageBox::Ok, this);
+        return true;
+    }
+    const FormCondition period = FormMonthCondition(first, last);
+    Sql.SetWhere(period.where, period.params);
+    return true;
+}
+
+bool TFormDirForm::chooseWorkplaces()
+{
+    const QString current = GetStr(QStringLiteral("GUID_"));
+    std::unique_ptr<TFormDirSets> list(
+        SelectWorkplace(this, current.isEmpty() ? WorkplaceField(QStringLiteral("GUID_")) : current));
+    if (list->exec() != QDialog::Accepted)
+        return false;
+    const QStringList keys = list->GetSelectedValues(QStringLiteral("GUID_"), QStringLiteral("\n"))
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList marks;
+    QVariantMap params;
+    for (int i = 0; i < keys.size(); ++i) {
+        marks << QStringLiteral(":g%1").arg(i);
+        params.insert(QStringLiteral("g%1").arg(i), keys.at(i));
+    }
+    Sql.SetWhere(keys.isEmpty() ? QStringLiteral(" and 1=0")
+                                : QStringLiteral(" and c.guid_ in (") + marks.join(QLatin1Char(',')) +
+                                      QStringLiteral(") "),
+                 params);
+    setText(EditFind, keys.size() < 2 ? list->GetStr(QStringLiteral("CLIENT")) : QString());
+    return true;
+}
+
+bool TFormDirForm::chooseFiles()
+{
+    std::unique_ptr<TFormDirFiles> list(
+        SelectLoadedFiles(this, QStringLiteral("file_id"), GetStr(QStringLiteral("file_id")),
+                          QStringLiteral(" and FILE_TYPE=:FILE_TYPE"),
+                          {{QStringLiteral("FILE_TYPE"), QStringLiteral("form")}}));
+    if (list->exec() != QDialog::Accepted)
+        return false;
+    const QStringList keys = list->GetSelectedValues(QStringLiteral("file_id"), QStringLiteral("\n"))
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList marks;
+    QVariantMap params;
+    for (int i = 0; i < keys.size(); ++i) {
+        marks << QStringLiteral(":f%1").arg(i);
+        params.insert(QStringLiteral("f%1").arg(i), keys.at(i).toLongLong());
+    }
+    Sql.SetWhere(keys.isEmpty() ? QStringLiteral(" and 1=0")
+                                : QStringLiteral(" and c.file_id in (") + marks.join(QLatin1Char(',')) +
+                                      QStringLiteral(") "),
+                 params);
+    setText(EditFind, keys.size() < 2 ? list->GetStr(QStringLiteral("name")) : QString());
+    return true;
+}
+
+void TFormDirForm::prepareFindBoxes()
+{
+    const int kind = ComboBoxFind->currentIndex();
+    EditFindAux->setVisible(kind == skLpu);
+    const bool fund = m_kind == 5;
+    if (kind == skLpu) {
+        setItems(EditFindAux, fund ? FundTerritories() : Territories());
+        const QString terr = GetStr(QStringLiteral("Terr"));
+        const QString lpu = GetStr(QStringLiteral("Lpu"));
+        if (EditFindAux->currentText().isEmpty() && EditFind->currentText().isEmpty() && !terr.isEmpty() &&
+            !lpu.isEmpty()) {
+            setText(EditFindAux, terr);
+            setText(EditFind, lpu);
+        }
+        setItems(EditFind, fund ? FundUnitNames(EditFindAux->currentText())
+                                : FacilityNames(EditFindAux->currentText()));
+        if (EditFindAux->currentText().isEmpty() || EditFind->currentText().isEmpty()) {
+            if (EditFindAux->currentText().isEmpty())
+                setText(EditFind, QString());
+        }
+        return;
+    }
+    if (kind == skTerritory) {
+        setItems(EditFind, fund ? FundTerritories() : Territories());
+        if (EditFind->currentText().isEmpty())
+            setText(EditFind, GetStr(QStringLiteral("Terr")));
+        return;
+    }
+    setItems(EditFind, {});
+}
+
+void TFormDirForm::onTerritoryChosen()
+{
+    setItems(EditFind, m_kind == 5 ? FundUnitNames(EditFindAux->currentText())
+                                   : FacilityNames(EditFindAux->currentText()));
+    setText(EditFind, QString());
+}
+
+void TFormDirForm::ActionInsertExecute()
+{
+    Guarded([this] { openCard(CardMode::New); });
+}
+
+void TFormDirForm::ActionEditExecute()
+{
+    Guarded([this] {
+        ::DataSet* rows = GetDataSet();
+        openCard(rows && rows->isOpen() && !rows->isEmpty() ? CardMode::Open : CardMode::New);
+    });
+}
+
+void TFormDirForm::Delete()
+{
+    DeleteQuestionnaireRows(DM->Local(), GetStr(QStringLiteral("FORM_ID")).toLongLong());
+}
+
+void TFormDirForm::openCard(CardMode mode)
+{
+    if (m_card) {
+        m_card->CancelCard();
+        if (m_card && m_card->isVisible())
+            return;
+    }
+    ::DataSet* rows = GetDataSet();
+    const bool hasRows = rows && rows->isOpen() && !rows->isEmpty();
+    if (mode == CardMode::Copy && !hasRows)
+        return;
+    TFormEditForm* card = CreateFormEditor(m_kind, this);
+    m_card = card;
+    const QString oper = DM ? DM->Settings.OperFIO : QString();
+    const QString guid = WorkplaceField(QStringLiteral("GUID_"));
+    const int proposed = NextFormNumber(DM->Local(), guid, m_kind, Today()) + 1;
+    const qlonglong current = hasRows ? GetStr(QStringLiteral("FORM_ID")).toLongLong() : 0;
+    switch (mode) {
+    case CardMode::Open:
+        card->LoadForm(current);
+        break;
+    case CardMode::Copy:
+        card->LoadForm(current);
+        card->MakeCopy(guid, proposed, oper);
+        break;
+    case CardMode::New:
+        card->SetNewForm(guid, proposed, hasRows ? GetStr(QStringLiteral("TERR")) : QString(),
+                         hasRows ? GetStr(QStringLiteral("LPU")) : QString(),
+                         hasRows ? GetStr(QStringLiteral("LPUDEPT")) : QString(), oper);
+        break;
+    }
+    card->Saved = [this](qlonglong formId) { afterSave(formId); };
+    card->setAttribute(Qt::WA_DeleteOnClose);
+    // The register waits for its card: the card saves into it and positions it.
+    setEnabled(false);
+    connect(card, &QObject::destroyed, this, [this] { setEnabled(true); });
+    if (FormMain && IsMdiChild())
+        FormMain->AddChild(card);
+    else
+        card->show();
+    card->EditTerr->setFocus();
+    // A copy is not saved yet: closing it asks whether to save (the first show clears the mark).
+    card->SetModified(mode == CardMode::Copy);
+}
+
+void TFormDirForm::afterSave(qlonglong formId)
+{
+    ::DataSet* rows = GetDataSet();
+    // A register showing a single questionnaire follows it even outside the year shown.
+    if (rows && rows->isOpen() && rows->recordCount() == 1) {
+        Sql.SetWhere(Sql.SqlWhere + QStringLiteral(" and c.form_id=:saved_id"), [&] {
+            QVariantMap params = Sql.WhereParams;
+            params.insert(QStringLiteral("saved_id"), formId);
+            return params;
+        }());
+    }
+    OpenAndLocate(rows, Sql.Statement(), {formId}, {QStringLiteral("FORM_ID")});
+}
+
+TFormDirForm* OpenFormRegister(TFormMain& mainWindow, int kind)
+{
+    for (QWidget* child : mainWindow.ChildWindows()) {
+        auto* open = qobject_cast<TFormDirForm*>(child);
+        if (open && open->FormKind() == kind) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
+                sub->showNormal();
+                mainWindow.MdiArea()->setActiveSubWindow(sub);
+            }
+            return open;
+        }
+    }
+    auto* window = new TFormDirForm(kind);
+    mainWindow.AddChild(window);
+    return window;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "framework/ui/TFormDirAdo.h"
+#include "questionnaires/ui/TFormEditForm.h"
+
+#include <QPointer>
+
+class TFormMain;
+
+// The register of the questionnaires of one kind: the questionnaires of the chosen year with their
+// respondent data and one column per question of the kind, the search kinds, and the commands to
+// add (F2), delete (F3), open (F4) and duplicate (F6) questionnaires. Each kind keeps its own column
+// layout under the section named after its window title; the year is shared by all kinds.
+class TFormDirForm : public TFormDirAdo
+{
+    Q_OBJECT
+
+public:
+    explicit TFormDirForm(int kind, QWidget* parent = nullptr);
+
+    int FormKind() const { return m_kind; }
+    int Year() const;
+    void SetYear(const QString& text);
+    TFormEditForm* Card() const { return m_card; }
+
+    QString SettingsSection() const override;
+
+    QComboBox* ComboBoxYear;
+    QComboBox* EditFindAux; // the territory of the facility search
+    QAction* ActionDuplicate;
+
+    static inline const QString BadDateText = QStringLiteral("Указан некорректный формат даты");
+
+protected:
+    void FormCreate() override;
+    void FormClose() override;
+    void ActionFindExecute() override;
+    void ActionInsertExecute() override;
+    void ActionEditExecute() override;
+    void Delete() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void applyYearFilter();
+    void onYearEdited();
+    void prepareFindBoxes();
+    void onTerritoryChosen();
+    bool dateSearch(const QString& value);
+    bool chooseWorkplaces();
+    bool chooseFiles();
+    // Opens a card: new, the current questionnaire, or a copy of it.
+    enum class CardMode { New, Open, Copy };
+    void openCard(CardMode mode);
+    void afterSave(qlonglong formId);
+
+    int m_kind;
+    QPointer<TFormEditForm> m_card;
+};
+
+// Opens the register of the kind as a child of the main window, or shows the one already open.
+TFormDirForm* OpenFormRegister(TFormMain& mainWindow, int kind);

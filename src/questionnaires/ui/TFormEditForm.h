@@ -1,0 +1,153 @@
+#pragma once
+
+#include "framework/ui/TFormEdit.h"
+#include "questionnaires/FormQuestions.h"
+
+#include <QMap>
+#include <functional>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+
+// The questionnaire card. It shows the questionnaire's date, number and place of care, the
+// respondent's data and one answer box per question of the kind, built at run time from the
+// question directory (withdrawn questions left out). Everything is reached with the keys: Enter
+// and Down move on to the next box, a list answer is chosen by typing its number, and the detail
+// fields of an answer are enabled only while that answer is chosen.
+//
+// Saving (F9) checks the entries and writes the form row with all its answers in one transaction;
+// a new questionnaire still carrying the proposed number takes the next free number then.
+class TFormEditForm : public TFormEdit
+{
+    Q_OBJECT
+
+public:
+    TFormEditForm(int kind, QWidget* parent = nullptr);
+
+    int Kind() const { return m_kind; }
+    qlonglong FormId() const { return m_formId; }
+
+    // Shows or hides the respondent boxes of the kind and fills their lists.
+    virtual void PrepareRespondentFields();
+    // Creates the labels, answer boxes and detail fields of the kind's questions.
+    virtual void BuildQuestionPanel();
+
+    // A new questionnaire: today's date, the proposed number, the place of care of the previous
+    // one and the operator; the default answers preselected.
+    void SetNewForm(const QString& guid, int proposedNumber, const QString& terr, const QString& lpu,
+                    const QString& lpuDept, const QString& oper);
+    // The stored questionnaire into the boxes.
+    void LoadForm(qlonglong formId);
+    // Makes the loaded questionnaire a new one (duplicating): it keeps the answers.
+    void MakeCopy(const QString& guid, int proposedNumber, const QString& oper);
+
+    QString GetAnswerValue(int questId) const;
+    void SetAnswerValue(int questId, const QString& stored);
+    QComboBox* FindAnswerBox(int questId) const;
+    QComboBox* FindDetailControl(int questId, int item, int detail) const;
+
+    // Called after a successful save with the questionnaire's key.
+    std::function<void(qlonglong)> Saved;
+
+    QLineEdit* EditIn_dat = nullptr;
+    QLineEdit* EditIn_numb = nullptr;
+    QComboBox* ComboBoxF_subtype = nullptr;
+    QComboBox* ComboBoxF_subtype2 = nullptr;
+    QComboBox* EditTerr = nullptr;
+    QComboBox* EditLpu = nullptr;
+    QLineEdit* EditLpuDept = nullptr;
+    QComboBox* ComboBoxOperFIO = nullptr;
+    QLineEdit* EditD_name = nullptr;
+    QComboBox* ComboBoxD_sex = nullptr;
+    QComboBox* ComboBoxD_age = nullptr;
+    QComboBox* ComboBoxD_categ = nullptr;
+    QComboBox* ComboBoxD_finpos = nullptr;
+    QComboBox* ComboBoxD_degree = nullptr;
+    QComboBox* ComboBoxD_region = nullptr;
+    QComboBox* ComboBoxD_rayon = nullptr;
+    QLineEdit* EditD_phone = nullptr;
+    QWidget* PanelQuestions = nullptr;
+
+    static inline const QString SaveFailedText = QStringLiteral("Ошибка сохранения данных");
+    static inline const QString UnsavedQuestion = QStringLiteral(
+        "Изменения в карточке не были сохранены. Продолжить?\nДа - сохранить и закрыть.\nНет - "
+        "закрыть без сохранения.\nОтмена - не закрывать.");
+
+protected:
+    void ActionOkExecute() override;
+    // A changed card asks whether to save (Yes), discard (No) or stay open (Cancel).
+    void ActionCancelExecute() override;
+    void DoIsChange(QObject* sender = nullptr) override;
+    // Enables the detail fields of the chosen answers and the hospital-replacing type.
+    virtual void ApplyAnswerRules();
+    // The form columns of the boxes.
+    QVariantMap EditorToRecord() const;
+    void RecordToEditor(const StoredForm& form);
+    void showRespondentRow(QWidget* box, bool show);
+    QLabel* LabelOf(QWidget* box) const { return m_labels.value(box); }
+
+private:
+    struct AnswerBox
+    {
+        QuestRow question;
+        QComboBox* box = nullptr;
+        QMap<int, QList<QComboBox*>> details; // item -> its detail fields
+    };
+
+    void buildHeader();
+    QComboBox* addList(const char* name, const QString& caption, int row, int column, bool editable = false);
+    QLineEdit* addEdit(const char* name, const QString& caption, int row, int column);
+    void addAnswer(const QuestRow& question, int row);
+    void onTerritoryChanged();
+    void onRegionChanged();
+    void selectDefaults();
+    // The checks before saving: false after an error box has been shown.
+    bool checkEntries();
+    bool fail(QWidget* box, const QString& text, bool dropDown);
+    void putOperatorFirst(const QString& name);
+
+    int m_kind;
+    bool m_ready = false; // the controls exist: change handlers may run the rules
+    qlonglong m_formId = 0;
+    QString m_guid;
+    int m_proposedNumber = 0;
+    int m_facilityNpp = 0;
+    QGridLayout* m_header = nullptr;
+    QGridLayout* m_questions = nullptr;
+    QMap<QWidget*, QLabel*> m_labels;
+    QList<AnswerBox> m_answers;
+};
+
+// The card of the older polyclinic and hospital questionnaires (kinds 3 and 4).
+class TFormEditFormA : public TFormEditForm
+{
+    Q_OBJECT
+public:
+    using TFormEditForm::TFormEditForm;
+};
+
+// The card of the accessibility and quality questionnaire (kind 5): a public organisation in place
+// of the facility, age bands, no care type and no income.
+class TFormEditForm5 : public TFormEditForm
+{
+    Q_OBJECT
+public:
+    using TFormEditForm::TFormEditForm;
+    void PrepareRespondentFields() override;
+};
+
+// The card of the 2016 surveys (kinds 7..12): telephone, region, district and education; the first
+// level (7..9) presets social position, income and education and hides them.
+class TFormEditForm2016 : public TFormEditForm
+{
+    Q_OBJECT
+public:
+    using TFormEditForm::TFormEditForm;
+    void PrepareRespondentFields() override;
+};
+
+// The card class of the kind, with its respondent fields and question panel prepared.
+TFormEditForm* CreateFormEditor(int kind, QWidget* parent);

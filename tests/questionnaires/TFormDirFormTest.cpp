@@ -1,0 +1,409 @@
+#include "questionnaires/ui/TFormDirForm.h"
+#include "framework/DataSet.h"
+#include "framework/sDate.h"
+#include "questionnaires/FormKinds.h"
+#include "questionnaires/ui/FormCommands.h"
+#include "questionnaires/ui/TFormDirQuest.h"
+#include "questionnaires/ui/TFormEditForm.h"
+#include "shell/Directories.h"
+#include "shell/ui/TFormMain.h"
+#include "support/ProgramRun.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString Guid = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+
+// The program with the questionnaire commands, a workplace, one facility and a small question
+// directory of kinds 3 and 10; today is 15 March 2025.
+class FormRegisterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetClockOverride(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
+        run.prepareDatabase([](QSqlDatabase db) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME) values ('") +
+                       Guid + QStringLiteral("', 'Приемная', '0.98', 2, 'СК')"));
+        });
+        ASSERT_TRUE(run.start([](TFormMain& w) { InstallFormCommands(w); }));
+        territory = Territories().value(0);
+        ASSERT_FALSE(territory.isEmpty());
+        exec(QStringLiteral("delete from lpu"));
+        exec(
+            QStringLiteral("insert into lpu (Npp, TerrName, TerrFullName, Name) values (501, ?, ?, 'ГБ №1')"),
+            {territory, territory});
+        exec(QStringLiteral("delete from quest"));
+        addQuestion(2011, 3, 1, QStringLiteral("Ожидание"), {}, QStringLiteral("1. Да, ожидал`|2. Нет"));
+        addQuestion(8001, 10, 1, QStringLiteral("Удовлетворены?"), QStringLiteral("в целом"),
+                    QStringLiteral("1. Да|2. Нет|99. Затрудняюсь ответить"), QStringLiteral("1. Да"));
+        addQuestion(8002, 10, 2, QStringLiteral("Удовлетворены?"), QStringLiteral("врачом"),
+                    QStringLiteral("1. Да|2. Нет, специалист`|99. Затрудняюсь ответить"));
+        addQuestion(8003, 10, 3, QStringLiteral("Комментарий"), {}, QStringLiteral("[text]"));
+        addQuestion(8004, 10, 4, QStringLiteral("Снятый вопрос"), {}, QStringLiteral("1. Да|2. Нет"), {}, 1);
+        main().resize(1200, 900);
+        main().show();
+        QApplication::setActiveWindow(&main());
+    }
+
+    void exec(const QString& sql, const QVariantList& values = {})
+    {
+        QSqlQuery query(run.dm().Local());
+        query.prepare(sql);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    }
+
+    void addQuestion(int id, int kind, int numb, const QString& name, const QString& subName,
+                     const QString& answers, const QString& defaultAnswer = {}, const QVariant& deleted = {})
+    {
+        exec(QStringLiteral(
+                 "insert into quest (QUEST_ID, F_TYPE, NUMB, NAME, SUBNAME, ALLANSW, DEFANSW, DELETED) "
+                 "values (?,?,?,?,?,?,?,?)"),
+             {id, kind, numb, name, subName, answers, defaultAnswer, deleted});
+    }
+
+    TFormMain& main() { return *run.window(); }
+
+    TFormDirForm* openRegister(int kind)
+    {
+        main().Action(QStringLiteral("ActionDirForm") + QString::number(kind))->trigger();
+        QCoreApplication::processEvents();
+        return qobject_cast<TFormDirForm*>(main().ActiveChild());
+    }
+
+    TFormEditForm* pressInRegister(TFormDirForm* reg, Qt::Key key)
+    {
+        QApplication::setActiveWindow(&main());
+        reg->DBGrid1->setFocus();
+        QTest::keyClick(reg->DBGrid1, key);
+        QCoreApplication::processEvents();
+        return reg->Card();
+    }
+
+    // Types text into the focused control, one key event per character.
+    static void type(const QString& text)
+    {
+        for (const QChar c : text) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::sendKeyEvent(QTest::Click, focused,
+                                c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue())
+                                            : (c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A),
+                                QString(c), Qt::NoModifier);
+        }
+    }
+    static void key(Qt::Key k)
+    {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        QCoreApplication::processEvents();
+    }
+
+    QVariant scalar(const QString& sql, const QVariantList& values = {}) { return run.scalar(sql, values); }
+
+    qlonglong addStoredForm(int kind, int number, const QString& d_name)
+    {
+        exec(QStringLiteral(
+                 "insert into form (f_type, guid_, in_dat, in_numb, d_name, d_sex, d_age, Terr, Lpu, "
+                 "d_categ, d_finpos, f_subtype) values (?, ?, '2025-03-01', ?, ?, 1, 40, ?, 'ГБ №1', "
+                 "'рабочий', 'свыше 30.000 рублей', 1)"),
+             {kind, Guid, number, d_name, territory});
+        return scalar(QStringLiteral("select max(form_id) from form")).toLongLong();
+    }
+
+    QString answer(qlonglong formId, int questId)
+    {
+        return scalar(QStringLiteral("select ANSW from form_quest where FORM_ID=? and QUEST_ID=?"),
+                      {formId, questId})
+            .toString();
+    }
+
+    ProgramRun run;
+    QString territory;
+};
+
+TEST_F(FormRegisterTest, OneWindowPerKindWithItsOwnColumns)
+{
+    TFormDirForm* ten = openRegister(10);
+    ASSERT_TRUE(ten);
+    EXPECT_EQ(ten->windowTitle(), FormKind(10).registerTitle);
+    TFormDirForm* three = openRegister(3);
+    ASSERT_TRUE(three);
+    EXPECT_NE(ten, three);
+    EXPECT_EQ(openRegister(10), ten);
+    EXPECT_TRUE(ten->FieldList.contains(QStringLiteral("answ_8004")));
+    EXPECT_FALSE(three->FieldList.contains(QStringLiteral("answ_8001")));
+}
+
+TEST_F(FormRegisterTest, AKindTenQuestionnaireEnteredWithKeysOnly)
+{
+    TFormDirForm* reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    reg->SetYear(QStringLiteral("2025"));
+    TFormEditForm* card = pressInRegister(reg, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(qobject_cast<TFormEditForm2016*>(card));
+    EXPECT_EQ(card->EditIn_numb->text(), QStringLiteral("1"));
+    EXPECT_EQ(card->GetAnswerValue(8001), QStringLiteral("1. Да")) << "the default answer is preselected";
+    EXPECT_FALSE(card->FindAnswerBox(8004)) << "a withdrawn question is not shown";
+    EXPECT_EQ(QApplication::focusWidget(), card->EditTerr);
+    EXPECT_FALSE(reg->isEnabled()) << "the register waits for its card";
+
+    type(territory.toLower());
+    key(Qt::Key_Return); // facility
+    EXPECT_EQ(QApplication::focusWidget(), card->EditLpu);
+    type(QStringLiteral("ГБ №1"));
+    key(Qt::Key_Return); // department
+    key(Qt::Key_Return); // name
+    type(QStringLiteral("Иванов  Иван "));
+    key(Qt::Key_Return); // sex
+    EXPECT_EQ(QApplication::focusWidget(), card->ComboBoxD_sex);
+    key(Qt::Key_Space);  // "жен."
+    key(Qt::Key_Space);  // "муж."
+    key(Qt::Key_Return); // age
+    type(QStringLiteral("40"));
+    key(Qt::Key_Return); // social position
+    EXPECT_EQ(QApplication::focusWidget(), card->ComboBoxD_categ);
+    key(Qt::Key_Space);
+    key(Qt::Key_Return); // income
+    key(Qt::Key_Space);
+    key(Qt::Key_Return); // education
+    key(Qt::Key_Space);
+    // On to the first answer: Enter through the remaining respondent boxes.
+    for (int i = 0; i < 10 && QApplication::focusWidget() != card->FindAnswerBox(8001); ++i)
+        key(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), card->FindAnswerBox(8001));
+    type(QStringLiteral("2"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), card->FindAnswerBox(8002));
+    type(QStringLiteral("2")); // "2. Нет, специалист" enables its detail field
+    key(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), card->FindDetailControl(8002, 1, 0));
+    type(QStringLiteral("Хирург"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), card->FindAnswerBox(8003));
+    type(QStringLiteral("Все хорошо"));
+    key(Qt::Key_F9);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(reg->Card()) << run.messages().texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reg->isEnabled());
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from form")).toInt(), 1);
+    const qlonglong id = scalar(QStringLiteral("select form_id from form")).toLongLong();
+    EXPECT_EQ(scalar(QStringLiteral("select d_name from form")).toString(), QStringLiteral("Иванов Иван"));
+    EXPECT_EQ(scalar(QStringLiteral("select d_sex from form")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select LpuNpp from form")).toInt(), 501);
+    EXPECT_EQ(scalar(QStringLiteral("select in_dat from form")).toString(), QStringLiteral("2025-03-15"));
+    EXPECT_EQ(answer(id, 8001), QStringLiteral("2. Нет"));
+    EXPECT_EQ(answer(id, 8002), QStringLiteral("2. Нет, специалист`Хирург"));
+    EXPECT_EQ(answer(id, 8003), QStringLiteral("Все хорошо"));
+    EXPECT_EQ(reg->GetDataSet()->recordCount(), 1);
+    EXPECT_EQ(reg->GetStr(QStringLiteral("ANSW_8002")), QStringLiteral("2. Нет, специалист`Хирург"));
+}
+
+TEST_F(FormRegisterTest, FirstLevelPresetsAreStoredWithoutBeingShown)
+{
+    TFormDirForm* reg = openRegister(7);
+    ASSERT_TRUE(reg);
+    TFormEditForm* card = pressInRegister(reg, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->ComboBoxD_categ->isHidden());
+    EXPECT_TRUE(card->ComboBoxD_finpos->isHidden());
+    EXPECT_TRUE(card->ComboBoxD_degree->isHidden());
+    card->EditTerr->setEditText(territory);
+    card->EditLpu->setEditText(QStringLiteral("ГБ №1"));
+    card->ComboBoxD_sex->setCurrentIndex(0);
+    card->SaveCard();
+    EXPECT_EQ(
+        scalar(QStringLiteral("select d_categ || '|' || d_finpos || '|' || d_degree from form")).toString(),
+        QStringLiteral("руководитель|10-15.000 рублей|среднее"));
+}
+
+TEST_F(FormRegisterTest, AWithdrawnAnswerStaysInTheRegisterAndSurvivesAChange)
+{
+    const qlonglong id = addStoredForm(10, 4, QStringLiteral("Петров"));
+    exec(QStringLiteral("insert into form_quest values (?, 8004, '2. Нет'), (?, 8001, '1. Да')"), {id, id});
+    TFormDirForm* reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    reg->SetYear(QStringLiteral("2025"));
+    ASSERT_EQ(reg->GetDataSet()->recordCount(), 1);
+    EXPECT_EQ(reg->GetStr(QStringLiteral("ANSW_8004")), QStringLiteral("2. Нет"));
+    TFormEditForm* card = pressInRegister(reg, Qt::Key_F4);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->GetAnswerValue(8001), QStringLiteral("1. Да"));
+    card->FindAnswerBox(8001)->setCurrentIndex(1);
+    card->SaveCard();
+    EXPECT_EQ(answer(id, 8001), QStringLiteral("2. Нет"));
+    EXPECT_EQ(answer(id, 8004), QStringLiteral("2. Нет"));
+    EXPECT_EQ(scalar(QStringLiteral("select in_numb from form")).toInt(), 4);
+}
+
+TEST_F(FormRegisterTest, DuplicatingCopiesTheAnswersUnderTheNextNumber)
+{
+    const qlonglong id = addStoredForm(10, 4, QStringLiteral("Петров"));
+    exec(QStringLiteral("insert into form_quest values (?, 8002, '2. Нет, специалист`Хирург')"), {id});
+    TFormDirForm* reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    reg->SetYear(QStringLiteral("2025"));
+    TFormEditForm* card = pressInRegister(reg, Qt::Key_F6);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->Modified()) << "closing asks whether to save";
+    EXPECT_EQ(card->EditIn_numb->text(), QStringLiteral("5"));
+    EXPECT_EQ(card->EditIn_dat->text(), QStringLiteral("15.03.2025"));
+    card->SaveCard();
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from form")).toInt(), 2);
+    const qlonglong copy = scalar(QStringLiteral("select max(form_id) from form")).toLongLong();
+    EXPECT_EQ(answer(copy, 8002), QStringLiteral("2. Нет, специалист`Хирург"));
+    EXPECT_EQ(scalar(QStringLiteral("select d_name from form where form_id=?"), {copy}).toString(),
+              QStringLiteral("Петров"));
+}
+
+TEST_F(FormRegisterTest, DeletingLeavesNoOrphanAnswers)
+{
+    const qlonglong id = addStoredForm(10, 4, QStringLiteral("Петров"));
+    exec(QStringLiteral("insert into form_quest values (?, 8001, '1. Да')"), {id});
+    TFormDirForm* reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    reg->SetYear(QStringLiteral("2025"));
+    ASSERT_EQ(reg->GetDataSet()->recordCount(), 1);
+    pressInRegister(reg, Qt::Key_F3);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from form")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from form_quest")).toInt(), 0);
+}
+
+TEST_F(FormRegisterTest, AnOlderCardStoresItsDetailField)
+{
+    TFormDirForm* reg = openRegister(3);
+    ASSERT_TRUE(reg);
+    TFormEditForm* card = pressInRegister(reg, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(qobject_cast<TFormEditFormA*>(card));
+    card->EditTerr->setEditText(territory);
+    card->EditLpu->setEditText(QStringLiteral("ГБ №1"));
+    card->ComboBoxD_sex->setCurrentIndex(0);
+    card->ComboBoxD_age->setEditText(QStringLiteral("30"));
+    card->ComboBoxD_categ->setCurrentIndex(0);
+    card->ComboBoxD_finpos->setCurrentIndex(0);
+    card->FindAnswerBox(2011)->setCurrentIndex(0);
+    ASSERT_TRUE(card->FindDetailControl(2011, 0, 0)->isEnabled());
+    card->FindDetailControl(2011, 0, 0)->setEditText(QStringLiteral("30"));
+    card->SaveCard();
+    const qlonglong id = scalar(QStringLiteral("select max(form_id) from form")).toLongLong();
+    EXPECT_EQ(answer(id, 2011), QStringLiteral("1. Да, ожидал`30"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormRegisterTest, TheQuestionsDirectoryMarksWithdrawnQuestionsAndFiltersByKind)
+{
+    std::unique_ptr<TFormDirQuest> all(OpenQuestionList(&main()));
+    ASSERT_EQ(all->GetDataSet()->recordCount(), 5);
+    EXPECT_EQ(all->GetStr(QStringLiteral("F_TYPE_")), QStringLiteral("Поликлиника"));
+    EXPECT_EQ(all->GetStr(QStringLiteral("QUEST_ID")), QStringLiteral("2011")) << "kind 3 comes first";
+
+    std::unique_ptr<TFormDirQuest> ten(OpenQuestionList(&main(), QStringLiteral("QUEST_ID"), 8004,
+                                                        QStringLiteral(" and F_TYPE=:kind"),
+                                                        {{QStringLiteral("kind"), 10}}));
+    EXPECT_EQ(ten->GetDataSet()->recordCount(), 4);
+    EXPECT_EQ(ten->GetStr(QStringLiteral("QUEST_ID")), QStringLiteral("8004"));
+    const auto colour = [&ten](int row) {
+        return ten->DBGrid1->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
+    };
+    EXPECT_EQ(colour(ten->GetDataSet()->recNo()), QColor(Qt::red));
+    EXPECT_NE(colour(0), QColor(Qt::red));
+
+    std::unique_ptr<TFormDirQuest> none(OpenQuestionList(&main(), {}, {}, QStringLiteral(" and F_TYPE=:kind"),
+                                                         {{QStringLiteral("kind"), 11}}));
+    none->ActionOk->trigger();
+    EXPECT_NE(none->result(), QDialog::Accepted);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormRegisterTest, TheOldestAndTheAccessibilityCardsSaveTheirAnswers)
+{
+    addQuestion(6001, 6, 1, QStringLiteral("Оценка"), {},
+                QStringLiteral("1. Удовлетворительно|2. Неудовлетворительно|3. Затрудняюсь ответить"));
+    addQuestion(5001, 5, 1, QStringLiteral("Доступность"), {}, QStringLiteral("1. Да|2. Нет"));
+    exec(QStringLiteral("insert into Fund (TerrName, Name) values ('Округ', 'Общество защиты')"));
+
+    TFormDirForm* emergency = openRegister(6);
+    ASSERT_TRUE(emergency);
+    TFormEditForm* card = pressInRegister(emergency, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(QString::fromLatin1(card->metaObject()->className()), QStringLiteral("TFormEditForm"));
+    card->EditTerr->setEditText(territory);
+    card->EditLpu->setEditText(QStringLiteral("ГБ №1"));
+    card->ComboBoxD_sex->setCurrentIndex(1);
+    card->ComboBoxD_age->setEditText(QStringLiteral("111"));
+    card->ComboBoxD_categ->setCurrentIndex(0);
+    card->ComboBoxD_finpos->setCurrentIndex(0);
+    card->FindAnswerBox(6001)->setCurrentIndex(1);
+    card->SaveCard();
+    EXPECT_TRUE(run.messages().contains(QStringLiteral("Указан некорректный возраст.")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from form")).toInt(), 0);
+    card->ComboBoxD_age->setEditText(QStringLiteral("70"));
+    card->SaveCard();
+    EXPECT_EQ(scalar(QStringLiteral("select ANSW from form_quest where QUEST_ID=6001")).toString(),
+              QStringLiteral("2. Неудовлетворительно"));
+
+    TFormDirForm* access = openRegister(5);
+    ASSERT_TRUE(access);
+    card = pressInRegister(access, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(qobject_cast<TFormEditForm5*>(card));
+    card->EditTerr->setEditText(QStringLiteral("Округ"));
+    card->EditLpu->setEditText(QStringLiteral("Общество защиты"));
+    card->ComboBoxD_sex->setCurrentIndex(0);
+    card->ComboBoxD_age->setCurrentIndex(3);
+    card->ComboBoxD_categ->setCurrentIndex(6);
+    card->FindAnswerBox(5001)->setCurrentIndex(0);
+    card->SaveCard();
+    EXPECT_EQ(scalar(QStringLiteral("select d_age || '|' || d_categ from form where f_type=5")).toString(),
+              QStringLiteral("61|неработающий - участник ВОВ"));
+    EXPECT_EQ(scalar(QStringLiteral("select ANSW from form_quest where QUEST_ID=5001")).toString(),
+              QStringLiteral("1. Да"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormRegisterTest, ClosingAChangedCardAsksWhetherToSave)
+{
+    TFormDirForm* reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    TFormEditForm* card = pressInRegister(reg, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    card->FindAnswerBox(8001)->setCurrentIndex(1);
+    ASSERT_TRUE(card->Modified());
+    run.messages().answer(QMessageBox::Cancel);
+    card->CancelCard();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(reg->Card()) << "Cancel keeps the card open";
+    EXPECT_TRUE(run.messages().contains(TFormEditForm::UnsavedQuestion));
+    run.messages().answer(QMessageBox::Yes); // saving stops on the missing facility: the card stays
+    card->CancelCard();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(reg->Card());
+    run.messages().answer(QMessageBox::No);
+    card->CancelCard();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reg->Card());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from form")).toInt(), 0);
+}
+
+} // namespace
