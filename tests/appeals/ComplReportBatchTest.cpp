@@ -158,9 +158,9 @@ TEST_F(ComplReportBatchTest, HelpListsTheCommandsAndReports)
 {
     const BatchRun run = batch({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const QString& text :
+    for (const char* text :
          {"report ШАБЛОН|НОМЕР", "--reasons-company", "rep_pg1_1 (2)", "rep1_4 (14)", "export"})
-        EXPECT_TRUE(run.output.contains(text)) << text.toStdString();
+        EXPECT_TRUE(run.output.contains(text)) << text;
 }
 
 } // namespace
