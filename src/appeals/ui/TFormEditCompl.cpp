@@ -7,6 +7,7 @@
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/sSettings.h"
+#include "framework/ui/EditRules.h"
 #include "framework/ui/sMsg.h"
 #include "shell/Directories.h"
 #include "shell/PersonLookup.h"
@@ -737,11 +738,11 @@ void TFormEditCompl::wireKeys()
             setKeyDown(control, &TFormEdit::KeyDownProcessBtn);
         }
     }
-    setKeyPress(EditInNumb, &TFormEdit::KeyPressOnlyDigits);
-    setKeyPress(EditOutNumb, &TFormEdit::KeyPressOnlyDigits);
-    setKeyPress(EditDTel, &TFormEdit::KeyPressPhones);
+    SetEditRule(EditInNumb, EditRule::Digits);
+    SetEditRule(EditOutNumb, EditRule::Digits);
+    SetEditRule(EditDTel, EditRule::Phone);
     for (QLineEdit* amount : EditAmount)
-        setKeyPress(amount, &TFormEdit::KeyPressNumbers);
+        SetEditRule(amount, EditRule::Number);
     // Enter in the policy number runs the lookup when it is available; otherwise it only moves on.
     setKeyDown(EditDNpol, [this](QWidget* sender, int& key, Qt::KeyboardModifiers shift) {
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && PersonalDataEnabled()) {
