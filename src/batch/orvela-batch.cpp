@@ -1,32 +1,43 @@
 // orvela-batch: the fund's scheduled exchange work from the command line, through the same core
 // code as the windows.
 //
-//   orvela-batch import compl|form|mee [--add] FILE...
-//   orvela-batch export compl|mee|form[:SET] --from DD.MM.YYYY --to DD.MM.YYYY
+//   orvela-batch [--home DIR] import compl|form|mee [--add] FILE...
+//   orvela-batch [--home DIR] export compl|mee|form[:SET] --from DD.MM.YYYY --to DD.MM.YYYY
 //                [--workplaces all|KEY,...] --out PATH
-//   orvela-batch print card|card_mee --id KEY [--out FILE]
+//   orvela-batch [--home DIR] print card|card_mee --id KEY [--out FILE]
+//   orvela-batch [--home DIR] report NAME|NUMBER --from DD.MM.YYYY --to DD.MM.YYYY
+//                [--workplaces all|KEY,...] [--reasons LETTERS [--reasons-company NAME]] [--out FILE]
 //
-// The database is the one of the program folder (ORVELA_HOME). The import's protocol goes to
-// standard output; the exit code is 0 when every file was loaded (or the file was written), 1 when
-// a file was refused, 2 for a wrong command line or a database that cannot be opened.
+// The database is the one of the program folder (--home, else ORVELA_HOME). The import's protocol
+// goes to standard output; the exit code is 0 when every file was loaded (or the file was written),
+// 1 when a file was refused or a report failed, 2 for a wrong command line or a database that
+// cannot be opened.
 
+#include "appeals/ComplReports.h"
+#include "appeals/ReasonLetters.h"
 #include "exchange/CheckLog.h"
 #include "exchange/ExchangeExport.h"
 #include "exchange/ExchangeImport.h"
 #include "exchange/ExchangeKinds.h"
 #include "exchange/ImportProtocol.h"
+#include "framework/Connections.h"
+#include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "mee/MeePrintouts.h"
+#include "reports/ReportPrompts.h"
 #include "reports/TFormReportXls2k.h"
 #include "shell/Directories.h"
 #include "shell/TDM.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <optional>
 
 namespace {
 
@@ -45,15 +56,38 @@ QTextStream& err()
     return stream;
 }
 
+void printUsage(QTextStream& stream)
+{
+    stream << "Использование:" << Qt::endl
+           << "  orvela-batch [--home ПАПКА] import compl|form|mee [--add] ФАЙЛ..." << Qt::endl
+           << "  orvela-batch [--home ПАПКА] export compl|mee|form[:НАБОР] --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
+              " [--workplaces all|КЛЮЧ,...] --out ПУТЬ"
+           << Qt::endl
+           << "  orvela-batch [--home ПАПКА] report ШАБЛОН|НОМЕР --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
+              " [--workplaces all|КЛЮЧ,...] [--reasons БУКВЫ [--reasons-company СМО]] [--out ФАЙЛ]"
+           << Qt::endl
+           << "  orvela-batch --help" << Qt::endl
+           << Qt::endl
+           << "--home: папка программы (по умолчанию ORVELA_HOME). --to: день после окончания периода."
+           << Qt::endl
+           << "НАБОР: old, 2016_L1, 2016_L2_p, 2016_L2_d, 2016_L2_s." << Qt::endl
+           << "Отчеты (шаблон, номер):";
+    for (const ComplReportDef& def : ComplReportDefs())
+        stream << ' ' << def.templateName << " (" << def.number << ')';
+    stream << "; ПГ 2.3 строится по шаблону rep_pg2_3 или rep_pg2_3n по дате окончания периода." << Qt::endl
+           << "report: --workplaces по умолчанию all; --reasons (буквы причин " << AllReasonLetters()
+           << ") только для отчетов 11 и 12; --out по умолчанию тот же файл, что из меню;"
+              " существующий файл заменяется. Выводится путь сохраненного файла."
+           << Qt::endl
+           << "Код завершения: 0 успех, 1 файл не загружен или отчет не построен,"
+              " 2 неверная командная строка или база не открывается."
+           << Qt::endl;
+}
+
 int usage(const QString& problem)
 {
-    err() << problem << Qt::endl
-          << "Использование:" << Qt::endl
-          << "  orvela-batch import compl|form|mee [--add] ФАЙЛ..." << Qt::endl
-          << "  orvela-batch export compl|mee|form[:НАБОР] --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
-             " [--workplaces all|КЛЮЧ,...] --out ПУТЬ"
-          << Qt::endl
-          << "  orvela-batch print card|card_mee --id КЛЮЧ [--out ФАЙЛ]" << Qt::endl;
+    err() << problem << Qt::endl;
+    printUsage(err());
     return ExitUsage;
 }
 
@@ -146,11 +180,12 @@ int runExport(QStringList args)
     return 0;
 }
 
-// Prompts of a run without a user: an existing result is built again, errors go to stderr.
+// The engine's messages go to standard error; the batch program never asks (it does not ask to
+// overwrite a result either).
 class BatchPrompts : public ReportPrompts
 {
 public:
-    Answer AskYesNoCancel(const QString&, const QString&) override { return Answer::Yes; }
+    Answer AskYesNoCancel(const QString&, const QString&) override { return Yes; }
     void ShowError(const QString& text) override { err() << text << Qt::endl; }
 };
 
@@ -188,6 +223,91 @@ int runPrint(QStringList args)
     return 0;
 }
 
+// The report of a template name or a number; nullptr when there is none.
+const ComplReportDef* findReport(const QString& nameOrNumber)
+{
+    bool isNumber = false;
+    const int number = nameOrNumber.toInt(&isNumber);
+    return isNumber ? ComplReportByNumber(number) : ComplReportByTemplate(nameOrNumber);
+}
+
+// The name (CLIENT) of a workplace of the database; empty when there is none.
+std::optional<QString> workplaceClient(const QString& key)
+{
+    DataSet query(LocalConnectionName);
+    query.setSql(QStringLiteral("select CLIENT from sets where GUID_=:GUID order by SETS_ID"));
+    query.setParam(QStringLiteral("GUID"), key);
+    query.open();
+    if (query.isEmpty())
+        return std::nullopt;
+    return query.fieldValue(QStringLiteral("CLIENT")).toString();
+}
+
+// Checks the report's arguments into the request; the problem's text, empty when all is well.
+QString reportRequest(QStringList args, ComplReportRequest& request, QString& outPath)
+{
+    const QString name = args.takeFirst();
+    const ComplReportDef* def = findReport(name);
+    if (!def)
+        return QStringLiteral("Неизвестный отчет: ") + name;
+    request.number = def->number;
+    request.filter.Begin = ParseDisplayDate(takeOption(args, QStringLiteral("--from")));
+    request.filter.End = ParseDisplayDate(takeOption(args, QStringLiteral("--to")));
+    const QString workplaces = takeOption(args, QStringLiteral("--workplaces"));
+    request.reasons = takeOption(args, QStringLiteral("--reasons"));
+    request.reasonsCompany = takeOption(args, QStringLiteral("--reasons-company"));
+    outPath = takeOption(args, QStringLiteral("--out"));
+    if (!args.isEmpty())
+        return QStringLiteral("Лишние аргументы: ") + args.join(QLatin1Char(' '));
+    if (!request.filter.Begin.isValid() || !request.filter.End.isValid() ||
+        request.filter.Begin >= request.filter.End)
+        return QStringLiteral("Даты указаны некорректно");
+    if (ComplReportNeedsReasons(request.number)) {
+        if (request.reasons.isEmpty())
+            return QStringLiteral("Укажите причины обращений (--reasons)");
+        for (const QChar letter : request.reasons) {
+            if (!AllReasonLetters().contains(letter))
+                return QStringLiteral("Неизвестная причина: ") + letter;
+        }
+    } else if (!request.reasons.isEmpty() || !request.reasonsCompany.isEmpty()) {
+        return QStringLiteral("Причины указываются только для отчетов 11 и 12");
+    }
+    if (!request.reasonsCompany.isEmpty() && !request.reasons.contains(QLatin1Char('1')))
+        return QStringLiteral("Страховая компания указывается только с причиной 1 (--reasons)");
+    if (workplaces.isEmpty() || workplaces == QLatin1String("all"))
+        request.workplaces = AllWorkplaceKeys();
+    else
+        request.workplaces = workplaces.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (request.workplaces.isEmpty())
+        return QStringLiteral("Не указаны рабочие места");
+    for (const QString& key : request.workplaces) {
+        const std::optional<QString> client = workplaceClient(key);
+        if (!client)
+            return QStringLiteral("Неизвестное рабочее место: ") + key;
+        request.client = *client;
+    }
+    return {};
+}
+
+int runReport(const QStringList& args)
+{
+    ComplReportRequest request;
+    QString outPath;
+    const QString problem = reportRequest(args, request, outPath);
+    if (!problem.isEmpty())
+        return usage(problem);
+    BatchPrompts prompts;
+    TFormReportXls2k engine(prompts);
+    ComplReportFiles files = ComplReportFilesFor(engine, request);
+    if (!outPath.isEmpty())
+        files.result = QFileInfo(outPath).absoluteFilePath();
+    NullProgress progress;
+    if (RunComplReport(engine, request, files, progress) != ComplReportOutcome::Saved)
+        return ExitRefused;
+    out() << files.result << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -196,11 +316,22 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvis"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvela"));
     QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.contains(QStringLiteral("--help"))) {
+        printUsage(out());
+        return 0;
+    }
+    if (!args.isEmpty() && args.first() == QLatin1String("--home")) {
+        if (args.size() < 2 || args.at(1).isEmpty())
+            return usage(QStringLiteral("Не указана папка программы (--home)"));
+        qputenv("ORVELA_HOME", QFile::encodeName(args.at(1)));
+        args.remove(0, 2);
+    }
     if (args.size() < 2)
         return usage(QStringLiteral("Не указана операция"));
     const QString operation = args.takeFirst();
-    if (operation != QLatin1String("import") && operation != QLatin1String("export") &&
-        operation != QLatin1String("print"))
+    const QStringList operations{QStringLiteral("import"), QStringLiteral("export"), QStringLiteral("report"),
+                                 QStringLiteral("print")};
+    if (!operations.contains(operation))
         return usage(QStringLiteral("Неизвестная операция: ") + operation);
 
     TDM dataModule;
@@ -216,9 +347,11 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
     try {
+        if (operation == QLatin1String("import"))
+            return runImport(args);
         if (operation == QLatin1String("print"))
             return runPrint(args);
-        return operation == QLatin1String("import") ? runImport(args) : runExport(args);
+        return operation == QLatin1String("export") ? runExport(args) : runReport(args);
     } catch (const std::exception& e) {
         err() << "ОШИБКА: " << errorText(e) << Qt::endl;
         return ExitRefused;
