@@ -37,7 +37,7 @@ QString both(const QString& a, const QString& b)
 // The sums of ПГ 1.1 and 1.2 by workplace kind: fund, insurers, all.
 QList<ReportSum> byWorkplace(const QString& prefix, int first, const QString& condition)
 {
-    auto name = [&](int i) { return prefix + QString::number(first + i); };
+    auto name = [&](int i) -> QString { return prefix + QString::number(first + i); };
     auto narrowed = [&](const QString& kind) { return condition.isEmpty() ? kind : both(condition, kind); };
     return {{name(0), narrowed(Fund)},
             {name(1), narrowed(Insurer)},
