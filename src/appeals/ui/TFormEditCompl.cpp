@@ -1331,17 +1331,7 @@ void TFormEditCompl::ActionOkExecute()
 
 bool TFormEditCompl::confirmClose()
 {
-    if (!Modified())
-        return true;
-    switch (InfoBox(CloseQuestion, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this)) {
-    case QMessageBox::Yes:
-        return Save();
-    case QMessageBox::No:
-        SetModified(false);
-        return true;
-    default:
-        return false;
-    }
+    return AskToSaveBeforeClose(CloseQuestion, [this] { return Save(); });
 }
 
 void TFormEditCompl::ActionCancelExecute()

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -145,6 +146,21 @@ TFormEdit::~TFormEdit()
     // The focus leaves the controls while the dialog part is being destroyed, when this card's part
     // is gone already.
     disconnect(qApp, nullptr, this, nullptr);
+}
+
+bool TFormEdit::AskToSaveBeforeClose(const QString& question, const std::function<bool()>& save)
+{
+    if (!Modified())
+        return true;
+    switch (InfoBox(question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this)) {
+    case QMessageBox::Yes:
+        return save();
+    case QMessageBox::No:
+        SetModified(false);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TFormEdit::SetModified(bool modified)

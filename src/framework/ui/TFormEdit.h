@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <type_traits>
 
 class QAction;
@@ -40,6 +41,9 @@ public:
     bool Modified() const { return m_modified; }
     // Sets the changed mark and shows "ИЗМ" (or nothing) in StatusBarPanel0.
     void SetModified(bool modified);
+    // Before a changed card closes: asks `question` with Yes/No/Cancel. Yes closes only when `save`
+    // succeeds, No drops the changes, Cancel keeps the card open. An unchanged card closes at once.
+    bool AskToSaveBeforeClose(const QString& question, const std::function<bool()>& save);
 
     bool IsModified() const override { return m_modified; }
     void SaveCard() override { ActionOkExecute(); }

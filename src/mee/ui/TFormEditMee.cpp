@@ -744,15 +744,7 @@ bool TFormEditMee::confirmClose()
         QuietScope quiet(m_quiet);
         putFirst(ComboBoxEName, ComboBoxEName->currentText());
     }
-    switch (InfoBox(CloseQuestion, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this)) {
-    case QMessageBox::Yes:
-        return Save();
-    case QMessageBox::No:
-        SetModified(false);
-        return true;
-    default:
-        return false;
-    }
+    return AskToSaveBeforeClose(CloseQuestion, [this] { return Save(); });
 }
 
 void TFormEditMee::ActionCancelExecute()
