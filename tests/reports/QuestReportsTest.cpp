@@ -40,6 +40,27 @@ int lastColumn(const ReadSheet& sheet)
     return last;
 }
 
+TEST(QuestReportTextsTest, QuestionNumbersAndAnswerCaptions)
+{
+    const struct
+    {
+        QuestInfo question;
+        QString number;
+    } numbers[] = {
+        {{2003, 3, 30, QStringLiteral("3. Удовлетворены ли Вы?"), {}, {}}, QStringLiteral("3")},
+        {{7104, 7, 40, QStringLiteral("4. Сроки ожидания:"), QStringLiteral("а) приема врача"), {}},
+         QStringLiteral("4а")},
+        {{7105, 7, 42, QStringLiteral("4. Сроки ожидания:"), QStringLiteral("исследований"), {}},
+         QStringLiteral("42")},
+    };
+    for (const auto& c : numbers)
+        EXPECT_EQ(QuestionNumberText(c.question), c.number) << c.question.questId;
+    EXPECT_EQ(AnswerCaption(QStringLiteral(" 99. Затрудняюсь ответить")),
+              QStringLiteral("Затрудняюсь ответить"));
+    EXPECT_EQ(AnswerCaption(QStringLiteral("1. До 20 минут")), QStringLiteral("До 20 минут"));
+    EXPECT_EQ(QuestAnswerItems(QStringLiteral("1. Да`|2. Нет``")), (QStringList{"1. Да", "2. Нет"}));
+}
+
 class QuestReportsTest : public QuestReportsFixture
 {
 protected:
