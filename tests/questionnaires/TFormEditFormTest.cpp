@@ -223,6 +223,7 @@ TEST_F(FormCardTest, AnAnswerClosesOthersAndSavingEmptiesTheirDetails)
     EXPECT_FALSE(reason->isEnabled()) << "the detail of a closed question closes too";
     EXPECT_TRUE(card->FindAnswerBox(8091)->isEnabled());
     card->SaveCard();
+    QCoreApplication::processEvents();
     ASSERT_FALSE(reg->Card()) << run.messages().texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(answer(8089), QStringLiteral("2. Нет"));
     EXPECT_EQ(answer(8090), QStringLiteral("2. Нет"));
@@ -285,6 +286,7 @@ TEST_F(FormCardTest, AHospitalCardStoresANameAndASumBesideItsAnswer)
     EXPECT_TRUE(card->FindDetailControl(3017, 0, 1)->isHidden()) << "the second item has no sum";
     card->FindAnswerBox(3017)->setCurrentIndex(0);
     card->SaveCard();
+    QCoreApplication::processEvents();
     ASSERT_FALSE(reg->Card()) << run.messages().texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(answer(3017), QStringLiteral("1. Да`Бинт`1500,50"));
 }
@@ -303,6 +305,7 @@ TEST_F(FormCardTest, AnOlderCardHidesTheDurationsAndStoresTheirImpliedAnswers)
     EXPECT_TRUE(card->FindDetailControl(2011, 0, 0)->isHidden());
     EXPECT_TRUE(card->FindDetailLabel(2011, 0, 0)->isHidden());
     card->SaveCard();
+    QCoreApplication::processEvents();
     ASSERT_FALSE(reg->Card()) << run.messages().texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(answer(2011), QStringLiteral("2. Недолго"));
     EXPECT_EQ(answer(2012), QStringLiteral("2. Недолго"));
@@ -375,19 +378,21 @@ TEST_F(FormCardTest, ALongItemShowsItsWholeTextWhileHighlighted)
     const QString longItem = QStringLiteral("1. Да, пришлось платить за лекарства и обследования");
     box->showPopup();
     QAbstractItemView* list = box->view();
-    list->setCurrentIndex(list->model()->index(0, 0));
-    list->viewport()->repaint();
+    const auto highlight = [list](int row) {
+        list->setCurrentIndex(list->model()->index(row, 0));
+        list->viewport()->update();
+        QCoreApplication::processEvents();
+    };
+    highlight(0);
     EXPECT_TRUE(card->HintWindow()->isVisible());
     EXPECT_EQ(card->HintWindow()->text(), longItem);
     EXPECT_EQ(box->toolTip(), longItem);
 
-    list->setCurrentIndex(list->model()->index(1, 0));
-    list->viewport()->repaint();
+    highlight(1);
     EXPECT_FALSE(card->HintWindow()->isVisible()) << "a short item needs no hint";
     EXPECT_TRUE(box->toolTip().isEmpty());
 
-    list->setCurrentIndex(list->model()->index(0, 0));
-    list->viewport()->repaint();
+    highlight(0);
     ASSERT_TRUE(card->HintWindow()->isVisible());
     box->hidePopup();
     QCoreApplication::processEvents();

@@ -116,6 +116,8 @@ protected:
     // Closes the card with the given result (QDialog::Accepted or Rejected); an MDI child closes its
     // sub-window.
     void closeCard(int result);
+    // The card is closing after Save or Cancel decided so: its close event asks nothing more.
+    bool IsClosing() const { return m_closing; }
     // The settings group of the window layout: the class name.
     QString settingsGroup() const;
 

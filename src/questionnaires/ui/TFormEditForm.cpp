@@ -339,7 +339,6 @@ void TFormEditForm::addDetailFields(AnswerBox& answer)
             else if (spec.input == DetailInput::Number)
                 SetEditRule(box, EditRule::Number);
             box->setCurrentIndex(-1);
-            box->setEnabled(false);
             box->hide();
             if (!spec.caption.isEmpty()) {
                 auto* label = new QLabel(spec.caption, PanelQuestions);
@@ -392,6 +391,7 @@ void TFormEditForm::QAdd(const QString& name, int width, QComboBox* detailBox, Q
     if (!answer->box)
         throw Error(QStringLiteral("Не найден ComboBox для поля ") + name);
     QSet(name, width);
+    // The detail fields are made right after their answer box, which puts them next in tab order.
     int at = answer->row->indexOf(answer->box) + 1;
     if (detailLabel) {
         answer->row->insertWidget(at++, detailLabel);
@@ -399,7 +399,6 @@ void TFormEditForm::QAdd(const QString& name, int width, QComboBox* detailBox, Q
     }
     answer->row->insertWidget(at, detailBox);
     detailBox->show();
-    setTabOrder(answer->box, detailBox);
 }
 
 void TFormEditForm::QAdd2(QComboBox* firstDetail, QComboBox* secondDetail, QLabel* secondLabel)
@@ -415,7 +414,6 @@ void TFormEditForm::QAdd2(QComboBox* firstDetail, QComboBox* secondDetail, QLabe
         }
         answer.row->insertWidget(at, secondDetail);
         secondDetail->show();
-        setTabOrder(firstDetail, secondDetail);
         return;
     }
 }
@@ -922,7 +920,7 @@ void TFormEditForm::ActionCancelExecute()
 void TFormEditForm::closeEvent(QCloseEvent* event)
 {
     m_hint->hide();
-    if (!confirmClose()) {
+    if (!IsClosing() && !confirmClose()) {
         event->ignore();
         return;
     }
