@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -414,6 +415,41 @@ TEST_F(FormCardTest, SubQuestionsShareOneGroupCaption)
             ++groups;
     EXPECT_EQ(groups, 1);
     EXPECT_EQ(card->FindAnswerLabel(8002)->text(), QStringLiteral("работой регистратуры"));
+}
+
+} // namespace
+
+namespace {
+
+QString captionOf(QWidget* box)
+{
+    for (QLabel* label : box->window()->findChildren<QLabel*>())
+        if (label->buddy() == box)
+            return label->text();
+    return {};
+}
+
+TEST_F(FormCardTest, RespondentCaptionsFollowTheKind)
+{
+    const struct
+    {
+        int kind;
+        QString categ, finpos, oper, lpu;
+    } rows[] = {
+        {3, QStringLiteral("Социальная категория"), QStringLiteral("Месячный доход"),
+         QStringLiteral("Оператор"), QStringLiteral("Наименование ЛПУ")},
+        {10, QStringLiteral("Социальное положение"), QStringLiteral("Среднемесячный доход"),
+         QStringLiteral("Оператор (интервьюер)"), QStringLiteral("Наименование ЛПУ")},
+        {5, QStringLiteral("3. Социальная категория"), QStringLiteral("Месячный доход"),
+         QStringLiteral("Оператор"), QStringLiteral("1. Организация")},
+    };
+    for (const auto& row : rows) {
+        std::unique_ptr<TFormEditForm> card(CreateFormEditor(row.kind, nullptr));
+        EXPECT_EQ(captionOf(card->ComboBoxD_categ), row.categ) << row.kind;
+        EXPECT_EQ(captionOf(card->ComboBoxD_finpos), row.finpos) << row.kind;
+        EXPECT_EQ(captionOf(card->ComboBoxOperFIO), row.oper) << row.kind;
+        EXPECT_EQ(captionOf(card->EditLpu), row.lpu) << row.kind;
+    }
 }
 
 } // namespace

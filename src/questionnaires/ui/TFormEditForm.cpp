@@ -2,6 +2,7 @@
 
 #include "framework/Error.h"
 #include "framework/sDate.h"
+#include "framework/sKeybd.h"
 #include "framework/ui/EditRules.h"
 #include "framework/ui/sMsg.h"
 #include "questionnaires/FormAnswers.h"
@@ -143,17 +144,18 @@ void TFormEditForm::buildHeader()
     ComboBoxF_subtype2 = addList("ComboBoxF_subtype2", QStringLiteral("Стационарозамещающая помощь"), 0, 3);
     EditTerr = addList("EditTerr", QStringLiteral("Территория"), 1, 0, true);
     EditLpu = addList("EditLpu", QStringLiteral("Наименование ЛПУ"), 1, 1, true);
-    EditLpuDept = addEdit("EditLpuDept", QStringLiteral("Подразделение ЛПУ"), 1, 2);
+    EditLpuDept = addEdit("EditLpuDept", QStringLiteral("Отделение ЛПУ"), 1, 2);
     EditD_name = addEdit("EditD_name", QStringLiteral("ФИО"), 2, 0);
     ComboBoxD_sex = addList("ComboBoxD_sex", QStringLiteral("Пол"), 2, 1);
-    ComboBoxD_age = addList("ComboBoxD_age", QStringLiteral("Возраст"), 2, 2, true);
+    ComboBoxD_age = addList("ComboBoxD_age", QStringLiteral("Возраст (лет)"), 2, 2, true);
     SetEditRule(ComboBoxD_age, EditRule::Digits);
-    ComboBoxD_categ = addList("ComboBoxD_categ", QStringLiteral("Социальное положение"), 3, 0);
+    ComboBoxD_categ = addList("ComboBoxD_categ", QStringLiteral("Социальная категория"), 3, 0);
     ComboBoxD_finpos = addList("ComboBoxD_finpos", QStringLiteral("Месячный доход"), 3, 1);
     ComboBoxD_degree = addList("ComboBoxD_degree", QStringLiteral("Образование"), 3, 2);
-    EditD_phone = addEdit("EditD_phone", QStringLiteral("Телефон"), 4, 0);
+    EditD_phone = addEdit("EditD_phone", QStringLiteral("Контактный телефон"), 4, 0);
     EditD_phone->setMaxLength(15);
-    ComboBoxD_region = addList("ComboBoxD_region", QStringLiteral("Субъект РФ"), 4, 1);
+    SetEditRule(EditD_phone, EditRule::Phone);
+    ComboBoxD_region = addList("ComboBoxD_region", QStringLiteral("Регион (субъект РФ)"), 4, 1);
     ComboBoxD_rayon =
         addList("ComboBoxD_rayon", QStringLiteral("Муниципальный район (городской округ)"), 4, 2);
     ComboBoxOperFIO = addList("ComboBoxOperFIO", QStringLiteral("Оператор"), 5, 0, true);
@@ -227,7 +229,10 @@ void TFormEditForm5::PrepareRespondentFields()
     showRespondentRow(EditLpuDept, false);
     showRespondentRow(EditD_name, false);
     setItems(EditTerr, FundTerritories(), true);
-    LabelOf(EditLpu)->setText(QStringLiteral("Наименование общественной организации"));
+    LabelOf(EditLpu)->setText(QStringLiteral("1. Организация"));
+    LabelOf(ComboBoxD_sex)->setText(QStringLiteral("2. Пол"));
+    LabelOf(ComboBoxD_categ)->setText(QStringLiteral("3. Социальная категория"));
+    LabelOf(ComboBoxD_age)->setText(QStringLiteral("4. Возраст"));
     LabelOf(EditTerr)->setText(QStringLiteral("Территория общественной организации"));
 }
 
@@ -238,6 +243,9 @@ void TFormEditForm2016::PrepareRespondentFields()
                          static_cast<QWidget*>(ComboBoxD_region), static_cast<QWidget*>(ComboBoxD_rayon)})
         showRespondentRow(box, true);
     setItems(ComboBoxD_region, Regions(), true);
+    LabelOf(ComboBoxD_categ)->setText(QStringLiteral("Социальное положение"));
+    LabelOf(ComboBoxD_finpos)->setText(QStringLiteral("Среднемесячный доход"));
+    LabelOf(ComboBoxOperFIO)->setText(QStringLiteral("Оператор (интервьюер)"));
     if (IsFirstLevelSurvey(Kind())) {
         for (QComboBox* box : {ComboBoxD_categ, ComboBoxD_finpos, ComboBoxD_degree}) {
             showRespondentRow(box, false);
@@ -915,6 +923,13 @@ void TFormEditForm::ActionCancelExecute()
     if (!confirmClose())
         return;
     TFormEdit::ActionCancelExecute();
+}
+
+void TFormEditForm::FormShow()
+{
+    TFormEdit::FormShow();
+    putOperatorFirst(ComboBoxOperFIO->currentText());
+    SwitchToRussian();
 }
 
 void TFormEditForm::closeEvent(QCloseEvent* event)

@@ -98,6 +98,8 @@ protected:
     // and the window's close button alike.
     void ActionCancelExecute() override;
     void closeEvent(QCloseEvent* event) override;
+    // The operator's name goes to the top of the operator list; the keyboard to Russian.
+    void FormShow() override;
     void RefreshControls() override { ApplyAnswerRules(); }
     // Shows the hospital-replacing type with the second care type, applies the kind's answer rules
     // and enables the other detail fields while their own answer item is chosen.
