@@ -251,6 +251,7 @@ TEST_F(FormCardTest, DetailFieldsStandBesideTheirAnswersWithTheirCaptions)
         QLabel* label = card->FindDetailLabel(row.questId, row.item, 0);
         ASSERT_TRUE(answerBox && detail && label) << row.questId;
         EXPECT_EQ(label->text(), row.caption) << row.questId;
+        EXPECT_EQ(label->objectName(), QStringLiteral("LabelAnsw_%1_%2_0").arg(row.questId).arg(row.item));
         EXPECT_TRUE(label->isVisible() && detail->isVisible()) << row.questId;
         EXPECT_EQ(answerBox->width(), row.answerWidth) << row.questId;
         EXPECT_EQ(detail->width(), 325) << row.questId;

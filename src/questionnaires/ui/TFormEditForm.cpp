@@ -300,10 +300,10 @@ void TFormEditForm::addAnswer(const QuestRow& question, const QString& previousN
         answer.box->setEditText(question.defaultAnswer);
         if (question.allAnswers == FreeNumberAnswer)
             SetEditRule(answer.box, EditRule::Number);
-        auto* caption = new QHBoxLayout;
-        caption->setContentsMargins(answer.row->contentsMargins());
-        caption->addWidget(answer.label);
-        m_questions->addLayout(caption);
+        auto* captionRow = new QHBoxLayout;
+        captionRow->setContentsMargins(answer.row->contentsMargins());
+        captionRow->addWidget(answer.label);
+        m_questions->addLayout(captionRow);
         answer.row->addWidget(answer.box, 1);
     } else {
         QFont underlined = answer.label->font();
@@ -350,7 +350,7 @@ void TFormEditForm::addDetailFields(AnswerBox& answer)
             box->hide();
             if (!spec.caption.isEmpty()) {
                 auto* label = new QLabel(spec.caption, PanelQuestions);
-                label->setObjectName(QStringLiteral("LabelAnsw_") + DetailBoxName(id, item, detail).mid(12));
+                label->setObjectName(QStringLiteral("LabelAnsw_") + RuleBoxName(id, item, detail));
                 label->setBuddy(box);
                 label->hide();
                 m_labels.insert(box, label);
@@ -504,15 +504,12 @@ void TFormEditForm::SetAnswerValue(int questId, const QString& stored)
     throw Error(QStringLiteral("Не найден компонент ComboBoxAnsw_") + QString::number(questId));
 }
 
-QWidget* TFormEditForm::ruleControl(const QString& name, bool label) const
+// The answer box ("8084") or detail field ("8089_0_0") of a name in RuleBoxes.
+QComboBox* TFormEditForm::ruleBox(const QString& name) const
 {
     const QStringList parts = name.split(QLatin1Char('_'));
     const int id = parts.value(0).toInt();
-    QComboBox* box =
-        parts.size() == 3 ? FindDetailControl(id, parts[1].toInt(), parts[2].toInt()) : FindAnswerBox(id);
-    if (!label)
-        return box;
-    return m_labels.value(box);
+    return parts.size() == 3 ? FindDetailControl(id, parts[1].toInt(), parts[2].toInt()) : FindAnswerBox(id);
 }
 
 RuleBoxes TFormEditForm::AnswerRuleBoxes() const
@@ -522,12 +519,12 @@ RuleBoxes TFormEditForm::AnswerRuleBoxes() const
         RuleBox state;
         state.index = box->isEditable() ? -1 : box->currentIndex();
         state.count = box->count();
-        state.enabled = box->isEnabledTo(const_cast<TFormEditForm*>(this));
-        state.shown = box->isVisibleTo(const_cast<TFormEditForm*>(this));
+        state.enabled = box->isEnabledTo(this);
+        state.shown = box->isVisibleTo(this);
         if (QLabel* label = m_labels.value(box)) {
             state.hasLabel = true;
-            state.labelEnabled = label->isEnabledTo(const_cast<TFormEditForm*>(this));
-            state.labelShown = label->isVisibleTo(const_cast<TFormEditForm*>(this));
+            state.labelEnabled = label->isEnabledTo(this);
+            state.labelShown = label->isVisibleTo(this);
         }
         boxes.insert(name, state);
     };
@@ -547,12 +544,12 @@ void TFormEditForm::applyRuleBoxes(const RuleBoxes& before, const RuleBoxes& aft
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         const RuleBox& was = before.value(it.key());
         const RuleBox& now = it.value();
-        auto* box = static_cast<QComboBox*>(ruleControl(it.key(), false));
+        QComboBox* box = ruleBox(it.key());
         if (now.enabled != was.enabled)
             box->setEnabled(now.enabled);
         if (now.shown != was.shown)
             box->setVisible(now.shown);
-        if (QWidget* label = ruleControl(it.key(), true)) {
+        if (QLabel* label = m_labels.value(box)) {
             if (now.labelEnabled != was.labelEnabled)
                 label->setEnabled(now.labelEnabled);
             if (now.labelShown != was.labelShown)

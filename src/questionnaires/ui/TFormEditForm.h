@@ -138,7 +138,7 @@ private:
     void useCardDrawing(QComboBox* box);
     void placeDetailFields();
     const AnswerBox* answerOfName(const QString& name) const;
-    QWidget* ruleControl(const QString& name, bool label) const;
+    QComboBox* ruleBox(const QString& name) const;
     void applyRuleBoxes(const RuleBoxes& before, const RuleBoxes& after);
     // Saves the questionnaire after its checks: false when a check or the writing failed.
     bool Save();
