@@ -52,7 +52,8 @@ private:
     // Opens a card: new, the current questionnaire, or a copy of it.
     enum class CardMode { New, Open, Copy };
     void openCard(CardMode mode);
-    void afterSave(qlonglong formId);
+    // After the card saved: the register reopened on the saved questionnaire (added: a new one).
+    void afterSave(qlonglong formId, bool added);
 
     int m_kind;
     QPointer<TFormEditForm> m_card;
