@@ -466,6 +466,13 @@ TEST_F(FormRegisterTest, ARegisterOfOneQuestionnaireFollowsItOutsideTheYearShown
     fillAndSave(card, territory, QStringLiteral("Сидоров Петр"));
     EXPECT_EQ(namesShown(reg), QStringList{QStringLiteral("Сидоров Петр")});
 
+    // The next new one joins it rather than vanishing from view.
+    card = pressInRegister(reg, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    fillAndSave(card, territory, QStringLiteral("Орлова"));
+    EXPECT_EQ(namesShown(reg), QStringList({QStringLiteral("Сидоров Петр"), QStringLiteral("Орлова")}));
+    EXPECT_EQ(reg->GetStr(QStringLiteral("d_name")), QStringLiteral("Орлова"));
+
     // A new search (all questionnaires) shows the year again.
     reg->EditFind->setFocus();
     QTest::keyClick(reg->EditFind, Qt::Key_Return);
