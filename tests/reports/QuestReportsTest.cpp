@@ -324,6 +324,20 @@ TEST_F(QuestReportsTest, FixedReportsShareCountedAnswersByFacility)
     EXPECT_EQ(rowTexts(form8, 6, 4), (QStringList{"МО", "50", "100", "0"}))
         << "2 of 4; 1 of 1; nothing asked";
     EXPECT_EQ(form8.text(QStringLiteral("A8")), QStringLiteral("Итого по области"));
+    // Report 55: the first indicator of the three generations together, then of each.
+    addForm(7, 1, QStringLiteral("Альфа"), QStringLiteral("МО"),
+            {{7104, QStringLiteral("1. Удовлетворен(а)")},
+             {7105, QStringLiteral("3. Скорее не удовлетворен(а)")}});
+    addForm(10, 1, QStringLiteral("Альфа"), QStringLiteral("МО"),
+            {{8040, QStringLiteral("2. Скорее удовл-ен(а)")}});
+    const ReadSheet form55 = ReadXlsx(build(request(55)).value(0)).sheets.value(0);
+    EXPECT_EQ(form55.text(QStringLiteral("A6")), QStringLiteral("МО"));
+    EXPECT_EQ(form55.text(QStringLiteral("B6")), QStringLiteral("57")) << "(2 + 1 + 1) of (4 + 2 + 1)";
+    EXPECT_EQ(form55.text(QStringLiteral("J6")), QStringLiteral("50"));
+    EXPECT_EQ(form55.text(QStringLiteral("R6")), QStringLiteral("50"));
+    EXPECT_EQ(form55.text(QStringLiteral("Z6")), QStringLiteral("100"));
+    EXPECT_EQ(form55.text(QStringLiteral("AG6")), QStringLiteral("0"));
+
     const ReadSheet form9 = ReadXlsx(build(request(9)).value(0)).sheets.value(0);
     EXPECT_EQ(rowTexts(form9, 6, 3), (QStringList{"СМП", "62", "25"})) << "1.25 of 2 is 62.5; 0.25 of 1";
 }
