@@ -153,6 +153,8 @@ TEST_F(QuestReportsTest, QuestionWithEightAnswersGetsAColumnPairForEach)
     EXPECT_EQ(cell(sheet, "Q", 6), QStringLiteral("Ответ 8"));
     EXPECT_EQ(cell(sheet, "O", 6), QStringLiteral("Ответ 7"));
     EXPECT_TRUE(sheet.merges.contains(QStringLiteral("Q6:R6")));
+    EXPECT_EQ(sheet.widths.value(18), sheet.widths.value(14)) << "the repeated columns keep their width";
+    EXPECT_GT(sheet.widths.value(1), sheet.widths.value(18));
     EXPECT_EQ(rowTexts(sheet, FirstLine, 18), (QStringList{"МО", "2", "1", "50", "0", "0", "0", "0", "0", "0",
                                                            "0", "0", "0", "0", "0", "0", "1", "50"}));
 }
