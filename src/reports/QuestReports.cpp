@@ -7,6 +7,7 @@
 #include "framework/SqlText.h"
 #include "framework/sDate.h"
 #include "reports/QuestSatisfaction.h"
+#include "reports/ReportPeriod.h"
 #include "reports/SheetColumns.h"
 #include "reports/TFormReportXls2k.h"
 
@@ -34,11 +35,6 @@ constexpr int FieldName = 3;
 bool hasIndex(int questId)
 {
     return questId == 2003 || questId == 3003;
-}
-
-QString displayDate(const QDate& date)
-{
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 // " and c.IN_DAT>=:DB and c.IN_DAT<:DE and c.GUID_ in (:WP1, ...)", with its parameters.
@@ -447,19 +443,6 @@ QString AnswerCaption(const QString& item)
     return item.mid(start);
 }
 
-QString QuestReportPeriodText(const QDate& begin, const QDate& end)
-{
-    static const QStringList months{
-        QStringLiteral("январь"),  QStringLiteral("февраль"), QStringLiteral("март"),
-        QStringLiteral("апрель"),  QStringLiteral("май"),     QStringLiteral("июнь"),
-        QStringLiteral("июль"),    QStringLiteral("август"),  QStringLiteral("сентябрь"),
-        QStringLiteral("октябрь"), QStringLiteral("ноябрь"),  QStringLiteral("декабрь")};
-    if (begin.addMonths(1) == end)
-        return QStringLiteral("за ") + months[begin.month() - 1] + QLatin1Char(' ') +
-               QString::number(begin.year()) + QStringLiteral(" г.");
-    return QStringLiteral("с ") + displayDate(begin) + QStringLiteral(" по ") + displayDate(end);
-}
-
 QString QuestReportTemplateName(int number, int questId)
 {
     const QuestReportDef* def = QuestReportByNumber(number);
@@ -478,7 +461,7 @@ QString QuestReportTitle(const QuestReportRequest& request, const QuestInfo* que
     QString title = def->titlePrefix;
     if (def->questionKind != 0 && question)
         title.replace(QStringLiteral("sQNum"), QuestionNumberText(*question));
-    return title + displayDate(request.begin) + QStringLiteral(" по ") + displayDate(request.end);
+    return title + DisplayDate(request.begin) + QStringLiteral(" по ") + DisplayDate(request.end);
 }
 
 QuestQuery QuestionnaireQuery(const QuestReportRequest& request, const QuestInfo* question)
@@ -618,7 +601,7 @@ bool FillQuestionnaireWorkbook(TFormReportXls2k& engine, const QString& template
         return false;
 
     engine.SelectBand(QStringLiteral("#H#"));
-    const QString period = QuestReportPeriodText(request.begin, request.end);
+    const QString period = ReportPeriodText(request.begin, request.end);
     if (byQuestion) {
         QStringList names{QStringLiteral("#CLIENT#"), QStringLiteral("#Dat#"), QStringLiteral("#F_type#"),
                           QStringLiteral("#Quest#")};
