@@ -901,11 +901,15 @@ int DataSet::placeRecord(const QStringList& fields, const QVariantList& values)
     for (int i = 0; i < order.size(); ++i)
         orderValues << record.value(i);
 
-    // Its row number is the count of the rows before it; its chunk is read beside it: the rows
-    // before it back to the chunk's start, then the record and the rows after it.
+    // Its row number is the count of the rows before it. Where an index leads with the order's
+    // first column, its chunk is read beside it: the rows before it back to the chunk's start, then
+    // the record and the rows after it, each a range of that index. Without such an index each
+    // read is a pass over the whole result, and the chunk is read in one pass by its row numbers.
     const int position = countBefore(orderValues);
     const int chunkIndex = position / m_chunkRows;
-    if (!m_chunks.contains(chunkIndex)) {
+    if (!m_chunks.contains(chunkIndex) && !firstOrderColumnIndexed()) {
+        readChunk(chunkIndex);
+    } else if (!m_chunks.contains(chunkIndex)) {
         const qint64 before = position - qint64(chunkIndex) * m_chunkRows;
         QVector<QVector<QVariant>> rows = readBeside(orderValues, false, false, before);
         if (rows.size() != before)
