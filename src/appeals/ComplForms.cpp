@@ -635,10 +635,13 @@ private:
         for (const QString& key : m_keys)
             values << QStringLiteral("c.") + key;
         values << m_amounts;
+        // The query's own condition under a unary plus, which leaves its value as it is but keeps
+        // the planner from reaching for an index by a type code (a third of the appeals, each looked
+        // up in the table): the appeals are read by the reporting date or in one pass instead.
         const QString sql = QStringLiteral("select ") + QString::fromLatin1(function) + QLatin1Char('(') +
                             values.join(QStringLiteral(", ")) + QLatin1Char(')') +
-                            ComplReportAppealsFrom(m_db) + QStringLiteral(" and ") + m_query.base +
-                            periodTerms(m_query.period, conditions) + conditions.filter;
+                            ComplReportAppealsFrom(m_db) + QStringLiteral(" and +(") + m_query.base +
+                            QLatin1Char(')') + periodTerms(m_query.period, conditions) + conditions.filter;
         ForEachReportRow(sql, request, conditions, [](const QSqlQuery&) { return false; });
         return !m_unsupported;
     }
