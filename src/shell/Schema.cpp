@@ -1,7 +1,12 @@
 #include "shell/Schema.h"
 
 #include "framework/Error.h"
+#include "framework/Progress.h"
+#include "shell/LoggedSql.h"
+#include "shell/TDM.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -65,6 +70,10 @@ QStringList SchemaStatements()
                        " cres_2_2_2f, cr_1, cr_1_1, cr_2_1, cr_2_2, cr_3, cr_4, cr_5, cr_6, cr_7, cr_8_1,"
                        " cr_8_2, cr_8_3, cr_9_1, cr_9_2, cr_10_1, cr_10_2, cr_10_3, cr_11, cr_11_1, cr_12,"
                        " cr_12_1, cr_12_2, cr_13, cr_14, cr_15, cr_16, cr_17)"),
+        // The register sorted by the applicant's name (a title click): the rows before a record and
+        // the rows beside it in that order are ranges of this index, which also holds the register's
+        // filters. The key follows the name because the register's sorts end with it.
+        QStringLiteral("create index compl_name on compl (d_name, compl_id, in_dat, deleted, guid_)"),
 
         // Questionnaires and their answers.
         QStringLiteral("create table form ("
@@ -124,6 +133,44 @@ QStringList SchemaStatements()
         QStringLiteral("create table Fund (TerrName text, Name text)"),
         QStringLiteral("create table bdinfo (ParamName text primary key, ParamValue text)"),
     };
+}
+
+QStringList MissingIndexStatements(QSqlDatabase db)
+{
+    // Unique indexes are left out: existing rows might break them, and they are no matter of speed.
+    static const QRegularExpression createIndex(QStringLiteral("^create index (\\w+) on "));
+    QSqlQuery names(db);
+    if (!names.exec(QStringLiteral("select lower(name) from sqlite_master where type='index'")))
+        throw Error(names.lastError().text());
+    QSet<QString> present;
+    while (names.next())
+        present.insert(names.value(0).toString());
+    QStringList missing;
+    for (const QString& statement : SchemaStatements()) {
+        const QRegularExpressionMatch match = createIndex.match(statement);
+        if (match.hasMatch() && !present.contains(match.captured(1).toLower()))
+            missing << QString(statement).insert(match.capturedStart(1), QStringLiteral("if not exists "));
+    }
+    return missing;
+}
+
+void AddMissingIndexes(Progress& progress)
+{
+    const QStringList statements = MissingIndexStatements(DM->Local());
+    if (statements.isEmpty())
+        return;
+    progress.Start(int(statements.size()), QStringLiteral("Построение индексов базы данных..."));
+    progress.ProcessEvents();
+    for (const QString& statement : statements) {
+        try {
+            RunLoggedSql(statement);
+        } catch (const std::exception&) {
+            // Logged by RunLoggedSql; the next start tries again.
+        }
+        progress.Step();
+        progress.ProcessEvents();
+    }
+    progress.Finish();
 }
 
 void CreateSchema(QSqlDatabase db)
