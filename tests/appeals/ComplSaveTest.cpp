@@ -4,7 +4,6 @@
 
 #include "AppealsFixture.h"
 
-
 namespace {
 
 class ComplSaveTest : public AppealsFixture

@@ -23,12 +23,14 @@ protected:
     {
         MeeWindowsTest::SetUp();
         QSqlQuery query(run.dm().Local());
-        ASSERT_TRUE(query.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME) values ('") +
-                               OtherGuid + QStringLiteral("', 'Филиал', '0.98', 2, 'СК Здоровье')")));
-        ASSERT_TRUE(query.exec(QStringLiteral("insert into files (file_id, in_dat, name, file_type, loaded) values "
-                                              "(1, '2025-03-02 10:00:00', '/obmen/compl.xml', 'compl', 1),"
-                                              "(2, '2025-03-03 10:00:00', '/obmen/mee_2.xml', 'mee', 1),"
-                                              "(3, '2025-03-04 10:00:00', '/obmen/mee_3.xml', 'mee', 1)")));
+        ASSERT_TRUE(
+            query.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME) values ('") +
+                       OtherGuid + QStringLiteral("', 'Филиал', '0.98', 2, 'СК Здоровье')")));
+        ASSERT_TRUE(
+            query.exec(QStringLiteral("insert into files (file_id, in_dat, name, file_type, loaded) values "
+                                      "(1, '2025-03-02 10:00:00', '/obmen/compl.xml', 'compl', 1),"
+                                      "(2, '2025-03-03 10:00:00', '/obmen/mee_2.xml', 'mee', 1),"
+                                      "(3, '2025-03-04 10:00:00', '/obmen/mee_3.xml', 'mee', 1)")));
         insertAct({{"d_name", "МЕСТНЫЙ 2024"}, {"in_dat", "2024-11-05"}, {"in_numb", "5"}});
         insertAct({{"d_name", "МЕСТНЫЙ 2025"}, {"in_dat", "2025-02-01"}, {"in_numb", "1"}});
         insertAct({{"d_name", "ИЗ ФАЙЛА 2"}, {"in_dat", "2025-02-02"}, {"in_numb", "2"}, {"file_id", 2}});
@@ -106,7 +108,7 @@ TEST_F(MeeRegisterWindowTest, TheWorkplacesSearchListsTheChosenWorkplacesActs)
     EXPECT_EQ(listed(), QStringList{"ФИЛИАЛ ИЗ ФАЙЛА 3"});
     EXPECT_EQ(reg->EditFind->currentText(), QStringLiteral("Филиал"));
 
-    // Both workplaces marked; the window starts at the current row's workplace.
+    // Both workplaces marked, from the current row's workplace where the window starts.
     user.then<TFormDirEh>([&](TFormDirEh* list) {
         locatedAt = list->GetStr(QStringLiteral("GUID_"));
         markRow(list, QStringLiteral("GUID_"), Guid);
@@ -116,6 +118,7 @@ TEST_F(MeeRegisterWindowTest, TheWorkplacesSearchListsTheChosenWorkplacesActs)
     search(mskWorkplaces);
     EXPECT_EQ(locatedAt, OtherGuid);
     EXPECT_EQ(listed().size(), 3);
+    EXPECT_EQ(reg->EditFind->currentText(), QString()) << "no one name for two workplaces";
 
     // Cancel leaves the list as it was.
     user.then<TFormDirEh>([](TFormDirEh* list) { QTest::keyClick(list->DBGrid1, Qt::Key_Escape); });
@@ -207,7 +210,8 @@ TEST_F(PrintCommandsTest, TheActOfTheCurrentRowIsPrintedAndOpened)
                {"m_mkb", "X99.9"}});
     search(mskAll);
     ASSERT_TRUE(print(QStringLiteral("ActionRepCardMee")));
-    EXPECT_TRUE(run.messages().shown().isEmpty()) << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(opened.paths.size(), 1);
     const QFileInfo result(opened.paths.front());
     EXPECT_EQ(result.fileName(), QStringLiteral("МЭЭ 12 от 01.03.2025 АКТОВ.xlsx"));
@@ -231,10 +235,12 @@ TEST_F(PrintCommandsTest, AnActWithoutItsEssentialsIsNotPrinted)
         QString message;
     };
     const Case cases[] = {
-        {{{"d_name", "БЕЗ ДАТЫ"}, {"in_numb", "1"}}, QStringLiteral("Не указана дата акта.\r\nПечать невозможна.")},
+        {{{"d_name", "БЕЗ ДАТЫ"}, {"in_numb", "1"}},
+         QStringLiteral("Не указана дата акта.\r\nПечать невозможна.")},
         {{{"d_name", "БЕЗ НОМЕРА"}, {"in_dat", "2025-03-02"}},
          QStringLiteral("Не указан номер акта.\r\nПечать невозможна.")},
-        {{{"in_dat", "2025-03-02"}, {"in_numb", "3"}}, QStringLiteral("Не указано ФИО гражданина.\r\nПечать невозможна.")},
+        {{{"in_dat", "2025-03-02"}, {"in_numb", "3"}},
+         QStringLiteral("Не указано ФИО гражданина.\r\nПечать невозможна.")},
     };
     reg->SetYear(0);
     for (const Case& c : cases) {
@@ -253,8 +259,13 @@ TEST_F(PrintCommandsTest, AnActWithoutItsEssentialsIsNotPrinted)
 
 TEST_F(PrintCommandsTest, TheOpenActIsSavedBeforeItIsPrinted)
 {
-    insertAct({{"d_name", "СТАРОЕ ИМЯ"}, {"in_dat", "2025-03-01"}, {"in_numb", "12"}, {"Terr", "Велмарск"},
-               {"LpuNpp", 2742}, {"r_text", "заявл"}, {"m_dat", "2025-02-01"}});
+    insertAct({{"d_name", "СТАРОЕ ИМЯ"},
+               {"in_dat", "2025-03-01"},
+               {"in_numb", "12"},
+               {"Terr", "Велмарск"},
+               {"LpuNpp", 2742},
+               {"r_text", "заявл"},
+               {"m_dat", "2025-02-01"}});
     search(mskAll);
     reg->DBGrid1->setFocus();
     QTest::keyClick(reg->DBGrid1, Qt::Key_Return);
@@ -263,10 +274,12 @@ TEST_F(PrintCommandsTest, TheOpenActIsSavedBeforeItIsPrinted)
     ASSERT_TRUE(editor);
     TypeInto(editor->EditDName, QStringLiteral("новое имя"));
     ASSERT_TRUE(print(QStringLiteral("ActionRepCardMee")));
-    EXPECT_TRUE(run.messages().shown().isEmpty()) << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(stored(QStringLiteral("d_name")).toString(), QStringLiteral("НОВОЕ ИМЯ"));
     ASSERT_EQ(opened.paths.size(), 1);
-    EXPECT_EQ(QFileInfo(opened.paths.front()).fileName(), QStringLiteral("МЭЭ 12 от 01.03.2025 НОВОЕ ИМЯ.xlsx"));
+    EXPECT_EQ(QFileInfo(opened.paths.front()).fileName(),
+              QStringLiteral("МЭЭ 12 от 01.03.2025 НОВОЕ ИМЯ.xlsx"));
 
     // A save the checks refuse prints nothing: the card stays with its changes.
     editor = activeEditor();
@@ -287,9 +300,10 @@ TEST_F(PrintCommandsTest, TheOpenActIsSavedBeforeItIsPrinted)
 TEST_F(PrintCommandsTest, TheAppealCardOfTheAppealsRegistersRowIsPrinted)
 {
     QSqlQuery query(run.dm().Local());
-    ASSERT_TRUE(query.exec(QStringLiteral("insert into compl (guid_, in_dat, in_numb, d_name, d_type) values ('") +
-                           Guid + QStringLiteral("', '2025-02-14', 5, 'ПЕТРОВ ПЕТР', 0), ('") + Guid +
-                           QStringLiteral("', '2025-02-15', 6, '  ', 0)")));
+    ASSERT_TRUE(
+        query.exec(QStringLiteral("insert into compl (guid_, in_dat, in_numb, d_name, d_type) values ('") +
+                   Guid + QStringLiteral("', '2025-02-14', 5, 'ПЕТРОВ ПЕТР', 0), ('") + Guid +
+                   QStringLiteral("', '2025-02-15', 6, '  ', 0)")));
     auto* appeals = qobject_cast<TFormDirCompl*>(run.showAndRun(QStringLiteral("ActionDirCompl")));
     ASSERT_TRUE(appeals);
     EXPECT_FALSE(print(QStringLiteral("ActionRepCard"))) << "nothing listed yet";
@@ -298,7 +312,8 @@ TEST_F(PrintCommandsTest, TheAppealCardOfTheAppealsRegistersRowIsPrinted)
     ASSERT_EQ(appeals->GetDataSet()->recordCount(), 2);
 
     ASSERT_TRUE(print(QStringLiteral("ActionRepCard")));
-    EXPECT_TRUE(run.messages().shown().isEmpty()) << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(opened.paths.size(), 1);
     EXPECT_EQ(QFileInfo(opened.paths.front()).fileName(), QStringLiteral("ПЕТРОВ ПЕТР.xlsx"));
     EXPECT_EQ(QFileInfo(opened.paths.front()).dir().dirName(), QStringLiteral("2025_02"));

@@ -3,7 +3,6 @@
 
 #include "MeeFixture.h"
 
-
 namespace {
 
 class MeeSaveTest : public MeeFixture

@@ -172,7 +172,8 @@ TEST_F(MeeWindowsTest, SearchesOpensAndDeletesActs)
 TEST_F(MeeWindowsTest, ChoosingInTheDiagnosisWindowFillsTheCodeBox)
 {
     QSqlQuery query(run.dm().Local());
-    ASSERT_TRUE(query.exec(QStringLiteral("insert into mkb (KMKB, NMKB) values ('A00.1', 'Тестовая холера')")));
+    ASSERT_TRUE(
+        query.exec(QStringLiteral("insert into mkb (KMKB, NMKB) values ('A00.1', 'Тестовая холера')")));
     TFormEditMee* editor = addAct();
     ASSERT_TRUE(editor);
     QListWidget* pages = editor->ListPages;
@@ -212,7 +213,8 @@ TEST_F(MeeWindowsTest, ChoosingInTheDiagnosisWindowFillsTheCodeBox)
 
     fillRequired(editor);
     pressF9(editor->EditMRecom);
-    EXPECT_TRUE(run.messages().shown().isEmpty()) << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(stored(QStringLiteral("m_mkb2")).toString(), chosen);
     EXPECT_EQ(stored(QStringLiteral("m_mkb")).toString(), QStringLiteral("X99.9"));
 }
@@ -235,9 +237,10 @@ protected:
                              "where smo_id=1"),
               QStringLiteral("update klv_ps_policy set phone='8-900-111-22-33', sdoc='7501', ndoc='123456' "
                              "where npolice=1234567890"),
-              QStringLiteral("insert into klv_ps_policy (npolice, uip, uipfacet, uipnpp, vpolic, family, name, "
-                             "bday, sex, smo_id, status) values (56, '7760000098765432', '60000098', 76543, 1, "
-                             "'ОРЛОВА', 'ЕЛЕНА', '1985-06-07', 0, 1, 1)")})
+              QStringLiteral(
+                  "insert into klv_ps_policy (npolice, uip, uipfacet, uipnpp, vpolic, family, name, "
+                  "bday, sex, smo_id, status) values (56, '7760000098765432', '60000098', 76543, 1, "
+                  "'ОРЛОВА', 'ЕЛЕНА', '1985-06-07', 0, 1, 1)")})
             ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
         run.writeFile(QStringLiteral("OrvelaOra.udl"), server.connectionFileText());
         RegWriteString({}, QStringLiteral("ConnectToOracle"), QStringLiteral("1"));
@@ -265,7 +268,8 @@ TEST_F(CentralActTest, PersonalDataFillTheCitizenFromThePolicyNumber)
     EXPECT_TRUE(editor->ButtonPersData->isEnabled());
     TypeInto(editor->EditDNpol, QStringLiteral("1234567890"));
     QTest::keyClick(editor->EditDNpol, Qt::Key_Return);
-    EXPECT_TRUE(run.messages().shown().isEmpty()) << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(editor->EditDName->text(), QStringLiteral("СМИРНОВА АННА ПЕТРОВНА"));
     EXPECT_EQ(editor->EditDDr->text(), QStringLiteral("17.05.1980"));
     EXPECT_EQ(editor->EditDAddr->text(), QStringLiteral("г. Велмарск, ул. Садовая, д. 12, кв. 4"));
@@ -306,7 +310,8 @@ TEST_F(CentralActTest, PersonalDataFillTheCitizenFromThePolicyNumber)
     TypeInto(editor->EditRText, QStringLiteral("заявление"));
     TypeInto(editor->EditMDat, QStringLiteral("01032025"));
     pressF9(editor->EditMDat);
-    EXPECT_TRUE(run.messages().shown().isEmpty()) << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(stored(QStringLiteral("d_npol")).toString(), QStringLiteral("123456 АБВ"));
     EXPECT_EQ(stored(QStringLiteral("d_name")).toString(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ"));
 }

@@ -39,7 +39,8 @@ QStringList WorkplaceFixture::names(const QString& sql, const QVariantMap& param
     return result;
 }
 
-bool RunWithSecondCopy(const QString& databasePath, const std::function<void(const QString& connection)>& work,
+bool RunWithSecondCopy(const QString& databasePath,
+                       const std::function<void(const QString& connection)>& work,
                        const std::function<void()>& alongside)
 {
     std::atomic<bool> failed{false};

@@ -39,5 +39,6 @@ protected:
 // Runs `work` on a thread of its own with a connection of its own to the database file, as a second
 // copy of the program would, while `alongside` runs on this thread. False when the second connection
 // could not be opened or `work` threw.
-bool RunWithSecondCopy(const QString& databasePath, const std::function<void(const QString& connection)>& work,
+bool RunWithSecondCopy(const QString& databasePath,
+                       const std::function<void(const QString& connection)>& work,
                        const std::function<void()>& alongside);

@@ -141,12 +141,6 @@ void TFormDirCompl::FormCreate()
     RunFind();
 }
 
-
-
-
-
-
-
 ComplFlags TFormDirCompl::Flags() const
 {
     ComplFlags flags;
@@ -239,8 +233,6 @@ void TFormDirCompl::ActionFindExecute()
     TFormDirYear::ActionFindExecute();
 }
 
-
-
 bool TFormDirCompl::chooseExtended(SqlCondition& condition)
 {
     TFormEditDbDeTerrLpu dialog(this);
@@ -299,7 +291,6 @@ void TFormDirCompl::PrepareFindBoxes()
         return;
     }
 }
-
 
 void TFormDirCompl::DBGrid1GetCellParams(CellParams& params)
 {

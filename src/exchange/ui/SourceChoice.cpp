@@ -1,6 +1,7 @@
 #include "exchange/ui/SourceChoice.h"
 
 #include "exchange/ui/TFormDirFiles.h"
+#include "framework/DataSet.h"
 #include "framework/ui/QuietComboBox.h"
 #include "framework/ui/TFormDirEh.h"
 #include "shell/Workplace.h"
@@ -8,13 +9,24 @@
 
 #include <QComboBox>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
-QStringList chosenKeys(TFormDirEh& list, const QString& keyField)
+// The chosen keys of the list, and in the register's value box the name of the chosen row when one
+// row was chosen (with several, or none, the box is emptied).
+void takeChoice(TFormDirEh& list, const QString& keyField, const QString& nameField, TFormDirEh& reg,
+                const std::function<QVariant(const QString&)>& keyValue, QVariantList& keys)
 {
-    return list.GetSelectedValues(keyField, QStringLiteral("\n")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList chosen =
+        list.GetSelectedValues(keyField, QStringLiteral("\n")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& key : chosen)
+        keys << keyValue(key);
+    QString name;
+    if (chosen.size() == 1 && list.GetDataSet()->locate({keyField}, {keys.front()}))
+        name = list.GetStr(nameField);
+    SetComboText(reg.EditFind, name);
 }
 
 } // namespace
@@ -26,22 +38,21 @@ bool ChooseWorkplaces(TFormDirEh& reg, QVariantList& keys)
         SelectWorkplace(&reg, current.isEmpty() ? WorkplaceField(QStringLiteral("GUID_")) : current));
     if (list->exec() != QDialog::Accepted)
         return false;
-    for (const QString& key : chosenKeys(*list, QStringLiteral("GUID_")))
-        keys << key;
-    SetComboText(reg.EditFind, keys.isEmpty() ? QString() : list->GetStr(QStringLiteral("CLIENT")));
+    takeChoice(
+        *list, QStringLiteral("GUID_"), QStringLiteral("CLIENT"), reg,
+        [](const QString& key) { return QVariant(key); }, keys);
     return true;
 }
 
 bool ChooseLoadedFiles(TFormDirEh& reg, const QString& fileType, QVariantList& keys)
 {
-    std::unique_ptr<TFormDirFiles> list(SelectLoadedFiles(&reg, QStringLiteral("file_id"),
-                                                          reg.GetStr(QStringLiteral("file_id")),
-                                                          QStringLiteral(" and FILE_TYPE=:FILE_TYPE"),
-                                                          {{QStringLiteral("FILE_TYPE"), fileType}}));
+    std::unique_ptr<TFormDirFiles> list(SelectLoadedFiles(
+        &reg, QStringLiteral("file_id"), reg.GetStr(QStringLiteral("file_id")),
+        QStringLiteral(" and FILE_TYPE=:FILE_TYPE"), {{QStringLiteral("FILE_TYPE"), fileType}}));
     if (list->exec() != QDialog::Accepted)
         return false;
-    for (const QString& key : chosenKeys(*list, QStringLiteral("file_id")))
-        keys << key.toLongLong();
-    SetComboText(reg.EditFind, keys.isEmpty() ? QString() : list->GetStr(QStringLiteral("name")));
+    takeChoice(
+        *list, QStringLiteral("file_id"), QStringLiteral("name"), reg,
+        [](const QString& key) { return QVariant(key.toLongLong()); }, keys);
     return true;
 }

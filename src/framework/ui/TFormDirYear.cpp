@@ -70,7 +70,8 @@ void TFormDirYear::FormClose()
 void TFormDirYear::RestoreYear()
 {
     fillYears();
-    SetComboText(ComboBoxYear, RegReadString(SettingsSection(), YearSetting, QString::number(Today().year())));
+    SetComboText(ComboBoxYear,
+                 RegReadString(SettingsSection(), YearSetting, QString::number(Today().year())));
     ApplyYearFilter();
 }
 
@@ -129,8 +130,8 @@ void TFormDirYear::PrepareFacilityBoxes()
     SetComboItems(EditFindAux, lists.Territories());
     const QString rowTerritory = GetStr(QStringLiteral("Terr"));
     const QString rowFacility = GetStr(QStringLiteral("Lpu"));
-    if (EditFindAux->currentText().isEmpty() && EditFind->currentText().isEmpty() && !rowTerritory.isEmpty() &&
-        !rowFacility.isEmpty()) {
+    if (EditFindAux->currentText().isEmpty() && EditFind->currentText().isEmpty() &&
+        !rowTerritory.isEmpty() && !rowFacility.isEmpty()) {
         SetComboText(EditFindAux, rowTerritory);
         SetComboItems(EditFind, lists.FacilityNames(rowTerritory));
         SetComboText(EditFind, rowFacility);

@@ -50,7 +50,6 @@ TFormEditMee* TFormDirMee::Editor() const
     return m_editor;
 }
 
-
 void TFormDirMee::FormCreate()
 {
     TFormDirYear::FormCreate();
@@ -87,7 +86,6 @@ void TFormDirMee::FormCreate()
     RunFind();
 }
 
-
 void TFormDirMee::closeEvent(QCloseEvent* event)
 {
     // The act editor belongs to the register: while it is open the register stays.
@@ -98,15 +96,11 @@ void TFormDirMee::closeEvent(QCloseEvent* event)
     TFormDirYear::closeEvent(event);
 }
 
-
-
-
 void TFormDirMee::SetYearFilter(int year)
 {
     const SqlCondition condition = YearCondition(year);
     Sql.SetFilter(condition.text, condition.params);
 }
-
 
 void TFormDirMee::ActionFindExecute()
 {
@@ -132,8 +126,6 @@ void TFormDirMee::ActionFindExecute()
     TFormDirYear::ActionFindExecute();
 }
 
-
-
 void TFormDirMee::PrepareFindBoxes()
 {
     const int kind = ComboBoxFind->currentIndex();
@@ -148,7 +140,6 @@ void TFormDirMee::PrepareFindBoxes()
             SetComboText(EditFind, GetStr(QStringLiteral("Terr")));
     }
 }
-
 
 void TFormDirMee::Delete()
 {
