@@ -85,24 +85,8 @@ TEST_F(ComplSaveTest, AFailedWriteKeepsNothingAndTheRowStaysOpen)
 TEST_F(ComplSaveTest, TwoConnectionsSavingAtOnceGetDifferentNumbers)
 {
     const int each = 40;
-    DataSet rows(db.dm().LocalConnection);
-    rows.setSql(QStringLiteral("select * from compl"));
-    rows.open();
-    const bool secondCopyDone = RunWithSecondCopy(
-        db.dm().LocalDatabasePath(),
-        [&](const QString& connection) {
-            DataSet theirs(connection);
-            theirs.setSql(QStringLiteral("select * from compl"));
-            theirs.open();
-            for (int i = 0; i < each; ++i)
-                saveNew(theirs, guid);
-        },
-        [&] {
-            for (int i = 0; i < each; ++i)
-                saveNew(rows, guid);
-        });
-
-    ASSERT_TRUE(secondCopyDone);
+    ASSERT_TRUE(AddFromTwoCopies(db.dm().LocalDatabasePath(), QStringLiteral("compl"), each,
+                                 [&](DataSet& rows) { saveNew(rows, guid); }));
     QList<int> expected;
     for (int n = 1; n <= 2 * each; ++n)
         expected << n;

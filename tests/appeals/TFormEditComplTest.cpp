@@ -403,18 +403,11 @@ protected:
         QString error;
         ASSERT_TRUE(FillCentralRegister(server, QStringLiteral("central_fill"), error))
             << error.toStdString();
-        run.writeFile(QStringLiteral("OrvelaOra.udl"), server.connectionFileText());
-        RegWriteString({}, QStringLiteral("ConnectToOracle"), QStringLiteral("1"));
+        ConnectProgramToCentral(server, run);
         CardTest::SetUp();
     }
 
-    void TearDown() override
-    {
-        if (QSqlDatabase::contains(QStringLiteral("central_fill"))) {
-            QSqlDatabase::database(QStringLiteral("central_fill"), false).close();
-            QSqlDatabase::removeDatabase(QStringLiteral("central_fill"));
-        }
-    }
+    void TearDown() override { RemoveCentralConnection(QStringLiteral("central_fill")); }
 
     PgServer server;
 };

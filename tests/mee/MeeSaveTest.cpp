@@ -73,24 +73,8 @@ TEST_F(MeeSaveTest, AProposedNumberTakenMeanwhileGivesWayToTheNext)
 TEST_F(MeeSaveTest, TwoConnectionsAddingActsAtOnceGetDifferentNumbers)
 {
     const int each = 30;
-    DataSet rows(db.dm().LocalConnection);
-    rows.setSql(QStringLiteral("select * from mee"));
-    rows.open();
-    const bool secondCopyDone = RunWithSecondCopy(
-        db.dm().LocalDatabasePath(),
-        [&](const QString& connection) {
-            DataSet theirs(connection);
-            theirs.setSql(QStringLiteral("select * from mee"));
-            theirs.open();
-            for (int i = 0; i < each; ++i)
-                addThroughEditor(theirs, guid);
-        },
-        [&] {
-            for (int i = 0; i < each; ++i)
-                addThroughEditor(rows, guid);
-        });
-
-    ASSERT_TRUE(secondCopyDone);
+    ASSERT_TRUE(AddFromTwoCopies(db.dm().LocalDatabasePath(), QStringLiteral("mee"), each,
+                                 [&](DataSet& rows) { addThroughEditor(rows, guid); }));
     QStringList expected;
     for (int n = 1; n <= 2 * each; ++n)
         expected << QString::number(n);

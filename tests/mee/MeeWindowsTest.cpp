@@ -242,17 +242,13 @@ protected:
                   "bday, sex, smo_id, status) values (56, '7760000098765432', '60000098', 76543, 1, "
                   "'ОРЛОВА', 'ЕЛЕНА', '1985-06-07', 0, 1, 1)")})
             ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
-        run.writeFile(QStringLiteral("OrvelaOra.udl"), server.connectionFileText());
-        RegWriteString({}, QStringLiteral("ConnectToOracle"), QStringLiteral("1"));
+        ConnectProgramToCentral(server, run);
         MeeWindowsTest::SetUp();
     }
 
     void TearDown() override
     {
-        if (QSqlDatabase::contains(Connection)) {
-            QSqlDatabase::database(Connection, false).close();
-            QSqlDatabase::removeDatabase(Connection);
-        }
+        RemoveCentralConnection(Connection);
         MeeWindowsTest::TearDown();
     }
 

@@ -39,10 +39,16 @@ QStringList WorkplaceFixture::names(const QString& sql, const QVariantMap& param
     return result;
 }
 
-bool RunWithSecondCopy(const QString& databasePath,
-                       const std::function<void(const QString& connection)>& work,
-                       const std::function<void()>& alongside)
+bool AddFromTwoCopies(const QString& databasePath, const QString& table, int each,
+                      const std::function<void(DataSet& rows)>& addOne)
 {
+    const auto addAll = [&](const QString& connection) {
+        DataSet rows(connection);
+        rows.setSql(QStringLiteral("select * from ") + table);
+        rows.open();
+        for (int i = 0; i < each; ++i)
+            addOne(rows);
+    };
     std::atomic<bool> failed{false};
     QThread* other = QThread::create([&] {
         const QString name = QStringLiteral("second_copy");
@@ -52,7 +58,7 @@ bool RunWithSecondCopy(const QString& databasePath,
             second.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
             if (second.open()) {
                 try {
-                    work(name);
+                    addAll(name);
                 } catch (const std::exception&) {
                     failed = true;
                 }
@@ -64,7 +70,7 @@ bool RunWithSecondCopy(const QString& databasePath,
         QSqlDatabase::removeDatabase(name);
     });
     other->start();
-    alongside();
+    addAll(TDM::LocalConnection);
     other->wait();
     delete other;
     return !failed;

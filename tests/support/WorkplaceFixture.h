@@ -36,9 +36,8 @@ protected:
     QString guid;
 };
 
-// Runs `work` on a thread of its own with a connection of its own to the database file, as a second
-// copy of the program would, while `alongside` runs on this thread. False when the second connection
-// could not be opened or `work` threw.
-bool RunWithSecondCopy(const QString& databasePath,
-                       const std::function<void(const QString& connection)>& work,
-                       const std::function<void()>& alongside);
+// Two copies of the program add rows to the table at the same moment: each runs `addOne` `each`
+// times on a data set over "select * from <table>", one on this thread, the other on a thread and
+// connection of its own. False when the second copy could not connect or failed.
+bool AddFromTwoCopies(const QString& databasePath, const QString& table, int each,
+                      const std::function<void(DataSet& rows)>& addOne);
