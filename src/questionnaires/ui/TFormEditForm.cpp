@@ -581,7 +581,7 @@ void TFormEditForm::ApplyAnswerRules()
             for (auto it = answer.details.cbegin(); it != answer.details.cend(); ++it)
                 for (int b = 0; b < it.value().size(); ++b)
                     if (!ruled.contains(RuleBoxName(answer.question.questId, it.key(), b)))
-                        it.value()[b]->setEnabled(it.key() == chosen && answer.box->isEnabled());
+                        it.value()[b]->setEnabled(it.key() == chosen && answer.box->isEnabledTo(this));
         }
         const RuleBoxes before = AnswerRuleBoxes();
         RuleBoxes after = before;
