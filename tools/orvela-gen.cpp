@@ -1,9 +1,11 @@
 // Fills a database made from the empty template with realistic generated records: workplaces,
 // appeals, questionnaires with their answers and MEE acts, for tests by hand and benchmarks.
 //
-//   orvela-gen --db FILE --appeals N [--forms N] [--mee N] [--workplaces N] [--seed S]
-//              [--from YEAR] [--to YEAR] [--data DIR]
+//   orvela-gen --db FILE --appeals N [--forms N [--form-kind K]] [--mee N] [--workplaces N]
+//              [--seed S] [--from YEAR] [--to YEAR] [--data DIR]
 //
+// The questionnaires are of all twelve kinds in the proportions of a real database, or all of kind K
+// (1..12) with --form-kind. --help shows the options.
 // A missing database file is made from the template first. The facilities, services, insurers,
 // departments and questions come from the readable directory sources (--data, by default the
 // project's data folder).
@@ -332,13 +334,35 @@ struct Options
     QString db;
     int appeals = 0;
     int forms = 0;
+    int formKind = 0; // 0: every kind in its usual share
     int mee = 0;
     int workplaces = 5;
     quint64 seed = 1;
     int fromYear = 2020;
     int toYear = 2024;
     QString dataDir = QStringLiteral(ORVELA_DATA_DIR);
+    bool help = false;
+
+    bool valid() const { return !db.isEmpty() && fromYear <= toYear && formKind >= 0; }
 };
+
+const char* const Usage =
+    "usage: orvela-gen --db FILE --appeals N [--forms N [--form-kind K]] [--mee N] [--workplaces N]\n"
+    "                  [--seed S] [--from YEAR] [--to YEAR] [--data DIR]\n"
+    "\n"
+    "Fills the database FILE (made from the empty template when missing) with generated records.\n"
+    "\n"
+    "  --db FILE         the database to fill\n"
+    "  --appeals N       appeals\n"
+    "  --forms N         questionnaires with their answers, of all twelve kinds in their usual shares\n"
+    "  --form-kind K     make every questionnaire of kind K (1..12), e.g. 10 for a kind-10 register\n"
+    "  --mee N           MEE acts\n"
+    "  --workplaces N    workplaces the records belong to (default 5)\n"
+    "  --seed S          seed of the random choices (default 1): the same seed gives the same records\n"
+    "  --from YEAR       first year of the record dates (default 2020)\n"
+    "  --to YEAR         last year of the record dates (default 2024)\n"
+    "  --data DIR        the readable directory sources (default the project's data folder)\n"
+    "  --help            this text\n";
 
 struct Workplace
 {
@@ -574,7 +598,8 @@ void addForms(sqlite3* db, const Options& options, const QList<Workplace>& workp
     const QStringList categories = {"работающий", "неработающий - пенсионер по возрасту", "неработающий",
                                     "неработающий - учащийся (студент)"};
     for (int n = 0; n < options.forms; ++n) {
-        const int kind = random.weighted({1, 1, 2, 2, 1, 2, 12, 8, 10, 10, 8, 10}) + 1;
+        const int kind = options.formKind > 0 ? options.formKind
+                                              : random.weighted({1, 1, 2, 2, 1, 2, 12, 8, 10, 10, 8, 10}) + 1;
         const Workplace& place = random.pick(workplaces);
         const QDate inDat = randomDate(random, options.fromYear, options.toYear);
         const QDateTime inserted = withWorkingTime(inDat, random);
@@ -670,6 +695,13 @@ Options parseOptions(const QStringList& args)
     options.db = value("--db");
     options.appeals = value("--appeals").toInt();
     options.forms = value("--forms").toInt();
+    if (args.contains(QStringLiteral("--form-kind"))) {
+        bool ok = false;
+        options.formKind = value("--form-kind").toInt(&ok);
+        if (!ok || options.formKind < 1 || options.formKind > 12)
+            options.formKind = -1;
+    }
+    options.help = args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
     options.mee = value("--mee").toInt();
     if (!value("--workplaces").isEmpty())
         options.workplaces = value("--workplaces").toInt();
@@ -690,9 +722,12 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const Options options = parseOptions(app.arguments());
-    if (options.db.isEmpty() || options.fromYear > options.toYear) {
-        std::fprintf(stderr, "usage: orvela-gen --db FILE --appeals N [--forms N] [--mee N] [--workplaces N] "
-                             "[--seed S] [--from YEAR] [--to YEAR] [--data DIR]\n");
+    if (options.help) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (!options.valid()) {
+        std::fputs(Usage, stderr);
         return 2;
     }
     if (!QFileInfo::exists(options.db) && !QFile::copy(AssetsFolder() + "/Orvela.md_", options.db)) {

@@ -25,10 +25,20 @@ const QStringList& WindowLayoutGroups()
         QStringLiteral("TFormNews"),
         QStringLiteral("TFormSets"),
         QStringLiteral("VisualSettings"),
+        // The questionnaire registers keep their window, columns and row height under their
+        // titles, one group per kind: every kind's register opens as designed again.
         QStringLiteral("Реестр анкет пациентов поликлиники"),
         QStringLiteral("Реестр анкет пациентов стационара"),
         QStringLiteral("Реестр анкет пациентов поликлиники (старые)"),
         QStringLiteral("Реестр анкет пациентов стационара (старые)"),
+        QStringLiteral("Реестр анкет доступности и качества медпомощи"),
+        QStringLiteral("Реестр анкет доступности и качества СМП"),
+        QStringLiteral("Реестр анкет проведения опроса 1-го уровня в поликлинике"),
+        QStringLiteral("Реестр анкет проведения опроса 1-го уровня в дневном стационаре"),
+        QStringLiteral("Реестр анкет проведения опроса 1-го уровня в стационаре"),
+        QStringLiteral("Реестр анкет проведения опроса 2-го уровня в поликлинике"),
+        QStringLiteral("Реестр анкет проведения опроса 2-го уровня в дневном стационаре"),
+        QStringLiteral("Реестр анкет проведения опроса 2-го уровня в стационаре"),
     };
     return groups;
 }

@@ -1,6 +1,7 @@
 #include "questionnaires/ui/TFormDirForm.h"
 #include "framework/DataSet.h"
 #include "framework/sDate.h"
+#include "framework/sSettings.h"
 #include "questionnaires/FormKinds.h"
 #include "questionnaires/ui/FormCommands.h"
 #include "questionnaires/ui/TFormDirQuest.h"
@@ -8,10 +9,15 @@
 #include "shell/Directories.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
+#include "workplaces/SettingsWindowSupport.h"
+#include "workplaces/ui/WorkplaceCommands.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -35,7 +41,10 @@ protected:
             query.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME) values ('") +
                        Guid + QStringLiteral("', 'Приемная', '0.98', 2, 'СК')"));
         });
-        ASSERT_TRUE(run.start([](TFormMain& w) { InstallFormCommands(w); }));
+        ASSERT_TRUE(run.start([](TFormMain& w) {
+            InstallFormCommands(w);
+            InstallWorkplaceCommands(w);
+        }));
         territory = Territories().value(0);
         ASSERT_FALSE(territory.isEmpty());
         exec(QStringLiteral("delete from lpu"));
@@ -110,13 +119,14 @@ protected:
 
     QVariant scalar(const QString& sql, const QVariantList& values = {}) { return run.scalar(sql, values); }
 
-    qlonglong addStoredForm(int kind, int number, const QString& d_name)
+    qlonglong addStoredForm(int kind, int number, const QString& d_name,
+                            const QString& inDat = QStringLiteral("2025-03-01"))
     {
         exec(QStringLiteral(
                  "insert into form (f_type, guid_, in_dat, in_numb, d_name, d_sex, d_age, Terr, Lpu, "
-                 "d_categ, d_finpos, f_subtype) values (?, ?, '2025-03-01', ?, ?, 1, 40, ?, 'ГБ №1', "
+                 "d_categ, d_finpos, f_subtype) values (?, ?, ?, ?, ?, 1, 40, ?, 'ГБ №1', "
                  "'рабочий', 'свыше 30.000 рублей', 1)"),
-             {kind, Guid, number, d_name, territory});
+             {kind, Guid, inDat, number, d_name, territory});
         return scalar(QStringLiteral("select max(form_id) from form")).toLongLong();
     }
 
@@ -404,6 +414,154 @@ TEST_F(FormRegisterTest, ClosingAChangedCardAsksWhetherToSave)
     QCoreApplication::processEvents();
     EXPECT_FALSE(reg->Card());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from form")).toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Fills the respondent of a new kind-10 card and saves it with F9.
+void fillAndSave(TFormEditForm* card, const QString& territory, const QString& name)
+{
+    card->EditTerr->setEditText(territory);
+    card->EditLpu->setEditText(QStringLiteral("ГБ №1"));
+    card->EditD_name->setText(name);
+    card->ComboBoxD_sex->setCurrentIndex(0);
+    card->ComboBoxD_age->setEditText(QStringLiteral("40"));
+    card->ComboBoxD_categ->setCurrentIndex(0);
+    card->ComboBoxD_finpos->setCurrentIndex(0);
+    card->EditD_name->setFocus();
+    QTest::keyClick(card->EditD_name, Qt::Key_F9);
+    QCoreApplication::processEvents();
+}
+
+QStringList namesShown(TFormDirForm* reg)
+{
+    QStringList names;
+    DataSet* rows = reg->GetDataSet();
+    for (int row = 0; row < rows->recordCount(); ++row)
+        names << rows->value(row, rows->fieldIndex(QStringLiteral("d_name"))).toString();
+    return names;
+}
+
+TEST_F(FormRegisterTest, ARegisterOfOneQuestionnaireFollowsItOutsideTheYearShown)
+{
+    TFormDirForm* reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    ASSERT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2024")) << "the stored year by default";
+    ASSERT_EQ(reg->GetDataSet()->recordCount(), 0);
+
+    TFormEditForm* card = pressInRegister(reg, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    fillAndSave(card, territory, QStringLiteral("Сидоров"));
+    ASSERT_FALSE(reg->Card()) << run.messages().texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(namesShown(reg), QStringList{QStringLiteral("Сидоров")})
+        << "the questionnaire of 2025 is shown in the register of 2024";
+    EXPECT_EQ(reg->GetStr(QStringLiteral("in_numb")), QStringLiteral("1"));
+    EXPECT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2024")) << "the year box is left as it was";
+
+    // Changed again, it is still the one row shown.
+    card = pressInRegister(reg, Qt::Key_F4);
+    ASSERT_TRUE(card);
+    fillAndSave(card, territory, QStringLiteral("Сидоров Петр"));
+    EXPECT_EQ(namesShown(reg), QStringList{QStringLiteral("Сидоров Петр")});
+
+    // The next new one joins it rather than vanishing from view.
+    card = pressInRegister(reg, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    fillAndSave(card, territory, QStringLiteral("Орлова"));
+    EXPECT_EQ(namesShown(reg), QStringList({QStringLiteral("Сидоров Петр"), QStringLiteral("Орлова")}));
+    EXPECT_EQ(reg->GetStr(QStringLiteral("d_name")), QStringLiteral("Орлова"));
+
+    // A new search (all questionnaires) shows the year again.
+    reg->EditFind->setFocus();
+    QTest::keyClick(reg->EditFind, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reg->GetDataSet()->recordCount(), 0);
+}
+
+TEST_F(FormRegisterTest, ARegisterOfSeveralQuestionnairesKeepsItsYear)
+{
+    addStoredForm(10, 1, QStringLiteral("Первый"), QStringLiteral("2024-05-01"));
+    addStoredForm(10, 2, QStringLiteral("Второй"), QStringLiteral("2024-06-01"));
+    TFormDirForm* reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    ASSERT_EQ(reg->GetDataSet()->recordCount(), 2);
+
+    TFormEditForm* card = pressInRegister(reg, Qt::Key_F2);
+    ASSERT_TRUE(card);
+    fillAndSave(card, territory, QStringLiteral("Третий"));
+    ASSERT_FALSE(reg->Card());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from form where in_dat='2025-03-15'")).toInt(), 1);
+    EXPECT_EQ(namesShown(reg), QStringList({QStringLiteral("Первый"), QStringLiteral("Второй")}))
+        << "a questionnaire of 2025 stays out of the register of 2024";
+
+    // A questionnaire of the year shown, changed, stays among the others.
+    card = pressInRegister(reg, Qt::Key_F4);
+    ASSERT_TRUE(card);
+    fillAndSave(card, territory, QStringLiteral("Первый исправленный"));
+    EXPECT_EQ(namesShown(reg),
+              QStringList({QStringLiteral("Первый исправленный"), QStringLiteral("Второй")}));
+    EXPECT_EQ(reg->GetStr(QStringLiteral("d_name")), QStringLiteral("Первый исправленный"));
+}
+
+// Widens a column of the grid by dragging the right edge of its title with the mouse.
+void dragColumnEdge(QHeaderView* header, int column, int by)
+{
+    QWidget* area = header->viewport();
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    const QPoint from(edge, header->height() - 4);
+    const QPoint to = from + QPoint(by, 0);
+    auto send = [area](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, area->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(area, &event);
+    };
+    send(QEvent::MouseMove, from, Qt::NoButton);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(by / 2, 0), Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+TEST_F(FormRegisterTest, TheWindowResetForgetsTheLayoutOfEveryKind)
+{
+    const QString section = FormKind(10).registerTitle;
+    TFormDirForm* reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    QHeaderView* header = reg->DBGrid1->horizontalHeader();
+    const int designed = header->sectionSize(1);
+    dragColumnEdge(header, 1, 60);
+    ASSERT_EQ(header->sectionSize(1), designed + 60);
+    reg->parentWidget()->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(RegValueExists(section, QStringLiteral("AllWidth")));
+
+    reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(reg->DBGrid1->horizontalHeader()->sectionSize(1), designed + 60) << "the stored layout";
+    reg->parentWidget()->close();
+    QCoreApplication::processEvents();
+
+    for (int kind = 1; kind <= 12; ++kind)
+        RegWriteString(FormKind(kind).registerTitle, QStringLiteral("RowHeight"), QStringLiteral("90"));
+
+    // "Параметры" from the menu, then "Восстановить окна".
+    WhenSettingsWindowOpens reset([](TFormSets& settings) {
+        QTest::mouseClick(settings.ButtonResetWindows, Qt::LeftButton);
+        settings.reject();
+    });
+    main().Action(QStringLiteral("ActionOptions"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(reset.opened);
+    for (int kind = 1; kind <= 12; ++kind)
+        EXPECT_FALSE(RegKeyExists(FormKind(kind).registerTitle)) << kind;
+    EXPECT_EQ(RegReadString(QStringLiteral("TFormDirForm"), QStringLiteral("Year"), QStringLiteral("-")),
+              QStringLiteral("-"))
+        << "the shared year goes with the register class's group";
+
+    reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(reg->DBGrid1->horizontalHeader()->sectionSize(1), designed);
 }
 
 } // namespace

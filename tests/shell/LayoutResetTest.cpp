@@ -73,10 +73,9 @@ TEST(LayoutReset, WindowResetForgetsTheWindowGroupsOnly)
     storeLayouts();
     ResetWindowLayouts(nullptr);
     for (const char* group :
-         {"TFormDirCompl", "Реестр анкет пациентов стационара", "TFormMain", "VisualSettings"})
+         {"TFormDirCompl", "Реестр анкет пациентов стационара",
+          "Реестр анкет проведения опроса 2-го уровня в стационаре", "TFormMain", "VisualSettings"})
         EXPECT_FALSE(RegKeyExists(QString::fromUtf8(group))) << group;
-    EXPECT_TRUE(RegKeyExists(QStringLiteral("Реестр анкет проведения опроса 2-го уровня в стационаре")))
-        << "not a window group";
     EXPECT_EQ(RegReadString({}, QStringLiteral("OperFIO")), QStringLiteral("Петрова А.И."));
     EXPECT_EQ(RegReadString(QStringLiteral("DB"), QStringLiteral("ConnectionString")),
               QStringLiteral("FILE NAME=Orvela.udl"));

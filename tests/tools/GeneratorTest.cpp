@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -75,6 +76,76 @@ TEST_F(GeneratorTest, AppealsKeepTheInvariantsOfASavedCard)
         EXPECT_EQ(count(QString::fromLatin1(sql)), 0) << sql;
     // Every kind occurs.
     EXPECT_EQ(count("select count(distinct c_type) from compl"), 6);
+}
+
+// The generator run with the arguments; its exit code, standard output and standard error.
+struct GeneratorRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+GeneratorRun runGenerator(const QStringList& args)
+{
+    QProcess gen;
+    gen.start(QStringLiteral(ORVELA_GEN_PROGRAM), args);
+    GeneratorRun run;
+    if (!gen.waitForFinished(120000))
+        return run;
+    run.exitCode = gen.exitCode();
+    run.out = QString::fromUtf8(gen.readAllStandardOutput());
+    run.err = QString::fromUtf8(gen.readAllStandardError());
+    return run;
+}
+
+TEST(GeneratorOptions, QuestionnairesOfOneKindOnly)
+{
+    TestProgramFolder folder;
+    const GeneratorRun run = runGenerator({"--db", folder.file("kind.db"), "--appeals", "0", "--forms", "40",
+                                           "--form-kind", "10", "--from", "2024", "--to", "2024"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kind"));
+    db.setDatabaseName(folder.file("kind.db"));
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral(
+                        "select count(*), sum(f_type=10), min(in_numb), max(in_numb) from form")) &&
+                    query.next());
+        EXPECT_EQ(query.value(0).toInt(), 40);
+        EXPECT_EQ(query.value(1).toInt(), 40) << "every questionnaire is of kind 10";
+        EXPECT_EQ(query.value(2).toInt(), 1);
+        ASSERT_TRUE(query.exec(QStringLiteral("select count(*) from form_quest where QUEST_ID not between "
+                                              "8001 and 8117")) &&
+                    query.next());
+        EXPECT_EQ(query.value(0).toInt(), 0) << "only answers of kind-10 questions";
+        ASSERT_TRUE(query.exec(QStringLiteral("select count(*) from form_quest")) && query.next());
+        EXPECT_GT(query.value(0).toInt(), 40 * 50);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("kind"));
+}
+
+TEST(GeneratorOptions, AKindOutsideTheTwelveIsRefusedWithTheUsage)
+{
+    TestProgramFolder folder;
+    for (const char* kind : {"0", "13", "x"}) {
+        const GeneratorRun run =
+            runGenerator({"--db", folder.file("bad.db"), "--forms", "5", "--form-kind", kind});
+        EXPECT_EQ(run.exitCode, 2) << kind;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("--form-kind K"))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.file("bad.db"))) << "nothing is made";
+    }
+}
+
+TEST(GeneratorOptions, HelpDescribesTheOptions)
+{
+    const GeneratorRun run = runGenerator({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* option : {"--db FILE", "--forms N", "--form-kind K", "--from YEAR", "--seed S"})
+        EXPECT_TRUE(run.out.contains(QString::fromLatin1(option))) << option;
 }
 
 } // namespace

@@ -220,6 +220,7 @@ void TFormDirForm::onYearEdited()
 
 void TFormDirForm::ActionFindExecute()
 {
+    m_followed.clear();
     const int kind = ComboBoxFind->currentIndex();
     const QString value = EditFind->currentText();
     FormCondition condition;
@@ -428,7 +429,7 @@ void TFormDirForm::openCard(CardMode mode)
                          hasRows ? GetStr(QStringLiteral("LPUDEPT")) : QString(), oper);
         break;
     }
-    card->Saved = [this](qlonglong formId) { afterSave(formId); };
+    card->Saved = [this, added = mode != CardMode::Open](qlonglong formId) { afterSave(formId, added); };
     card->setAttribute(Qt::WA_DeleteOnClose);
     // The register waits for its card: the card saves into it and positions it.
     setEnabled(false);
@@ -442,18 +443,32 @@ void TFormDirForm::openCard(CardMode mode)
     card->SetModified(mode == CardMode::Copy);
 }
 
-void TFormDirForm::afterSave(qlonglong formId)
+void TFormDirForm::afterSave(qlonglong formId, bool added)
 {
     ::DataSet* rows = GetDataSet();
-    // A register showing a single questionnaire follows it even outside the year shown.
-    if (rows && rows->isOpen() && rows->recordCount() == 1) {
-        Sql.SetWhere(Sql.SqlWhere + QStringLiteral(" and c.form_id=:saved_id"), [&] {
-            QVariantMap params = Sql.WhereParams;
-            params.insert(QStringLiteral("saved_id"), formId);
-            return params;
-        }());
+    if (!rows)
+        return;
+    // The rows the register holds with the saved questionnaire among them.
+    const int held = (rows->isOpen() ? rows->recordCount() : 0) + (added ? 1 : 0);
+    if (held != 1 && m_followed.isEmpty()) {
+        // The register runs its statement again as it stands.
+        OpenAndLocate(rows, QString(), {formId}, {QStringLiteral("FORM_ID")});
+        return;
     }
-    OpenAndLocate(rows, Sql.Statement(), {formId}, {QStringLiteral("FORM_ID")});
+    // A register showing a single questionnaire follows it, whatever year it is of: the search keeps
+    // to it and the statement goes without the year condition. Once following, it follows every
+    // questionnaire saved in it, so that the next new one does not vanish from view.
+    if (m_followed.isEmpty()) {
+        m_searchWhere = Sql.SqlWhere;
+        m_searchParams = Sql.WhereParams;
+    }
+    if (!m_followed.contains(formId))
+        m_followed << formId;
+    QVariantMap params = m_searchParams;
+    const QString followed =
+        InListCondition(QStringLiteral("c.form_id"), m_followed, QStringLiteral("saved_id"), params);
+    Sql.SetWhere(m_searchWhere + followed, params);
+    OpenAndLocate(rows, Sql.SqlSelect + Sql.SqlWhere + Sql.SqlOrder, {formId}, {QStringLiteral("FORM_ID")});
 }
 
 TFormDirForm* OpenFormRegister(TFormMain& mainWindow, int kind)

@@ -52,10 +52,16 @@ private:
     // Opens a card: new, the current questionnaire, or a copy of it.
     enum class CardMode { New, Open, Copy };
     void openCard(CardMode mode);
-    void afterSave(qlonglong formId);
+    // After the card saved: the register reopened on the saved questionnaire (added: a new one).
+    void afterSave(qlonglong formId, bool added);
 
     int m_kind;
     QPointer<TFormEditForm> m_card;
+    // The questionnaires saved since the register began following them (see afterSave), and the
+    // search condition they are added to.
+    QVariantList m_followed;
+    QString m_searchWhere;
+    QVariantMap m_searchParams;
 };
 
 // Opens the register of the kind as a child of the main window, or shows the one already open.
