@@ -1,5 +1,6 @@
 #include "questionnaires/ui/TFormEditForm.h"
 #include "framework/sDate.h"
+#include "questionnaires/FormDetailFields.h"
 #include "questionnaires/ui/FormCommands.h"
 #include "questionnaires/ui/TFormDirForm.h"
 #include "shell/Directories.h"
@@ -22,9 +23,9 @@ namespace {
 
 const QString Guid = QStringLiteral("{22222222-3333-4444-5555-666666666666}");
 
-// The program with the questionnaire commands, one facility and a question directory with the
-// questions the answer rules of kinds 3, 4, 5 and 10 read and change; today is 15 March 2025.
-class FormCardTest : public ::testing::Test
+// The program with its workplace, the questionnaire commands and the question directory it is
+// delivered with; today is 15 March 2025.
+class FormProgramTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -36,6 +37,21 @@ protected:
                        Guid + QStringLiteral("', 'Приемная', '0.98', 2, 'СК')"));
         });
         ASSERT_TRUE(run.start([](TFormMain& w) { InstallFormCommands(w); }));
+    }
+
+    ProgramRun run;
+};
+
+// One facility and a question directory with the questions the answer rules of kinds 3, 4, 5 and
+// 10 read and change.
+class FormCardTest : public FormProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        FormProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
         territory = Territories().value(0);
         ASSERT_FALSE(territory.isEmpty());
         exec(QStringLiteral("delete from lpu"));
@@ -142,7 +158,6 @@ protected:
             .toString();
     }
 
-    ProgramRun run;
     QString territory;
     TFormDirForm* reg = nullptr;
 };
@@ -450,6 +465,31 @@ TEST_F(FormCardTest, RespondentCaptionsFollowTheKind)
         EXPECT_EQ(captionOf(card->ComboBoxD_finpos), row.finpos) << row.kind;
         EXPECT_EQ(captionOf(card->ComboBoxOperFIO), row.oper) << row.kind;
         EXPECT_EQ(captionOf(card->EditLpu), row.lpu) << row.kind;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormProgramTest, EveryPlacedDetailFieldIsOnItsCardWithItsCaption)
+{
+    for (int kind : {3, 4, 5, 10, 11, 12}) {
+        std::unique_ptr<TFormEditForm> card(CreateFormEditor(kind, nullptr));
+        for (const DetailFieldSpec& spec : DetailFieldsOfKind(kind)) {
+            const QString name = RuleBoxName(spec.questId, spec.item, spec.detail);
+            QComboBox* box = card->FindDetailControl(spec.questId, spec.item, spec.detail);
+            QLabel* label = card->FindDetailLabel(spec.questId, spec.item, spec.detail);
+            ASSERT_TRUE(box && label) << "kind " << kind << ": " << name.toStdString();
+            EXPECT_EQ(label->text(), spec.caption) << name.toStdString();
+            EXPECT_EQ(box->maximumWidth(), spec.width) << name.toStdString();
+            EXPECT_FALSE(box->isHidden()) << name.toStdString();
+        }
+        for (const AnswerBoxWidth& width : AnswerBoxWidthsOfKind(kind)) {
+            QComboBox* box = card->FindAnswerBox(width.questId);
+            ASSERT_TRUE(box) << width.questId;
+            EXPECT_EQ(box->maximumWidth(), width.width) << width.questId;
+        }
     }
 }
 
