@@ -341,6 +341,32 @@ TEST_F(FormCardTest, TheAccessibilityCardPutsAnswersBackWhileTheirQuestionSaysAl
     EXPECT_EQ(card->FindAnswerBox(5008)->currentIndex(), 0);
 }
 
+TEST_F(FormCardTest, TheAccessibilityCardChecksTheAgeBandAndTheOrganisation)
+{
+    exec(QStringLiteral("insert into Fund (TerrName, Name) values ('Округ', 'Общество защиты')"));
+    TFormEditForm* card = newCard(5);
+    ASSERT_TRUE(card);
+    card->EditTerr->setEditText(QStringLiteral("Округ"));
+    card->EditLpu->setEditText(QStringLiteral("общество ЗАЩИТЫ"));
+    card->ComboBoxD_sex->setCurrentIndex(1);
+    card->ComboBoxD_categ->setCurrentIndex(0);
+    card->SaveCard();
+    EXPECT_EQ(run.messages().texts(), QStringList{QStringLiteral("Указан некорректный возраст.")});
+    card->ComboBoxD_age->hidePopup(); // the failed check dropped the bands down
+    ASSERT_EQ(QApplication::focusWidget(), card->ComboBoxD_age);
+    key(Qt::Key_Space); // the first band
+    card->EditLpu->setEditText(QStringLiteral("Другое общество"));
+    card->SaveCard();
+    EXPECT_TRUE(run.messages().contains(QStringLiteral(
+        "Указано некорректное наименование организации. Выберите подходящее из выпадающего списка.")));
+    card->EditLpu->setEditText(QStringLiteral("общество ЗАЩИТЫ"));
+    card->SaveCard();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(reg->Card()) << run.messages().texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.scalar(QStringLiteral("select d_age || '|' || Lpu from form")).toString(),
+              QStringLiteral("16|Общество защиты"));
+}
+
 TEST_F(FormCardTest, TheCloseButtonAsksTheSameThreeWayQuestion)
 {
     TFormEditForm* card = newCard(10);

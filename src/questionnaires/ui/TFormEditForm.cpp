@@ -229,6 +229,8 @@ void TFormEditForm5::PrepareRespondentFields()
     showRespondentRow(EditLpuDept, false);
     showRespondentRow(EditD_name, false);
     setItems(EditTerr, FundTerritories(), true);
+    // An age band is chosen from the list, with Space or its first letter like any list.
+    ComboBoxD_age->setEditable(false);
     LabelOf(EditLpu)->setText(QStringLiteral("1. Организация"));
     LabelOf(ComboBoxD_sex)->setText(QStringLiteral("2. Пол"));
     LabelOf(ComboBoxD_categ)->setText(QStringLiteral("3. Социальная категория"));
@@ -825,6 +827,10 @@ bool TFormEditForm::checkEntries()
         return fail(ComboBoxF_subtype2, QStringLiteral("Не указан вид стационарозамещающей помощи."), true);
     if (ComboBoxD_sex->currentIndex() < 0)
         return fail(ComboBoxD_sex, QStringLiteral("Не указан пол."), true);
+    // Kind 5 asks an age band, chosen from its list.
+    if (m_kind == 5 &&
+        (ComboBoxD_age->currentIndex() < 0 || ComboBoxD_age->findText(ComboBoxD_age->currentText()) < 0))
+        return fail(ComboBoxD_age, QStringLiteral("Указан некорректный возраст."), true);
     const int age = ComboBoxD_age->currentText().trimmed().toInt();
     if (m_kind != 5 && (age < 0 || age >= 111))
         return fail(ComboBoxD_age, QStringLiteral("Указан некорректный возраст."), false);
@@ -845,11 +851,12 @@ bool TFormEditForm::checkEntries()
                     true);
     if (EditLpu->currentText().isEmpty() ||
         EditLpu->findText(EditLpu->currentText(), Qt::MatchFixedString) < 0)
-        return fail(
-            EditLpu,
-            QStringLiteral("Указано некорректное наименование ЛПУ. Выберите подходящее из выпадающего "
-                           "списка."),
-            true);
+        return fail(EditLpu,
+                    m_kind == 5 ? QStringLiteral("Указано некорректное наименование организации. Выберите "
+                                                 "подходящее из выпадающего списка.")
+                                : QStringLiteral("Указано некорректное наименование ЛПУ. Выберите подходящее "
+                                                 "из выпадающего списка."),
+                    true);
     QSqlQuery query(DM->Local());
     query.prepare(m_kind == 5
                       ? QStringLiteral("select 0, TerrName, Name from Fund where lcase(TerrName)=lcase(:t) "
@@ -859,7 +866,11 @@ bool TFormEditForm::checkEntries()
     query.bindValue(QStringLiteral(":t"), EditTerr->currentText());
     query.bindValue(QStringLiteral(":n"), EditLpu->currentText());
     if (!query.exec() || !query.next())
-        return fail(EditLpu, QStringLiteral("Укажите территорию и ЛПУ из справочника."), false);
+        return fail(EditLpu,
+                    m_kind == 5
+                        ? QStringLiteral("Укажите территорию и наименование организации из справочника.")
+                        : QStringLiteral("Укажите территорию и ЛПУ из справочника."),
+                    false);
     m_facilityNpp = query.value(0).toInt();
     {
         const QSignalBlocker quietTerr(EditTerr);
