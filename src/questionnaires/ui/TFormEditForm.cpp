@@ -576,7 +576,12 @@ void TFormEditForm::ApplyAnswerRules()
     try {
         const bool replacing = HasHospitalReplacingCare(m_kind) && ComboBoxF_subtype->currentIndex() == 1;
         showRespondentRow(ComboBoxF_subtype2, replacing);
-        // The detail fields no rule of the kind governs are open while their own item is chosen.
+        const RuleBoxes before = AnswerRuleBoxes();
+        RuleBoxes after = before;
+        ::ApplyAnswerRules(m_kind, after);
+        applyRuleBoxes(before, after);
+        // The detail fields no rule of the kind governs are open while their own item is chosen
+        // and their answer box is open.
         const QStringList ruled = RuledDetailFields(m_kind);
         for (const AnswerBox& answer : m_answers) {
             const int chosen = answer.box->isEditable() ? -1 : answer.box->currentIndex();
@@ -585,10 +590,6 @@ void TFormEditForm::ApplyAnswerRules()
                     if (!ruled.contains(RuleBoxName(answer.question.questId, it.key(), b)))
                         it.value()[b]->setEnabled(it.key() == chosen && answer.box->isEnabledTo(this));
         }
-        const RuleBoxes before = AnswerRuleBoxes();
-        RuleBoxes after = before;
-        ::ApplyAnswerRules(m_kind, after);
-        applyRuleBoxes(before, after);
     } catch (const std::exception&) {
         // A rule that cannot be applied leaves the boxes as they are; entering goes on.
     }
