@@ -99,7 +99,7 @@ void printUsage(QTextStream& stream)
            << "Отчеты по анкетам: FORMn, где n - номер отчета:";
     for (const QuestReportDef& def : QuestReportDefs())
         stream << ' ' << def.number;
-    stream << "; номер без FORM - отчет по обращениям, если такой есть. --question (коды вопросов"
+    stream << "; без FORM указываются только номера 51-59. --question (коды вопросов"
               " вида анкет отчета) обязателен для отчетов по вопросам ("
            << perQuestionNumbers().join(QStringLiteral(", "))
            << ") и не указывается для остальных; по каждому вопросу строится своя книга."
@@ -322,9 +322,13 @@ QString reportRequest(QStringList args, ComplReportRequest& request, QString& ou
     return reportWorkplaces(workplaces, request.workplaces, request.client);
 }
 
-// The questionnaire report a name stands for: "FORMn" (any case) names report n; a bare number
-// names an appeal report when there is one of that number, else a questionnaire report. 0 when the
+// The smallest questionnaire report named by its bare number.
+constexpr int FirstPlainQuestReport = 51;
+
+// The questionnaire report a name stands for: "FORMn" (any case) names report n; a bare number names
+// the questionnaire reports 51 to 59 only (the smaller numbers are the appeal reports'). 0 when the
 // name is no questionnaire report's, -1 for "FORMn" without such a report.
+
 int questionnaireReport(const QString& name)
 {
     static const QRegularExpression formName(QStringLiteral("^form(\\d+)$"),
@@ -333,11 +337,11 @@ int questionnaireReport(const QString& name)
         const int number = match.captured(1).toInt();
         return QuestReportByNumber(number) ? number : -1;
     }
+    // The numbers of the appeal reports and below stay theirs, so that a number never changes its
+    // meaning by the reports there are.
     bool isNumber = false;
     const int number = name.toInt(&isNumber);
-    if (!isNumber || ComplReportByNumber(number))
-        return 0;
-    return QuestReportByNumber(number) ? number : 0;
+    return isNumber && number >= FirstPlainQuestReport && QuestReportByNumber(number) ? number : 0;
 }
 
 // Checks a question of --question: in the directory, of the report's kind, with a list of answers.

@@ -7,6 +7,7 @@
 #include "framework/SqlText.h"
 #include "framework/sDate.h"
 #include "reports/QuestSatisfaction.h"
+#include "reports/ReportPeriod.h"
 #include "reports/SheetColumns.h"
 #include "reports/TFormReportXls2k.h"
 
@@ -34,11 +35,6 @@ constexpr int FieldName = 3;
 bool hasIndex(int questId)
 {
     return questId == 2003 || questId == 3003;
-}
-
-QString displayDate(const QDate& date)
-{
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 // " and c.IN_DAT>=:DB and c.IN_DAT<:DE and c.GUID_ in (:WP1, ...)", with its parameters.
@@ -208,52 +204,46 @@ QuestQuery fixedQuery(const QuestReportRequest& request)
 }
 
 // Reports 54 and 59: per territory, facility and kind the respondents and their answers 1., 4.,
-// 2., 3. and 99., of insurers' workplaces (c11..c16) and of the fund's (c21..c26).
+// 2., 3. and 99., of insurers' workplaces (c11..c16) and of the fund's (c21..c26). Each
+// questionnaire's answers are counted once (form_quest is read directly: an answer's first
+// characters are the same as those of its text before the backquote), then weighed.
 QuestQuery satisfactionQuery(const QuestReportRequest& request)
 {
     QuestQuery query;
-    static const QStringList prefixes{QString(),
-                                      QStringLiteral("1."),
-                                      QStringLiteral("4."),
-                                      QStringLiteral("2."),
-                                      QStringLiteral("3."),
-                                      QStringLiteral("99.")};
     const bool firstLevel = request.number == 54;
-    // The first level shares each questionnaire among its answers (so that it adds up to one
-    // respondent); the second level asks one question per kind, each answer one respondent.
-    const QString share = firstLevel ? QStringLiteral("1.0*") : QString();
-    const QString divisor = firstLevel ? QStringLiteral("/count(*)") : QString();
-    QStringList perForm;
+    static const QStringList answers{QStringLiteral("a1"), QStringLiteral("a4"), QStringLiteral("a2"),
+                                     QStringLiteral("a3"), QStringLiteral("a99")};
+    // The first level shares each questionnaire among its answers, so that it adds up to one
+    // respondent; the second level asks one question per kind, each answer one respondent.
+    auto weighed = [firstLevel](const QString& count) {
+        return firstLevel ? QStringLiteral("1.0*") + count + QStringLiteral("/dv") : count;
+    };
     QStringList sums;
     for (int group = 1; group <= 2; ++group) {
-        const QString from = group == 1 ? QStringLiteral("s.smo=1") : QStringLiteral("s.smo=0");
-        for (int x = 1; x <= 6; ++x) {
-            const QString name = QStringLiteral("c") + QString::number(group) + QString::number(x);
-            const QString& prefix = prefixes[x - 1];
-            const QString test = prefix.isEmpty() ? from
-                                                  : from + QStringLiteral(" and substr(q.ANSW_,1,") +
-                                                        QString::number(prefix.size()) +
-                                                        QStringLiteral(")='") + prefix + QLatin1Char('\'');
-            perForm << share + QStringLiteral("sum(iif(") + test + QStringLiteral(",1,0))") + divisor +
-                           QStringLiteral(" as ") + name;
-            sums << QStringLiteral("sum(") + name + QStringLiteral(") as ") + name;
-        }
+        const QString from = group == 1 ? QStringLiteral("smo=1") : QStringLiteral("smo=0");
+        const QString prefix = QStringLiteral("c") + QString::number(group);
+        sums << QStringLiteral("sum(iif(") + from + QStringLiteral(", ") +
+                    (firstLevel ? QStringLiteral("1") : QStringLiteral("dv")) + QStringLiteral(", 0)) as ") +
+                    prefix + QLatin1Char('1');
+        for (int x = 0; x < answers.size(); ++x)
+            sums << QStringLiteral("sum(iif(") + from + QStringLiteral(", ") + weighed(answers[x]) +
+                        QStringLiteral(", 0)) as ") + prefix + QString::number(x + 2);
     }
     const QString questions =
         firstLevel ? QStringLiteral(" and c.f_type in (7,8,9) and q.QUEST_ID>=0"
                                     " and q.QUEST_ID not in (7112,7209,7310)")
                    : QStringLiteral(" and c.f_type in (10,11,12) and q.QUEST_ID in (8028,8207,8405)");
-    const QString grouping = firstLevel ? QStringLiteral(" group by c.FORM_ID")
-                                        : QStringLiteral(" group by c.Terr, c.Lpu, c.f_type");
-    const QString rows =
-        QStringLiteral("select c.Terr as Terr, c.Lpu as Lpu, c.f_type as f_type, ") +
-        perForm.join(QStringLiteral(", ")) +
+    const QString perForm =
         QStringLiteral(
+            "select c.Terr as Terr, c.Lpu as Lpu, c.f_type as f_type, s.smo as smo, count(*) as dv,"
+            " sum(substr(q.ANSW,1,2)='1.') as a1, sum(substr(q.ANSW,1,2)='4.') as a4,"
+            " sum(substr(q.ANSW,1,2)='2.') as a2, sum(substr(q.ANSW,1,2)='3.') as a3,"
+            " sum(substr(q.ANSW,1,3)='99.') as a99"
             " from form c inner join (select GUID_, max(coalesce(SMO,0)) as smo from sets group by GUID_) s"
-            " on s.GUID_=c.guid_ inner join form_quest_v q on q.FORM_ID=c.FORM_ID where q.ANSW<>''") +
-        questions + periodAndWorkplaces(request, query.params) + grouping;
+            " on s.GUID_=c.guid_ inner join form_quest q on q.FORM_ID=c.FORM_ID where q.ANSW<>''") +
+        questions + periodAndWorkplaces(request, query.params) + QStringLiteral(" group by c.FORM_ID");
     query.sql = QStringLiteral("select 0 as G1, 0 as G2, Terr, Lpu, f_type, ") +
-                sums.join(QStringLiteral(", ")) + QStringLiteral(" from (") + rows +
+                sums.join(QStringLiteral(", ")) + QStringLiteral(" from (") + perForm +
                 QStringLiteral(") group by Terr, Lpu, f_type order by Terr, Lpu, f_type desc");
     return query;
 }
@@ -453,19 +443,6 @@ QString AnswerCaption(const QString& item)
     return item.mid(start);
 }
 
-QString QuestReportPeriodText(const QDate& begin, const QDate& end)
-{
-    static const QStringList months{
-        QStringLiteral("январь"),  QStringLiteral("февраль"), QStringLiteral("март"),
-        QStringLiteral("апрель"),  QStringLiteral("май"),     QStringLiteral("июнь"),
-        QStringLiteral("июль"),    QStringLiteral("август"),  QStringLiteral("сентябрь"),
-        QStringLiteral("октябрь"), QStringLiteral("ноябрь"),  QStringLiteral("декабрь")};
-    if (begin.addMonths(1) == end)
-        return QStringLiteral("за ") + months[begin.month() - 1] + QLatin1Char(' ') +
-               QString::number(begin.year()) + QStringLiteral(" г.");
-    return QStringLiteral("с ") + displayDate(begin) + QStringLiteral(" по ") + displayDate(end);
-}
-
 QString QuestReportTemplateName(int number, int questId)
 {
     const QuestReportDef* def = QuestReportByNumber(number);
@@ -484,7 +461,7 @@ QString QuestReportTitle(const QuestReportRequest& request, const QuestInfo* que
     QString title = def->titlePrefix;
     if (def->questionKind != 0 && question)
         title.replace(QStringLiteral("sQNum"), QuestionNumberText(*question));
-    return title + displayDate(request.begin) + QStringLiteral(" по ") + displayDate(request.end);
+    return title + DisplayDate(request.begin) + QStringLiteral(" по ") + DisplayDate(request.end);
 }
 
 QuestQuery QuestionnaireQuery(const QuestReportRequest& request, const QuestInfo* question)
@@ -624,7 +601,7 @@ bool FillQuestionnaireWorkbook(TFormReportXls2k& engine, const QString& template
         return false;
 
     engine.SelectBand(QStringLiteral("#H#"));
-    const QString period = QuestReportPeriodText(request.begin, request.end);
+    const QString period = ReportPeriodText(request.begin, request.end);
     if (byQuestion) {
         QStringList names{QStringLiteral("#CLIENT#"), QStringLiteral("#Dat#"), QStringLiteral("#F_type#"),
                           QStringLiteral("#Quest#")};

@@ -64,8 +64,6 @@ QString QuestionNumberText(const QuestInfo& question);
 QStringList QuestAnswerItems(const QString& allAnswers);
 // An answer item without its leading blanks, digits and points ("1. Да" -> "Да").
 QString AnswerCaption(const QString& item);
-// "за март 2024 г." for a whole month, else "с 01.03.2024 по 15.03.2024".
-QString QuestReportPeriodText(const QDate& begin, const QDate& end);
 // The template and the title of a report (of one question for the per-question reports).
 QString QuestReportTemplateName(int number, int questId);
 QString QuestReportTitle(const QuestReportRequest& request, const QuestInfo* question);

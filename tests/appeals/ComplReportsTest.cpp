@@ -3,6 +3,7 @@
 #include "framework/Connections.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
+#include "reports/ReportPeriod.h"
 #include "reports/XlsxReadBack.h"
 
 #include <QFile>
@@ -330,7 +331,7 @@ TEST_F(ComplListReportsTest, TheHeaderNamesWorkplaceFiltersAndPeriod)
     const QStringList header = ComplReportHeader(month);
     EXPECT_EQ(header, (QStringList{"Филиал фонда", "Все с незаполненным полем территории МО.", "Хирургия.",
                                    "Горячая линия. Работающие.", "за март 2024 г."}));
-    EXPECT_EQ(ComplReportPeriodText(QDate(2024, 3, 1), QDate(2024, 3, 15)),
+    EXPECT_EQ(ReportPeriodText(QDate(2024, 3, 1), QDate(2024, 3, 15)),
               QStringLiteral("с 01.03.2024 по 15.03.2024"));
     month.number = 12;
     EXPECT_EQ(ComplReportHeader(month).mid(0, 4), (QStringList{"", "", "", ""}));

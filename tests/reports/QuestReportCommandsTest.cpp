@@ -159,6 +159,17 @@ TEST_F(QuestReportCommandsTest, TheReportMenuBuildsTheChosenQuestionsReportAndRe
               QStringLiteral("7111"));
 }
 
+TEST_F(QuestReportCommandsTest, CancelInTheQuestionListEndsTheReportSilently)
+{
+    steps.then<TFormDirQuest>([](TFormDirQuest& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Escape); });
+
+    run.window()->Action(QStringLiteral("ActionRepForm51"))->trigger();
+
+    EXPECT_EQ(steps.seen, QStringList{"TFormDirQuest"});
+    EXPECT_TRUE(opened.paths.isEmpty());
+    EXPECT_TRUE(run.messages().texts().isEmpty());
+}
+
 TEST_F(QuestReportCommandsTest, APeriodWithoutQuestionnairesShowsTheMessageAndOpensNothing)
 {
     steps.then<TFormDirSets>([](TFormDirSets& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Return); });

@@ -40,6 +40,27 @@ int lastColumn(const ReadSheet& sheet)
     return last;
 }
 
+TEST(QuestReportTextsTest, QuestionNumbersAndAnswerCaptions)
+{
+    const struct
+    {
+        QuestInfo question;
+        QString number;
+    } numbers[] = {
+        {{2003, 3, 30, QStringLiteral("3. Удовлетворены ли Вы?"), {}, {}}, QStringLiteral("3")},
+        {{7104, 7, 40, QStringLiteral("4. Сроки ожидания:"), QStringLiteral("а) приема врача"), {}},
+         QStringLiteral("4а")},
+        {{7105, 7, 42, QStringLiteral("4. Сроки ожидания:"), QStringLiteral("исследований"), {}},
+         QStringLiteral("42")},
+    };
+    for (const auto& c : numbers)
+        EXPECT_EQ(QuestionNumberText(c.question), c.number) << c.question.questId;
+    EXPECT_EQ(AnswerCaption(QStringLiteral(" 99. Затрудняюсь ответить")),
+              QStringLiteral("Затрудняюсь ответить"));
+    EXPECT_EQ(AnswerCaption(QStringLiteral("1. До 20 минут")), QStringLiteral("До 20 минут"));
+    EXPECT_EQ(QuestAnswerItems(QStringLiteral("1. Да`|2. Нет``")), (QStringList{"1. Да", "2. Нет"}));
+}
+
 class QuestReportsTest : public QuestReportsFixture
 {
 protected:
@@ -132,6 +153,8 @@ TEST_F(QuestReportsTest, QuestionWithEightAnswersGetsAColumnPairForEach)
     EXPECT_EQ(cell(sheet, "Q", 6), QStringLiteral("Ответ 8"));
     EXPECT_EQ(cell(sheet, "O", 6), QStringLiteral("Ответ 7"));
     EXPECT_TRUE(sheet.merges.contains(QStringLiteral("Q6:R6")));
+    EXPECT_EQ(sheet.widths.value(18), sheet.widths.value(14)) << "the repeated columns keep their width";
+    EXPECT_GT(sheet.widths.value(1), sheet.widths.value(18));
     EXPECT_EQ(rowTexts(sheet, FirstLine, 18), (QStringList{"МО", "2", "1", "50", "0", "0", "0", "0", "0", "0",
                                                            "0", "0", "0", "0", "0", "0", "1", "50"}));
 }
@@ -303,6 +326,20 @@ TEST_F(QuestReportsTest, FixedReportsShareCountedAnswersByFacility)
     EXPECT_EQ(rowTexts(form8, 6, 4), (QStringList{"МО", "50", "100", "0"}))
         << "2 of 4; 1 of 1; nothing asked";
     EXPECT_EQ(form8.text(QStringLiteral("A8")), QStringLiteral("Итого по области"));
+    // Report 55: the first indicator of the three generations together, then of each.
+    addForm(7, 1, QStringLiteral("Альфа"), QStringLiteral("МО"),
+            {{7104, QStringLiteral("1. Удовлетворен(а)")},
+             {7105, QStringLiteral("3. Скорее не удовлетворен(а)")}});
+    addForm(10, 1, QStringLiteral("Альфа"), QStringLiteral("МО"),
+            {{8040, QStringLiteral("2. Скорее удовл-ен(а)")}});
+    const ReadSheet form55 = ReadXlsx(build(request(55)).value(0)).sheets.value(0);
+    EXPECT_EQ(form55.text(QStringLiteral("A6")), QStringLiteral("МО"));
+    EXPECT_EQ(form55.text(QStringLiteral("B6")), QStringLiteral("57")) << "(2 + 1 + 1) of (4 + 2 + 1)";
+    EXPECT_EQ(form55.text(QStringLiteral("J6")), QStringLiteral("50"));
+    EXPECT_EQ(form55.text(QStringLiteral("R6")), QStringLiteral("50"));
+    EXPECT_EQ(form55.text(QStringLiteral("Z6")), QStringLiteral("100"));
+    EXPECT_EQ(form55.text(QStringLiteral("AG6")), QStringLiteral("0"));
+
     const ReadSheet form9 = ReadXlsx(build(request(9)).value(0)).sheets.value(0);
     EXPECT_EQ(rowTexts(form9, 6, 3), (QStringList{"СМП", "62", "25"})) << "1.25 of 2 is 62.5; 0.25 of 1";
 }
