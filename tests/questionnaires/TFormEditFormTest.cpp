@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -476,14 +477,23 @@ TEST_F(FormCardTest, RespondentCaptionsFollowTheKind)
     const struct
     {
         int kind;
-        QString categ, finpos, oper, lpu;
+        QString categ, finpos, oper, lpu, frame;
     } rows[] = {
-        {3, QStringLiteral("Социальная категория"), QStringLiteral("Месячный доход"),
-         QStringLiteral("Оператор"), QStringLiteral("Наименование ЛПУ")},
+        {3,
+         QStringLiteral("Социальная категория"),
+         QStringLiteral("Месячный доход"),
+         QStringLiteral("Оператор"),
+         QStringLiteral("Наименование ЛПУ"),
+         {}},
         {10, QStringLiteral("Социальное положение"), QStringLiteral("Среднемесячный доход"),
-         QStringLiteral("Оператор (интервьюер)"), QStringLiteral("Наименование ЛПУ")},
-        {5, QStringLiteral("3. Социальная категория"), QStringLiteral("Месячный доход"),
-         QStringLiteral("Оператор"), QStringLiteral("1. Организация")},
+         QStringLiteral("Оператор (интервьюер)"), QStringLiteral("Наименование ЛПУ"),
+         QStringLiteral(" Сведения о респонденте (анкетируемом лице) ")},
+        {5,
+         QStringLiteral("3. Социальная категория"),
+         QStringLiteral("Месячный доход"),
+         QStringLiteral("Оператор"),
+         QStringLiteral("1. Организация"),
+         {}},
     };
     for (const auto& row : rows) {
         std::unique_ptr<TFormEditForm> card(CreateFormEditor(row.kind, nullptr));
@@ -491,6 +501,8 @@ TEST_F(FormCardTest, RespondentCaptionsFollowTheKind)
         EXPECT_EQ(captionOf(card->ComboBoxD_finpos), row.finpos) << row.kind;
         EXPECT_EQ(captionOf(card->ComboBoxOperFIO), row.oper) << row.kind;
         EXPECT_EQ(captionOf(card->EditLpu), row.lpu) << row.kind;
+        EXPECT_EQ(card->GroupRespondent->title(), row.frame) << row.kind;
+        EXPECT_TRUE(card->GroupRespondent->isAncestorOf(card->ComboBoxD_sex)) << row.kind;
     }
 }
 

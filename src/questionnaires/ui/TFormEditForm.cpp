@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +136,12 @@ void TFormEditForm::buildHeader()
     if (!PanelMain->layout())
         new QVBoxLayout(PanelMain);
     static_cast<QVBoxLayout*>(PanelMain->layout())->addWidget(panel);
+    // The respondent's rows stand in a frame of their own.
+    GroupRespondent = new QGroupBox(panel);
+    GroupRespondent->setObjectName(QStringLiteral("GroupRespondent"));
+    m_respondent = new QGridLayout(GroupRespondent);
+    m_header->addWidget(GroupRespondent, FirstRespondentRow * 2, 0,
+                        (LastRespondentRow - FirstRespondentRow + 1) * 2, 4);
 
     EditIn_dat = addEdit("EditIn_dat", QStringLiteral("Дата анкетирования"), 0, 0);
     setupDateEdit(EditIn_dat);
@@ -172,11 +179,7 @@ QComboBox* TFormEditForm::addList(const char* name, const QString& caption, int 
     box->setEditable(editable);
     if (editable)
         box->setInsertPolicy(QComboBox::NoInsert);
-    auto* label = new QLabel(caption, m_header->parentWidget());
-    label->setBuddy(box);
-    m_labels.insert(box, label);
-    m_header->addWidget(label, row * 2, column);
-    m_header->addWidget(box, row * 2 + 1, column);
+    placeField(caption, box, row, column);
     setKeyDown(box, &TFormEdit::KeyDownProcessCombo);
     watchChanges(box);
     return box;
@@ -186,14 +189,22 @@ QLineEdit* TFormEditForm::addEdit(const char* name, const QString& caption, int 
 {
     auto* edit = new QLineEdit(m_header->parentWidget());
     edit->setObjectName(QString::fromLatin1(name));
-    auto* label = new QLabel(caption, m_header->parentWidget());
-    label->setBuddy(edit);
-    m_labels.insert(edit, label);
-    m_header->addWidget(label, row * 2, column);
-    m_header->addWidget(edit, row * 2 + 1, column);
+    placeField(caption, edit, row, column);
     setKeyDown(edit, &TFormEdit::KeyDownProcess);
     watchChanges(edit);
     return edit;
+}
+
+void TFormEditForm::placeField(const QString& caption, QWidget* control, int row, int column)
+{
+    const bool respondent = row >= FirstRespondentRow && row <= LastRespondentRow;
+    QGridLayout* grid = respondent ? m_respondent : m_header;
+    const int at = respondent ? row - FirstRespondentRow : row;
+    auto* label = new QLabel(caption, grid->parentWidget());
+    label->setBuddy(control);
+    m_labels.insert(control, label);
+    grid->addWidget(label, at * 2, column);
+    grid->addWidget(control, at * 2 + 1, column);
 }
 
 void TFormEditForm::showRespondentRow(QWidget* box, bool show)
@@ -245,6 +256,7 @@ void TFormEditForm2016::PrepareRespondentFields()
                          static_cast<QWidget*>(ComboBoxD_region), static_cast<QWidget*>(ComboBoxD_rayon)})
         showRespondentRow(box, true);
     setItems(ComboBoxD_region, Regions(), true);
+    GroupRespondent->setTitle(QStringLiteral(" Сведения о респонденте (анкетируемом лице) "));
     LabelOf(ComboBoxD_categ)->setText(QStringLiteral("Социальное положение"));
     LabelOf(ComboBoxD_finpos)->setText(QStringLiteral("Среднемесячный доход"));
     LabelOf(ComboBoxOperFIO)->setText(QStringLiteral("Оператор (интервьюер)"));
