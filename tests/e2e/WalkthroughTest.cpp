@@ -397,6 +397,8 @@ TEST_F(Walkthrough, AnMeeActIsAddedSavedAndPrinted)
 
 TEST_F(Walkthrough, QuestionnairesAreEnteredWithKeysAndTheQuestionsListed)
 {
+    // The appeals register stays open beside the questionnaires.
+    ASSERT_TRUE(p().choose(QStringLiteral("Данные"), QStringLiteral("Реестр обращений")));
     ASSERT_TRUE(p().choose(QStringLiteral("Данные"),
                            QStringLiteral("Анкеты проведения опроса 2-го уровня в поликлинике")));
     auto* ten = p().active<TFormDirForm>();
@@ -405,6 +407,7 @@ TEST_F(Walkthrough, QuestionnairesAreEnteredWithKeysAndTheQuestionsListed)
     press(ten->DBGrid1, Qt::Key_F2);
     TFormEditForm* card = ten->Card();
     ASSERT_TRUE(card);
+    EXPECT_EQ(p().main().ActiveChild(), card) << "the card comes on top of the other windows";
     EXPECT_EQ(QApplication::focusWidget(), card->EditTerr);
     typeInto(QApplication::focusWidget(), territory);
     press(QApplication::focusWidget(), Qt::Key_Return);
@@ -422,6 +425,7 @@ TEST_F(Walkthrough, QuestionnairesAreEnteredWithKeysAndTheQuestionsListed)
     press(QApplication::focusWidget(), Qt::Key_Space);
     press(QApplication::focusWidget(), Qt::Key_F9);
     EXPECT_FALSE(ten->Card()) << p().shown().toStdString();
+    EXPECT_EQ(p().main().ActiveChild(), ten) << "back to the register the card was opened from";
     ASSERT_EQ(p().scalar(QStringLiteral("select count(*) from form where f_type=10")).toInt(), 1);
     EXPECT_GT(p().scalar(QStringLiteral("select count(*) from form_quest")).toInt(), 0)
         << "the default answers are stored";
