@@ -2,15 +2,17 @@
 // generated database, side by side with the usual approach of a QSqlQueryModel that fetches every
 // row. Prints one line per figure: "name value unit". See bench/README.md.
 //
-//   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms]
+//   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms | --form-reports]
 //
 // With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h), with --reports only
 // the appeal reports (see ReportBench.h), with --exchange only the exchange figures, in a process of
-// their own, with --forms only the questionnaire register (see FormsBench.h).
+// their own, with --forms only the questionnaire register (see FormsBench.h), with --form-reports
+// only the questionnaire reports (see QuestReportBench.h).
 
 #include "BenchPrint.h"
 #include "ExchangeBench.h"
 #include "FormsBench.h"
+#include "QuestReportBench.h"
 #include "ReportBench.h"
 #include "SpreadsheetBench.h"
 #include "appeals/ComplSearch.h"
@@ -159,7 +161,7 @@ int main(int argc, char* argv[])
     if (!args.contains(QStringLiteral("--db")) || db.isEmpty()) {
         std::fprintf(
             stderr,
-            "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms]\n");
+            "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms | --form-reports]\n");
         return 2;
     }
     // The exchange runs alone, so that its peak memory is its own.
@@ -182,6 +184,12 @@ int main(int argc, char* argv[])
     if (args.contains(QStringLiteral("--reports"))) {
         ProvisionProgramFolder();
         RunReportBenchmarks(year);
+        DM = nullptr;
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--form-reports"))) {
+        ProvisionProgramFolder();
+        RunQuestReportBenchmarks(year);
         DM = nullptr;
         return 0;
     }

@@ -4,6 +4,7 @@
 #include "mee/ui/MeeCommands.h"
 #include "questionnaires/ui/FormCommands.h"
 #include "reports/ui/GridExportCommand.h"
+#include "reports/ui/QuestReportCommands.h"
 #include "shell/RussianLocale.h"
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
         InstallFormCommands(mainWindow);
         InstallExchangeCommands(mainWindow);
         InstallComplReportCommands(mainWindow);
+        InstallQuestReportCommands(mainWindow);
         InstallGridExport();
         if (mainWindow.Start()) {
             mainWindow.show();

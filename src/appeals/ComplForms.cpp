@@ -1,16 +1,11 @@
 #include "appeals/ComplForms.h"
 
 #include "framework/Connections.h"
-#include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
-#include "framework/SqlText.h"
 #include "framework/SqliteHandle.h"
-#include "framework/sDate.h"
 #include "shell/Schema.h"
 
-#include <QHash>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -19,7 +14,8 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -439,9 +435,27 @@ QVector<QVariant> firstRow(const QString& sql, const ComplReportRequest& request
     return values;
 }
 
+// The period's terms of a query alone, without the workplaces and the filters.
+QString periodTerms(FormPeriod period, const ComplReportConditions& conditions)
+{
+    switch (period) {
+    case FormPeriod::ActIn:
+        return conditions.actInPeriod;
+    case FormPeriod::ActPending:
+        return conditions.actPendingPeriod;
+    case FormPeriod::Appeal:
+        break;
+    }
+    return conditions.appealPeriod;
+}
+
 // The sums of a form's query over its appeals grouped by everything the conditions read: the
-// appeals are read once, forward, and counted per distinct combination of those columns; the
-// rows' sums then run over the few combinations instead of every appeal.
+// appeals are read once, forward, and counted per distinct combination of those columns and their
+// workplace key; the rows' sums then run over the few combinations joined with the workplaces
+// instead of over every appeal.
+//
+// The counting is an aggregate function of the scan (one call per appeal with the values as
+// arguments, no result row per appeal), registered on the connection while the scan runs.
 class GroupedSums
 {
 public:
@@ -451,6 +465,7 @@ public:
         QSet<QString> columns;
         for (const QString& column : TableColumns(db, QStringLiteral("compl")))
             columns.insert(column.toLower());
+        m_keys << QStringLiteral("guid_");
         for (const ReportSum& column : query.columns) {
             collectKeys(column.condition, columns);
             if (column.isAmount() && !m_amounts.contains(column.value))
@@ -462,12 +477,12 @@ public:
         }
     }
 
-    // The values of every row's sums in row order; false when a key column holds text, which the
-    // grouping does not cover (the caller then sums over the appeals themselves).
-    bool compute(const QString& from, const ComplReportRequest& request,
-                 const ComplReportConditions& conditions, QVector<QVariant>& values)
+    // The values of every row's sums in row order; false when a key column holds a blob, which
+    // the grouping does not cover (the caller then sums over the appeals themselves).
+    bool compute(const ComplReportRequest& request, const ComplReportConditions& conditions,
+                 QVector<QVariant>& values)
     {
-        if (m_keys.isEmpty() || !readGroups(from, request, conditions))
+        if (!readGroups(request, conditions))
             return false;
         const QString table = QStringLiteral("temp.orvela_form_groups");
         QSqlQuery sql(m_db);
@@ -489,7 +504,7 @@ public:
             ~Drop() { sql.exec(QStringLiteral("drop table if exists ") + table); }
         } drop{sql, table};
         insertGroups(table, int(names.size()));
-        values = sumsOverGroups(table);
+        values = sumsOverGroups(table, request, conditions);
         return true;
     }
 
@@ -506,74 +521,126 @@ private:
         static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
         for (auto it = word.globalMatch(text); it.hasNext();) {
             const QString name = it.next().captured().toLower();
-            if ((columns.contains(name) || name == QLatin1String("smo")) && !m_keys.contains(name))
+            if (columns.contains(name) && !m_keys.contains(name))
                 m_keys << name;
         }
     }
 
-    bool readGroups(const QString& from, const ComplReportRequest& request,
-                    const ComplReportConditions& conditions)
+    // The key of an appeal's group, each value a tag byte and what the tag says follows: a whole
+    // number from 0 to SmallNumbers - 1 is its tag alone (flags and codes, which most values are).
+    static constexpr unsigned char SmallNumbers = 200;
+    enum Tag : unsigned char { Null = SmallNumbers, Number, Fraction, Text };
+    bool appendKey(sqlite3_value* value)
     {
-        QStringList select;
-        for (const QString& key : m_keys)
-            select << (key == QLatin1String("smo") ? QStringLiteral("s.smo") : QStringLiteral("c.") + key);
-        select << m_amounts;
-        const QString sql = QStringLiteral("select ") + select.join(QStringLiteral(", ")) + from;
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_INTEGER) {
+            const qint64 number = sqlite3_value_int64(value);
+            if (number >= 0 && number < SmallNumbers) {
+                m_key.push_back(char(number));
+                return true;
+            }
+            m_key.push_back(char(Number));
+            m_key.append(reinterpret_cast<const char*>(&number), sizeof number);
+        } else if (type == SQLITE_FLOAT) {
+            const double number = sqlite3_value_double(value);
+            m_key.push_back(char(Fraction));
+            m_key.append(reinterpret_cast<const char*>(&number), sizeof number);
+        } else if (type == SQLITE_TEXT) {
+            const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            const int size = sqlite3_value_bytes(value);
+            m_key.push_back(char(Text));
+            m_key.append(reinterpret_cast<const char*>(&size), sizeof size);
+            m_key.append(text, size_t(size));
+        } else if (type == SQLITE_NULL) {
+            m_key.push_back(char(Null));
+        } else {
+            return false;
+        }
+        return true;
+    }
 
-        DataSet names(LocalConnectionName); // resolves the parameters by name
-        names.setSql(sql);
-        BindComplReportParams(names, request, conditions);
-        const PositionalSql positional = ToPositionalSql(RewriteJetCalls(sql));
+    static QVariant keyValue(sqlite3_value* value)
+    {
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_value_int64(value));
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(value);
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                     sqlite3_value_bytes(value));
+        default:
+            return {};
+        }
+    }
+
+    // One appeal: the keys first, then the amounts.
+    void count(int argc, sqlite3_value** argv)
+    {
+        const int keys = int(m_keys.size());
+        if (m_unsupported || argc != keys + int(m_amounts.size()))
+            return;
+        m_key.clear();
+        for (int i = 0; i < keys; ++i) {
+            if (!appendKey(argv[i])) {
+                m_unsupported = true;
+                return;
+            }
+        }
+        auto it = m_index.find(m_key);
+        if (it == m_index.end()) {
+            it = m_index.emplace(m_key, m_groups.size()).first;
+            Group group;
+            for (int i = 0; i < keys; ++i)
+                group.keys << keyValue(argv[i]);
+            group.amounts.resize(m_amounts.size());
+            m_groups.push_back(std::move(group));
+        }
+        Group& group = m_groups[it->second];
+        ++group.count;
+        for (int i = 0; i < m_amounts.size(); ++i)
+            group.amounts[i] += sqlite3_value_double(argv[keys + i]);
+    }
+
+    static void countStep(sqlite3_context* context, int argc, sqlite3_value** argv)
+    {
+        static_cast<GroupedSums*>(sqlite3_user_data(context))->count(argc, argv);
+    }
+    static void countFinal(sqlite3_context* context) { sqlite3_result_null(context); }
+
+    // The scan: the appeals of the query's period and filters; the workplaces are chosen over the
+    // groups.
+    bool readGroups(const ComplReportRequest& request, const ComplReportConditions& conditions)
+    {
         sqlite3* handle = SqliteHandle(m_db);
         if (!handle)
             return false;
-        sqlite3_stmt* raw = nullptr;
-        const QByteArray text = positional.text.toUtf8();
-        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
-            throw Error(QString::fromUtf8(sqlite3_errmsg(handle)));
-        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-        for (int i = 0; i < positional.occurrences.size(); ++i)
-            BindSqliteValue(raw, i + 1, SqlValue(names.param(positional.occurrences[i])));
+        static const char* const function = "orvela_form_groups";
+        const int arguments = int(m_keys.size() + m_amounts.size());
+        if (sqlite3_create_function_v2(handle, function, arguments, SQLITE_UTF8, this, nullptr, countStep,
+                                       countFinal, nullptr) != SQLITE_OK)
+            return false; // more arguments than a function may take
+        struct Unregister
+        {
+            sqlite3* handle;
+            int arguments;
+            ~Unregister()
+            {
+                sqlite3_create_function_v2(handle, function, arguments, SQLITE_UTF8, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr);
+            }
+        } unregister{handle, arguments};
 
-        const int keys = int(m_keys.size());
-        QByteArray key(keys * 9, Qt::Uninitialized);
-        int result = SQLITE_ROW;
-        while ((result = sqlite3_step(raw)) == SQLITE_ROW) {
-            char* out = key.data();
-            for (int i = 0; i < keys; ++i, out += 9) {
-                const int type = sqlite3_column_type(raw, i);
-                qint64 bits = 0;
-                if (type == SQLITE_INTEGER)
-                    bits = sqlite3_column_int64(raw, i);
-                else if (type == SQLITE_FLOAT) {
-                    const double number = sqlite3_column_double(raw, i);
-                    std::memcpy(&bits, &number, sizeof bits);
-                } else if (type != SQLITE_NULL)
-                    return false;
-                out[0] = char(type);
-                std::memcpy(out + 1, &bits, sizeof bits);
-            }
-            auto it = m_index.constFind(key);
-            if (it == m_index.cend()) {
-                it = m_index.insert(key, int(m_groups.size()));
-                Group group;
-                for (int i = 0; i < keys; ++i) {
-                    const int type = sqlite3_column_type(raw, i);
-                    group.keys << (type == SQLITE_INTEGER ? QVariant(qint64(sqlite3_column_int64(raw, i)))
-                                   : type == SQLITE_FLOAT ? QVariant(sqlite3_column_double(raw, i))
-                                                          : QVariant());
-                }
-                group.amounts.resize(m_amounts.size());
-                m_groups.push_back(group);
-            }
-            Group& group = m_groups[*it];
-            ++group.count;
-            for (int i = 0; i < m_amounts.size(); ++i)
-                group.amounts[i] += sqlite3_column_double(raw, keys + i);
-        }
-        if (result != SQLITE_DONE)
-            throw Error(QString::fromUtf8(sqlite3_errmsg(handle)));
-        return true;
+        QStringList values;
+        for (const QString& key : m_keys)
+            values << QStringLiteral("c.") + key;
+        values << m_amounts;
+        const QString sql = QStringLiteral("select ") + QString::fromLatin1(function) + QLatin1Char('(') +
+                            values.join(QStringLiteral(", ")) + QLatin1Char(')') +
+                            ComplReportAppealsFrom(m_db) + QStringLiteral(" and ") + m_query.base +
+                            periodTerms(m_query.period, conditions) + conditions.filter;
+        ForEachReportRow(sql, request, conditions, [](const QSqlQuery&) { return false; });
+        return !m_unsupported;
     }
 
     void insertGroups(const QString& table, int columns)
@@ -597,31 +664,29 @@ private:
         }
     }
 
-    QVector<QVariant> sumsOverGroups(const QString& table)
+    // Every row's sums over the groups of the chosen workplaces, each joined with its workplace.
+    QVector<QVariant> sumsOverGroups(const QString& table, const ComplReportRequest& request,
+                                     const ComplReportConditions& conditions)
     {
-        auto grouped = [](QString text) {
-            return text.replace(QStringLiteral("s.smo"), QStringLiteral("c.smo"));
-        };
         QStringList sums;
         for (const FormRow& row : m_rows) {
             for (const ReportSum& column : m_query.columns) {
                 const QString value = column.isAmount()
                                           ? QStringLiteral("a_%1").arg(m_amounts.indexOf(column.value))
                                           : QStringLiteral("n_*") + rowValue(column, row);
-                sums << QStringLiteral("sum(iif((") + grouped(column.condition) + QStringLiteral(") and (") +
-                            grouped(rowTerm(row)) + QStringLiteral("),") + value + QStringLiteral(",0))");
+                sums << QStringLiteral("sum(iif((") + column.condition + QStringLiteral(") and (") +
+                            rowTerm(row) + QStringLiteral("),") + value + QStringLiteral(",0))");
             }
         }
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("select ") + sums.join(QStringLiteral(", ")) +
-                        QStringLiteral(" from ") + table + QStringLiteral(" c")))
-            throw Error(query.lastError().text());
         QVector<QVariant> values;
-        if (query.next()) {
-            for (int i = 0; i < sums.size(); ++i)
-                values << query.value(i);
-        }
+        ForEachReportRow(
+            QStringLiteral("select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from ") + table +
+                QStringLiteral(" c cross join sets s where c.GUID_=s.GUID_") + conditions.workplace,
+            request, conditions, [&values, &sums](const QSqlQuery& row) {
+                for (int i = 0; i < sums.size(); ++i)
+                    values << row.value(i);
+                return false;
+            });
         return values;
     }
 
@@ -630,8 +695,10 @@ private:
     const QList<FormRow>& m_rows;
     QStringList m_keys;
     QStringList m_amounts;
-    QHash<QByteArray, int> m_index;
+    std::string m_key;
+    std::unordered_map<std::string, size_t> m_index;
     std::vector<Group> m_groups;
+    bool m_unsupported = false;
 };
 
 } // namespace
@@ -699,8 +766,8 @@ QList<QVariantList> ComplFormValues(const ComplForm& form, const ComplReportRequ
         // One pass over the appeals of the query, grouped; every row's sums over the groups.
         QVector<QVariant> sumValues;
         GroupedSums grouped(db, q, form.rows);
-        if (!grouped.compute(fromClause(db, q, conditions), request, conditions, sumValues)) {
-            // Text in a column the conditions read: every row's sums side by side over the appeals.
+        if (!grouped.compute(request, conditions, sumValues)) {
+            // A blob in a column the conditions read: every row's sums side by side over the appeals.
             QStringList sums;
             for (const FormRow& row : form.rows) {
                 for (const ReportSum& column : q.columns) {

@@ -46,12 +46,14 @@ ComplReportConditions BuildComplReportConditions(const ComplReportRequest& reque
         InListCondition(QStringLiteral("c.GUID_"), keys, QStringLiteral("WP"), conditions.params);
     BuildCondition(request.filter, conditions.filter, conditions.fileWords, conditions.folderWords);
     const QString reportDate = QStringLiteral("iif(c.c_type=0, c.ForRprtDate, c.in_dat)");
-    conditions.appeal = QStringLiteral(" and ") + reportDate + QStringLiteral(">=:DB and ") + reportDate +
-                        QStringLiteral("<:DE") + conditions.workplace + conditions.filter;
-    conditions.actIn =
-        QStringLiteral(" and c.ACT_IN>=:DB and c.ACT_IN<:DE") + conditions.workplace + conditions.filter;
-    conditions.actPending = QStringLiteral(" and (c.ACT_OUT is null or c.ACT_OUT>=:DB) and c.ACT_IN<:DB1") +
-                            conditions.workplace + conditions.filter;
+    conditions.appealPeriod = QStringLiteral(" and ") + reportDate + QStringLiteral(">=:DB and ") +
+                              reportDate + QStringLiteral("<:DE");
+    conditions.actInPeriod = QStringLiteral(" and c.ACT_IN>=:DB and c.ACT_IN<:DE");
+    conditions.actPendingPeriod =
+        QStringLiteral(" and (c.ACT_OUT is null or c.ACT_OUT>=:DB) and c.ACT_IN<:DB1");
+    conditions.appeal = conditions.appealPeriod + conditions.workplace + conditions.filter;
+    conditions.actIn = conditions.actInPeriod + conditions.workplace + conditions.filter;
+    conditions.actPending = conditions.actPendingPeriod + conditions.workplace + conditions.filter;
     const SqlCondition reasons = ReasonsCond(request.reasons, request.reasonsCompany);
     conditions.reasons = reasons.text;
     conditions.params.insert(reasons.params);
@@ -70,6 +72,13 @@ QString ComplReportSource(const QSqlDatabase& db)
     return QStringLiteral("(select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from compl)");
 }
 
+namespace {
+
+const QString AppealReported =
+    QStringLiteral("c.COMPL_ID is not null and (c.DELETED=0 or c.DELETED is null) and not (c.dontrprt=1)");
+
+} // namespace
+
 QString ComplReportCommonCond()
 {
     return QStringLiteral("c.COMPL_ID is not null and (c.DELETED=0 or c.DELETED is null) and c.GUID_=s.GUID_"
@@ -80,6 +89,11 @@ QString ComplReportFrom(const QSqlDatabase& db)
 {
     return QStringLiteral(" from ") + ComplReportSource(db) + QStringLiteral(" c cross join sets s where ") +
            ComplReportCommonCond();
+}
+
+QString ComplReportAppealsFrom(const QSqlDatabase& db)
+{
+    return QStringLiteral(" from ") + ComplReportSource(db) + QStringLiteral(" c where ") + AppealReported;
 }
 
 QString ComplListSql(const QSqlDatabase& db, const QStringList& columns)

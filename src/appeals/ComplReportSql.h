@@ -42,6 +42,10 @@ struct ComplReportConditions
     QString appeal;     // AppealCond: reporting period, workplaces, filters
     QString actIn;      // ActInCond: court cases filed in the period
     QString actPending; // ActPendingCond: court cases filed before the period and still open
+    // The period's terms of the three alone: appeal = appealPeriod + workplace + filter, and so on.
+    QString appealPeriod;
+    QString actInPeriod;
+    QString actPendingPeriod;
     QString reasons;    // ReasonsCond
     QVariantMap params; // the workplace keys and the reasons company
     QString fileWords;  // words of the filters for the result's file name
@@ -58,6 +62,11 @@ QString ComplReportCommonCond();
 // " from <source> c cross join sets s where <common conditions>": the appeals are read in one pass
 // in the table's order, each joined with its workplace.
 QString ComplReportFrom(const QSqlDatabase& db);
+
+// " from <source> c where <the common conditions on the appeal alone>": the appeals in one pass in the
+// table's order, not joined with their workplaces (a report that groups the appeals first joins the
+// groups with the workplaces instead of every appeal).
+QString ComplReportAppealsFrom(const QSqlDatabase& db);
 
 // One column of an aggregate report query: sum(iif(condition, value, 0)) as name. A value "1"
 // counts the appeals (a form row with a reasons expression counts their reasons instead); any other

@@ -5,6 +5,8 @@
 #include "framework/Connections.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
+#include "framework/sDate.h"
+#include "reports/ReportPeriod.h"
 #include "reports/TFormReportXls2k.h"
 
 #include <QHash>
@@ -17,11 +19,6 @@ namespace {
 
 const QString ValueMark = QStringLiteral("#C#");
 constexpr int ValueMarks = 21;
-
-QString displayDate(const QDate& date)
-{
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
-}
 
 // Blanks doubled inside the text collapsed, blanks at both ends removed.
 QString collapseBlanks(QString text)
@@ -535,24 +532,11 @@ QString ComplReportTitle(const ComplReportRequest& request, const ComplReportCon
     const ComplReportDef* def = ComplReportByNumber(request.number);
     if (!def)
         throw Error(QStringLiteral("Нет отчета ") + QString::number(request.number));
-    QString title = def->titlePrefix + displayDate(request.filter.Begin) + QStringLiteral(" по ") +
-                    displayDate(request.filter.End);
+    QString title = def->titlePrefix + DisplayDate(request.filter.Begin) + QStringLiteral(" по ") +
+                    DisplayDate(request.filter.End);
     if (!conditions.filter.isEmpty())
         title += conditions.fileWords;
     return collapseBlanks(title);
-}
-
-QString ComplReportPeriodText(const QDate& begin, const QDate& end)
-{
-    static const QStringList months{
-        QStringLiteral("январь"),  QStringLiteral("февраль"), QStringLiteral("март"),
-        QStringLiteral("апрель"),  QStringLiteral("май"),     QStringLiteral("июнь"),
-        QStringLiteral("июль"),    QStringLiteral("август"),  QStringLiteral("сентябрь"),
-        QStringLiteral("октябрь"), QStringLiteral("ноябрь"),  QStringLiteral("декабрь")};
-    if (begin.addMonths(1) == end)
-        return QStringLiteral("за ") + months[begin.month() - 1] + QLatin1Char(' ') +
-               QString::number(begin.year()) + QStringLiteral(" г.");
-    return QStringLiteral("с ") + displayDate(begin) + QStringLiteral(" по ") + displayDate(end);
 }
 
 QStringList ComplReportHeader(const ComplReportRequest& request)
@@ -566,7 +550,7 @@ QStringList ComplReportHeader(const ComplReportRequest& request)
                                   filterText(f.LpuSpec, QStringLiteral("специальности"))}),
                        sentences({f.Hotline ? QStringLiteral("Горячая линия") : QString(), f.D_smo, f.Dept,
                                   f.Pens ? QStringLiteral("Обращения пенсионеров") : QString(), status}),
-                       ComplReportPeriodText(f.Begin, f.End)};
+                       ReportPeriodText(f.Begin, f.End)};
     if (request.number == 12) {
         for (int i = 0; i < 4; ++i)
             values[i].clear();

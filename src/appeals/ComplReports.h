@@ -43,8 +43,6 @@ QString ComplReportTitle(const ComplReportRequest& request, const ComplReportCon
 
 // The header band's values: "#CLIENT#", "#Terr#", "#Serv#", "#Add#", "#Dat#".
 QStringList ComplReportHeader(const ComplReportRequest& request);
-// "за март 2024 г." for a whole month, else "с 01.03.2024 по 15.03.2024".
-QString ComplReportPeriodText(const QDate& begin, const QDate& end);
 
 struct ComplReportFiles
 {

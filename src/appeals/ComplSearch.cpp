@@ -273,10 +273,13 @@ ComplSearchResult ComplSearchCondition(int kind, const ComplSearchInput& input)
         result.condition = {
             QStringLiteral(" and c.d_npol like :D_NPOL escape '\\'"),
             {{QStringLiteral("D_NPOL"), QString(words.join(QStringLiteral("% ")) + QLatin1Char('%'))}}};
-        // The number begins with the typed digits: the policy index finds the candidates.
+        // The number begins with the typed digits: the policy index finds the candidates. Written
+        // as keys of a subquery, so that the planner starts from them rather than from the year or
+        // the workplace, whose indexes would have it read every appeal of the year.
         const QString digits = leadingDigits(text);
         if (!digits.isEmpty()) {
-            result.condition.text += QStringLiteral(" and c.d_npol>=:D_NPOL_FROM and c.d_npol<:D_NPOL_TO");
+            result.condition.text += QStringLiteral(" and c.compl_id in (select compl_id from compl"
+                                                    " where d_npol>=:D_NPOL_FROM and d_npol<:D_NPOL_TO)");
             result.condition.params.insert(QStringLiteral("D_NPOL_FROM"), digits);
             // ":" follows "9": every text that begins with the digits sorts below digits + ":".
             result.condition.params.insert(QStringLiteral("D_NPOL_TO"), QString(digits + QLatin1Char(':')));

@@ -7,6 +7,8 @@
 //   orvela-batch [--home DIR] print card|card_mee --id KEY [--out FILE]
 //   orvela-batch [--home DIR] report NAME|NUMBER --from DD.MM.YYYY --to DD.MM.YYYY
 //                [--workplaces all|KEY,...] [--reasons LETTERS [--reasons-company NAME]] [--out FILE]
+//   orvela-batch [--home DIR] report FORMn|NUMBER --from DD.MM.YYYY --to DD.MM.YYYY
+//                [--workplaces all|KEY,...] [--question ID,...]
 //
 // The database is the one of the program folder (--home, else ORVELA_HOME). The import's protocol
 // goes to standard output; the exit code is 0 when every file was loaded (or the file was written),
@@ -27,6 +29,7 @@
 #include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "mee/MeePrintouts.h"
+#include "reports/QuestReports.h"
 #include "reports/ReportPrompts.h"
 #include "reports/TFormReportXls2k.h"
 #include "shell/Directories.h"
@@ -35,6 +38,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <optional>
@@ -56,6 +60,16 @@ QTextStream& err()
     return stream;
 }
 
+QStringList perQuestionNumbers()
+{
+    QStringList numbers;
+    for (const QuestReportDef& def : QuestReportDefs()) {
+        if (def.questionKind != 0)
+            numbers << QString::number(def.number);
+    }
+    return numbers;
+}
+
 void printUsage(QTextStream& stream)
 {
     stream << "Использование:" << Qt::endl
@@ -65,6 +79,9 @@ void printUsage(QTextStream& stream)
            << Qt::endl
            << "  orvela-batch [--home ПАПКА] report ШАБЛОН|НОМЕР --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
               " [--workplaces all|КЛЮЧ,...] [--reasons БУКВЫ [--reasons-company СМО]] [--out ФАЙЛ]"
+           << Qt::endl
+           << "  orvela-batch [--home ПАПКА] report FORMn|НОМЕР --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
+              " [--workplaces all|КЛЮЧ,...] [--question КОД,...]"
            << Qt::endl
            << "  orvela-batch --help" << Qt::endl
            << Qt::endl
@@ -78,6 +95,15 @@ void printUsage(QTextStream& stream)
            << "report: --workplaces по умолчанию all; --reasons (буквы причин " << AllReasonLetters()
            << ") только для отчетов 11 и 12; --out по умолчанию тот же файл, что из меню;"
               " существующий файл заменяется. Выводится путь сохраненного файла."
+           << Qt::endl
+           << "Отчеты по анкетам: FORMn, где n - номер отчета:";
+    for (const QuestReportDef& def : QuestReportDefs())
+        stream << ' ' << def.number;
+    stream << "; без FORM указываются только номера 51-59. --question (коды вопросов"
+              " вида анкет отчета) обязателен для отчетов по вопросам ("
+           << perQuestionNumbers().join(QStringLiteral(", "))
+           << ") и не указывается для остальных; по каждому вопросу строится своя книга."
+              " Выводятся пути сохраненных файлов."
            << Qt::endl
            << "Код завершения: 0 успех, 1 файл не загружен или отчет не построен,"
               " 2 неверная командная строка или база не открывается."
@@ -243,6 +269,25 @@ std::optional<QString> workplaceClient(const QString& key)
     return query.fieldValue(QStringLiteral("CLIENT")).toString();
 }
 
+// The workplaces of --workplaces (all of them when it is empty or "all") and the name of the last
+// one; the problem's text, empty when all is well.
+QString reportWorkplaces(const QString& option, QStringList& keys, QString& client)
+{
+    if (option.isEmpty() || option == QLatin1String("all"))
+        keys = AllWorkplaceKeys();
+    else
+        keys = option.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (keys.isEmpty())
+        return QStringLiteral("Не указаны рабочие места");
+    for (const QString& key : keys) {
+        const std::optional<QString> name = workplaceClient(key);
+        if (!name)
+            return QStringLiteral("Неизвестное рабочее место: ") + key;
+        client = *name;
+    }
+    return {};
+}
+
 // Checks the report's arguments into the request; the problem's text, empty when all is well.
 QString reportRequest(QStringList args, ComplReportRequest& request, QString& outPath)
 {
@@ -274,23 +319,100 @@ QString reportRequest(QStringList args, ComplReportRequest& request, QString& ou
     }
     if (!request.reasonsCompany.isEmpty() && !request.reasons.contains(QLatin1Char('1')))
         return QStringLiteral("Страховая компания указывается только с причиной 1 (--reasons)");
-    if (workplaces.isEmpty() || workplaces == QLatin1String("all"))
-        request.workplaces = AllWorkplaceKeys();
-    else
-        request.workplaces = workplaces.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (request.workplaces.isEmpty())
-        return QStringLiteral("Не указаны рабочие места");
-    for (const QString& key : request.workplaces) {
-        const std::optional<QString> client = workplaceClient(key);
-        if (!client)
-            return QStringLiteral("Неизвестное рабочее место: ") + key;
-        request.client = *client;
+    return reportWorkplaces(workplaces, request.workplaces, request.client);
+}
+
+// The smallest questionnaire report named by its bare number.
+constexpr int FirstPlainQuestReport = 51;
+
+// The questionnaire report a name stands for: "FORMn" (any case) names report n; a bare number names
+// the questionnaire reports 51 to 59 only (the smaller numbers are the appeal reports'). 0 when the
+// name is no questionnaire report's, -1 for "FORMn" without such a report.
+
+int questionnaireReport(const QString& name)
+{
+    static const QRegularExpression formName(QStringLiteral("^form(\\d+)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch match = formName.match(name); match.hasMatch()) {
+        const int number = match.captured(1).toInt();
+        return QuestReportByNumber(number) ? number : -1;
     }
+    // The numbers of the appeal reports and below stay theirs, so that a number never changes its
+    // meaning by the reports there are.
+    bool isNumber = false;
+    const int number = name.toInt(&isNumber);
+    return isNumber && number >= FirstPlainQuestReport && QuestReportByNumber(number) ? number : 0;
+}
+
+// Checks a question of --question: in the directory, of the report's kind, with a list of answers.
+QString checkQuestion(const QuestReportDef& def, const QString& text, int& questId)
+{
+    bool ok = false;
+    questId = text.toInt(&ok);
+    DataSet query(LocalConnectionName);
+    query.setSql(QStringLiteral("select F_TYPE, DEFANSW from quest where QUEST_ID=:QUEST_ID"));
+    query.setParam(QStringLiteral("QUEST_ID"), questId);
+    query.open();
+    if (!ok || query.isEmpty())
+        return QStringLiteral("Нет вопроса ") + text;
+    if (query.fieldValue(QStringLiteral("F_TYPE")).toInt() != def.questionKind ||
+        query.fieldValue(QStringLiteral("DEFANSW")).toString().isEmpty())
+        return QStringLiteral("Вопрос ") + text + QStringLiteral(" не относится к анкетам отчета");
     return {};
+}
+
+// Checks a questionnaire report's arguments into the request; the problem's text, empty when all is well.
+QString questReportRequest(QStringList args, QuestReportRequest& request)
+{
+    const QuestReportDef& def = *QuestReportByNumber(request.number);
+    request.begin = ParseDisplayDate(takeOption(args, QStringLiteral("--from")));
+    request.end = ParseDisplayDate(takeOption(args, QStringLiteral("--to")));
+    const QString workplaces = takeOption(args, QStringLiteral("--workplaces"));
+    const QString questions = takeOption(args, QStringLiteral("--question"));
+    if (!args.isEmpty())
+        return QStringLiteral("Лишние аргументы: ") + args.join(QLatin1Char(' '));
+    if (!request.begin.isValid() || !request.end.isValid() || request.begin >= request.end)
+        return QStringLiteral("Даты указаны некорректно");
+    if (def.questionKind == 0 && !questions.isEmpty())
+        return QStringLiteral("Вопросы указываются только для отчетов по вопросам анкет");
+    if (def.questionKind != 0) {
+        if (questions.isEmpty())
+            return QStringLiteral("Укажите вопросы (--question)");
+        for (const QString& text : questions.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            int questId = 0;
+            if (const QString problem = checkQuestion(def, text.trimmed(), questId); !problem.isEmpty())
+                return problem;
+            request.questions << questId;
+        }
+    }
+    return reportWorkplaces(workplaces, request.workplaces, request.client);
+}
+
+int runQuestReport(int number, const QStringList& args)
+{
+    QuestReportRequest request;
+    request.number = number;
+    const QString problem = questReportRequest(args, request);
+    if (!problem.isEmpty())
+        return usage(problem);
+    BatchPrompts prompts;
+    TFormReportXls2k engine(prompts);
+    NullProgress progress;
+    const QStringList results = BuildQuestionnaireReport(engine, request, progress);
+    if (results.isEmpty())
+        return ExitRefused;
+    for (const QString& result : results)
+        out() << result << Qt::endl;
+    return 0;
 }
 
 int runReport(const QStringList& args)
 {
+    if (const int questionnaire = questionnaireReport(args.first()); questionnaire != 0) {
+        if (questionnaire < 0)
+            return usage(QStringLiteral("Неизвестный отчет: ") + args.first());
+        return runQuestReport(questionnaire, args.mid(1));
+    }
     ComplReportRequest request;
     QString outPath;
     const QString problem = reportRequest(args, request, outPath);

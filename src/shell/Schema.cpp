@@ -1,7 +1,12 @@
 #include "shell/Schema.h"
 
 #include "framework/Error.h"
+#include "framework/Progress.h"
+#include "shell/LoggedSql.h"
+#include "shell/TDM.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -55,6 +60,10 @@ QStringList SchemaStatements()
         // complaints, which read the people of a year's complaints from this index alone.
         QStringLiteral("create index compl_npol on compl (d_npol)"),
         QStringLiteral("create index compl_person on compl (c_type, d_type, d_name, d_dr, in_dat, deleted)"),
+        // The register sorted by the applicant's name (a title click): the rows before a record and
+        // the rows beside it in that order are ranges of this index, which also holds the register's
+        // filters. The key follows the name because the register's sorts end with it.
+        QStringLiteral("create index compl_name on compl (d_name, compl_id, in_dat, deleted, guid_)"),
 
         // Questionnaires and their answers.
         QStringLiteral("create table form ("
@@ -114,6 +123,44 @@ QStringList SchemaStatements()
         QStringLiteral("create table Fund (TerrName text, Name text)"),
         QStringLiteral("create table bdinfo (ParamName text primary key, ParamValue text)"),
     };
+}
+
+QStringList MissingIndexStatements(QSqlDatabase db)
+{
+    // Unique indexes are left out: existing rows might break them, and they are no matter of speed.
+    static const QRegularExpression createIndex(QStringLiteral("^create index (\\w+) on "));
+    QSqlQuery names(db);
+    if (!names.exec(QStringLiteral("select lower(name) from sqlite_master where type='index'")))
+        throw Error(names.lastError().text());
+    QSet<QString> present;
+    while (names.next())
+        present.insert(names.value(0).toString());
+    QStringList missing;
+    for (const QString& statement : SchemaStatements()) {
+        const QRegularExpressionMatch match = createIndex.match(statement);
+        if (match.hasMatch() && !present.contains(match.captured(1).toLower()))
+            missing << QString(statement).insert(match.capturedStart(1), QStringLiteral("if not exists "));
+    }
+    return missing;
+}
+
+void AddMissingIndexes(Progress& progress)
+{
+    const QStringList statements = MissingIndexStatements(DM->Local());
+    if (statements.isEmpty())
+        return;
+    progress.Start(int(statements.size()), QStringLiteral("Построение индексов базы данных..."));
+    progress.ProcessEvents();
+    for (const QString& statement : statements) {
+        try {
+            RunLoggedSql(statement);
+        } catch (const std::exception&) {
+            // Logged by RunLoggedSql; the next start tries again.
+        }
+        progress.Step();
+        progress.ProcessEvents();
+    }
+    progress.Finish();
 }
 
 void CreateSchema(QSqlDatabase db)

@@ -129,7 +129,7 @@ TEST_F(ComplReportBatchTest, WrongCommandLinesAreRefusedWithTheirMessageAndNoFil
         QString message;
     } cases[] = {
         {QStringList{"report", "rep99"} + period, "Неизвестный отчет: rep99"},
-        {QStringList{"report", "9"} + period, "Неизвестный отчет: 9"},
+        {QStringList{"report", "10"} + period, "Неизвестный отчет: 10"},
         {{"report", "rep1", "--from", "31.02.2024", "--to", "01.04.2024"}, "Даты указаны некорректно"},
         {{"report", "rep1", "--from", "01.04.2024", "--to", "01.03.2024"}, "Даты указаны некорректно"},
         {{"report", "rep1", "--from", "01.03.2024"}, "Даты указаны некорректно"},

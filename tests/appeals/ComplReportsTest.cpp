@@ -3,6 +3,7 @@
 #include "framework/Connections.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
+#include "reports/ReportPeriod.h"
 #include "reports/XlsxReadBack.h"
 
 #include <QFile>
@@ -178,6 +179,46 @@ TEST_F(ComplFormsTest, EveryFormRowMatchesItsRowStatementInBothLayouts)
     }
 }
 
+// The forms count the appeals grouped by their values and join the groups with the workplaces; odd
+// values and workplaces left out of the choice must count as the row statements count them.
+TEST_F(ComplFormsTest, OddValuesAndUnchosenWorkplacesCountAsInTheRowStatements)
+{
+    addVariedAppeals();
+    const QString otherGuid = QStringLiteral("{77777777-2222-3333-4444-000000000001}");
+    db.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME, TERRNAME, SMO_ID) "
+                           "values (?, 'Другой филиал', '0.98', 2, 'СМО 2', 'Северный', 2)"),
+            {otherGuid});
+    const QVariantMap complaint{{"in_dat", "2011-05-04"},
+                                {"ForRprtDate", "2011-05-04 00:00:00"},
+                                {"c_type", 0},
+                                {"c_valid", 1},
+                                {"c_mode", 1},
+                                {"cres", 0},
+                                {"cr_1", 1},
+                                {"cr_7", 1}};
+    auto withValues = [&](QVariantMap appeal, const QVariantMap& values) {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            appeal.insert(it.key(), it.value());
+        addAppeal(appeal);
+    };
+    withValues(complaint, {{"guid_", otherGuid}});                             // a workplace not chosen
+    withValues(complaint, {{"guid_", QStringLiteral("{no such workplace}")}}); // no workplace at all
+    withValues(complaint, {{"guid_", QVariant()}});
+    withValues(complaint, {{"c_type2", QStringLiteral("x")}, {"c_hotline", QStringLiteral("2a")}});
+    withValues(complaint, {{"cr_3", QStringLiteral("да")}, {"cres_1_1", QStringLiteral("100,5")}});
+
+    for (int number : {2, 3, 4, 6}) {
+        SCOPED_TRACE(number);
+        compareWithRowStatements(request(number, QDate(2011, 1, 1), QDate(2012, 1, 1)));
+    }
+    // A blob in a flag: the sums are made over the appeals themselves.
+    withValues(complaint, {{"cr_3", QByteArray("\x01\x02", 2)}});
+    for (int number : {2, 3}) {
+        SCOPED_TRACE(number);
+        compareWithRowStatements(request(number, QDate(2011, 1, 1), QDate(2012, 1, 1)));
+    }
+}
+
 TEST_F(ComplFormsTest, TheLayoutChangesAfterTheFirstOfOctober2011)
 {
     EXPECT_EQ(ComplReportTemplateName(6, QDate(2011, 10, 1)), QStringLiteral("rep_pg2_3"));
@@ -290,7 +331,7 @@ TEST_F(ComplListReportsTest, TheHeaderNamesWorkplaceFiltersAndPeriod)
     const QStringList header = ComplReportHeader(month);
     EXPECT_EQ(header, (QStringList{"Филиал фонда", "Все с незаполненным полем территории МО.", "Хирургия.",
                                    "Горячая линия. Работающие.", "за март 2024 г."}));
-    EXPECT_EQ(ComplReportPeriodText(QDate(2024, 3, 1), QDate(2024, 3, 15)),
+    EXPECT_EQ(ReportPeriodText(QDate(2024, 3, 1), QDate(2024, 3, 15)),
               QStringLiteral("с 01.03.2024 по 15.03.2024"));
     month.number = 12;
     EXPECT_EQ(ComplReportHeader(month).mid(0, 4), (QStringList{"", "", "", ""}));

@@ -5,6 +5,7 @@
 #include "framework/ui/ChildRoles.h"
 #include "shell/MainCaption.h"
 #include "shell/RussianLocale.h"
+#include "shell/Schema.h"
 #include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
@@ -215,6 +216,31 @@ TEST(MainWindowStart, EveryEmptyDirectoryTableIsFilledFromItsFile)
     EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from quest")).toInt(), 450)
         << "a new workplace's questionnaire cards have their questions";
     EXPECT_GT(run.scalar(QStringLiteral("select count(*) from mareas")).toInt(), 10);
+}
+
+TEST(MainWindowStart, ADatabaseOfAnEarlierTemplateGainsTheIndexesAddedSince)
+{
+    const QStringList added{QStringLiteral("compl_npol"), QStringLiteral("compl_person"),
+                            QStringLiteral("compl_name")};
+    ProgramRun run;
+    run.prepareDatabase([&added](QSqlDatabase db) {
+        addWorkplace(db);
+        EXPECT_EQ(MissingIndexStatements(db), QStringList()) << "the template has every index";
+        QSqlQuery query(db);
+        for (const QString& index : added)
+            ASSERT_TRUE(query.exec(QStringLiteral("drop index ") + index));
+    });
+    ASSERT_TRUE(run.start());
+    const QString present =
+        QStringLiteral("select count(*) from sqlite_master where type='index' and name in "
+                       "('compl_npol', 'compl_person', 'compl_name')");
+    EXPECT_EQ(run.scalar(present).toInt(), 3);
+    QFile log(run.file(QStringLiteral("Orvela_upd.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    for (const QString& index : added)
+        EXPECT_TRUE(logged.contains(QStringLiteral("SQL: create index if not exists ") + index))
+            << index.toStdString();
 }
 
 TEST(MainWindowCommands, DirectoryLoadsReportWhenDone)

@@ -148,11 +148,15 @@ TFormEdit::~TFormEdit()
     disconnect(qApp, nullptr, this, nullptr);
 }
 
-bool TFormEdit::AskToSaveBeforeClose(const QString& question, const std::function<bool()>& save)
+bool TFormEdit::AskToSaveBeforeClose(const QString& question, const std::function<bool()>& save,
+                                     QMessageBox::Icon icon)
 {
     if (!Modified())
         return true;
-    switch (InfoBox(question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this)) {
+    const QString caption =
+        icon == QMessageBox::Information ? QStringLiteral("Информация") : QStringLiteral("Внимание");
+    switch (ShowMessageBox(icon, caption, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                           this)) {
     case QMessageBox::Yes:
         return save();
     case QMessageBox::No:

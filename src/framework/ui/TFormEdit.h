@@ -5,6 +5,7 @@
 #include "framework/ui/KeyHandlers.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <functional>
 #include <type_traits>
@@ -43,7 +44,9 @@ public:
     void SetModified(bool modified);
     // Before a changed card closes: asks `question` with Yes/No/Cancel. Yes closes only when `save`
     // succeeds, No drops the changes, Cancel keeps the card open. An unchanged card closes at once.
-    bool AskToSaveBeforeClose(const QString& question, const std::function<bool()>& save);
+    // The information box has the caption "Информация"; any other icon the caption "Внимание".
+    bool AskToSaveBeforeClose(const QString& question, const std::function<bool()>& save,
+                              QMessageBox::Icon icon = QMessageBox::Information);
 
     bool IsModified() const override { return m_modified; }
     void SaveCard() override { ActionOkExecute(); }
@@ -113,6 +116,8 @@ protected:
     // Closes the card with the given result (QDialog::Accepted or Rejected); an MDI child closes its
     // sub-window.
     void closeCard(int result);
+    // The card is closing after Save or Cancel decided so: its close event asks nothing more.
+    bool IsClosing() const { return m_closing; }
     // The settings group of the window layout: the class name.
     QString settingsGroup() const;
 

@@ -2,21 +2,28 @@
 
 #include "framework/Error.h"
 #include "framework/sDate.h"
+#include "framework/sKeybd.h"
 #include "framework/ui/EditRules.h"
 #include "framework/ui/sMsg.h"
 #include "questionnaires/FormAnswers.h"
+#include "questionnaires/FormDetailFields.h"
 #include "questionnaires/FormKinds.h"
 #include "questionnaires/FormSave.h"
 #include "shell/Directories.h"
 #include "shell/TDM.h"
 
+#include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +59,45 @@ bool isFreeInput(const QString& allAnswers)
     return allAnswers == FreeTextAnswer || allAnswers == FreeNumberAnswer;
 }
 
+// Draws the items of a card's list box as plain text and lets the card show the whole text of a
+// highlighted item too long for the box.
+class CardItemDelegate : public QStyledItemDelegate
+{
+public:
+    CardItemDelegate(TFormEditForm* card, QComboBox* box) : QStyledItemDelegate(box), m_card(card), m_box(box)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        m_card->ComboBoxDrawItem(m_box, index.data().toString(),
+                                 option.state.testFlag(QStyle::State_Selected), option.rect.height());
+    }
+
+private:
+    TFormEditForm* m_card;
+    QComboBox* m_box;
+};
+
+// Hides the hint window when the open list closes.
+class HintCloser : public QObject
+{
+public:
+    HintCloser(QWidget* hint, QObject* parent) : QObject(parent), m_hint(hint) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_hint->hide();
+        return false;
+    }
+
+private:
+    QWidget* m_hint;
+};
+
 } // namespace
 
 TFormEditForm::TFormEditForm(int kind, QWidget* parent) : TFormEdit(parent), m_kind(FormKind(kind).kind)
@@ -64,10 +110,19 @@ TFormEditForm::TFormEditForm(int kind, QWidget* parent) : TFormEdit(parent), m_k
     scroll->setFocusPolicy(Qt::NoFocus);
     PanelQuestions = new QWidget(scroll);
     PanelQuestions->setObjectName(QStringLiteral("PanelQuestions"));
-    m_questions = new QGridLayout(PanelQuestions);
-    m_questions->setColumnStretch(0, 1);
+    m_questions = new QVBoxLayout(PanelQuestions);
+    m_questions->setContentsMargins(8, 8, 8, 8);
     scroll->setWidget(PanelQuestions);
     static_cast<QVBoxLayout*>(PanelMain->layout())->addWidget(scroll, 1);
+    m_hint = new QLabel(this, Qt::ToolTip);
+    m_hint->setObjectName(QStringLiteral("HintWindow"));
+    m_hint->setForegroundRole(QPalette::ToolTipText);
+    m_hint->setBackgroundRole(QPalette::ToolTipBase);
+    m_hint->setAutoFillBackground(true);
+    m_hint->setFrameShape(QFrame::Box);
+    m_hint->hide();
+    m_hintCloser = new HintCloser(m_hint, this);
+    useCardDrawing(ComboBoxD_categ);
     resize(1000, 760);
     m_ready = true;
 }
@@ -89,17 +144,18 @@ void TFormEditForm::buildHeader()
     ComboBoxF_subtype2 = addList("ComboBoxF_subtype2", QStringLiteral("Стационарозамещающая помощь"), 0, 3);
     EditTerr = addList("EditTerr", QStringLiteral("Территория"), 1, 0, true);
     EditLpu = addList("EditLpu", QStringLiteral("Наименование ЛПУ"), 1, 1, true);
-    EditLpuDept = addEdit("EditLpuDept", QStringLiteral("Подразделение ЛПУ"), 1, 2);
+    EditLpuDept = addEdit("EditLpuDept", QStringLiteral("Отделение ЛПУ"), 1, 2);
     EditD_name = addEdit("EditD_name", QStringLiteral("ФИО"), 2, 0);
     ComboBoxD_sex = addList("ComboBoxD_sex", QStringLiteral("Пол"), 2, 1);
-    ComboBoxD_age = addList("ComboBoxD_age", QStringLiteral("Возраст"), 2, 2, true);
+    ComboBoxD_age = addList("ComboBoxD_age", QStringLiteral("Возраст (лет)"), 2, 2, true);
     SetEditRule(ComboBoxD_age, EditRule::Digits);
-    ComboBoxD_categ = addList("ComboBoxD_categ", QStringLiteral("Социальное положение"), 3, 0);
+    ComboBoxD_categ = addList("ComboBoxD_categ", QStringLiteral("Социальная категория"), 3, 0);
     ComboBoxD_finpos = addList("ComboBoxD_finpos", QStringLiteral("Месячный доход"), 3, 1);
     ComboBoxD_degree = addList("ComboBoxD_degree", QStringLiteral("Образование"), 3, 2);
-    EditD_phone = addEdit("EditD_phone", QStringLiteral("Телефон"), 4, 0);
+    EditD_phone = addEdit("EditD_phone", QStringLiteral("Контактный телефон"), 4, 0);
     EditD_phone->setMaxLength(15);
-    ComboBoxD_region = addList("ComboBoxD_region", QStringLiteral("Субъект РФ"), 4, 1);
+    SetEditRule(EditD_phone, EditRule::Phone);
+    ComboBoxD_region = addList("ComboBoxD_region", QStringLiteral("Регион (субъект РФ)"), 4, 1);
     ComboBoxD_rayon =
         addList("ComboBoxD_rayon", QStringLiteral("Муниципальный район (городской округ)"), 4, 2);
     ComboBoxOperFIO = addList("ComboBoxOperFIO", QStringLiteral("Оператор"), 5, 0, true);
@@ -173,7 +229,10 @@ void TFormEditForm5::PrepareRespondentFields()
     showRespondentRow(EditLpuDept, false);
     showRespondentRow(EditD_name, false);
     setItems(EditTerr, FundTerritories(), true);
-    LabelOf(EditLpu)->setText(QStringLiteral("Наименование общественной организации"));
+    LabelOf(EditLpu)->setText(QStringLiteral("1. Организация"));
+    LabelOf(ComboBoxD_sex)->setText(QStringLiteral("2. Пол"));
+    LabelOf(ComboBoxD_categ)->setText(QStringLiteral("3. Социальная категория"));
+    LabelOf(ComboBoxD_age)->setText(QStringLiteral("4. Возраст"));
     LabelOf(EditTerr)->setText(QStringLiteral("Территория общественной организации"));
 }
 
@@ -184,6 +243,9 @@ void TFormEditForm2016::PrepareRespondentFields()
                          static_cast<QWidget*>(ComboBoxD_region), static_cast<QWidget*>(ComboBoxD_rayon)})
         showRespondentRow(box, true);
     setItems(ComboBoxD_region, Regions(), true);
+    LabelOf(ComboBoxD_categ)->setText(QStringLiteral("Социальное положение"));
+    LabelOf(ComboBoxD_finpos)->setText(QStringLiteral("Среднемесячный доход"));
+    LabelOf(ComboBoxOperFIO)->setText(QStringLiteral("Оператор (интервьюер)"));
     if (IsFirstLevelSurvey(Kind())) {
         for (QComboBox* box : {ComboBoxD_categ, ComboBoxD_finpos, ComboBoxD_degree}) {
             showRespondentRow(box, false);
@@ -194,65 +256,182 @@ void TFormEditForm2016::PrepareRespondentFields()
 
 void TFormEditForm::BuildQuestionPanel()
 {
-    const QList<QuestRow> questions = LoadKindQuestions(DM->Local(), m_kind, false);
-    int row = 0;
-    for (const QuestRow& question : questions)
-        addAnswer(question, row++);
-    m_questions->setRowStretch(row, 1);
+    PanelQuestions->hide();
+    QString previousName;
+    for (const QuestRow& question : LoadKindQuestions(DM->Local(), m_kind, false)) {
+        addAnswer(question, previousName);
+        previousName = question.name;
+    }
+    m_questions->addStretch(1);
+    placeDetailFields();
+    PanelQuestions->show();
     ApplyAnswerRules();
 }
 
-void TFormEditForm::addAnswer(const QuestRow& question, int row)
+void TFormEditForm::addAnswer(const QuestRow& question, const QString& previousName)
 {
     const int id = question.questId;
-    const QString caption =
-        question.subName.isEmpty() ? question.name : question.name + QStringLiteral(": ") + question.subName;
-    auto* label = new QLabel(caption, PanelQuestions);
-    label->setObjectName(QStringLiteral("LabelAnsw_") + QString::number(id));
-    label->setWordWrap(true);
+    // Sub-questions sharing one question text are indented under it.
+    const bool subQuestion = !question.subName.isEmpty();
+    if (subQuestion && question.name != question.subName && question.name != previousName) {
+        auto* group = new QLabel(question.name, PanelQuestions);
+        group->setWordWrap(true);
+        group->setToolTip(question.name);
+        m_questions->addWidget(group);
+    }
     AnswerBox answer;
     answer.question = question;
+    const QString caption = subQuestion ? question.subName : question.name;
+    answer.label = new QLabel(caption, PanelQuestions);
+    answer.label->setObjectName(QStringLiteral("LabelAnsw_") + QString::number(id));
+    answer.label->setWordWrap(true);
+    answer.label->setToolTip(caption);
     answer.box = new QComboBox(PanelQuestions);
     answer.box->setObjectName(AnswerBoxName(id));
-    label->setBuddy(answer.box);
-    m_questions->addWidget(label, row, 0);
-    m_questions->addWidget(answer.box, row, 1);
+    answer.label->setBuddy(answer.box);
+    m_labels.insert(answer.box, answer.label);
+    answer.row = new QHBoxLayout;
+    answer.row->setContentsMargins(subQuestion ? 8 : 0, 0, 0, 0);
+    answer.row->setSpacing(8);
     if (isFreeInput(question.allAnswers)) {
+        // The question above, a box over the whole width below it.
         answer.box->setEditable(true);
         answer.box->setInsertPolicy(QComboBox::NoInsert);
-        answer.box->setMinimumWidth(400);
+        answer.box->setEditText(question.defaultAnswer);
         if (question.allAnswers == FreeNumberAnswer)
             SetEditRule(answer.box, EditRule::Number);
+        auto* captionRow = new QHBoxLayout;
+        captionRow->setContentsMargins(answer.row->contentsMargins());
+        captionRow->addWidget(answer.label);
+        m_questions->addLayout(captionRow);
+        answer.row->addWidget(answer.box, 1);
     } else {
+        QFont underlined = answer.label->font();
+        underlined.setUnderline(true);
+        answer.label->setFont(underlined);
         answer.box->addItems(AnswerItems(StripDetailMarkers(question.allAnswers)));
         answer.box->setCurrentIndex(-1);
-        answer.box->setMinimumWidth(200);
-        auto* details = new QHBoxLayout;
-        const QStringList items = AnswerItems(question.allAnswers);
-        for (int item = 0; item < items.size(); ++item) {
-            for (int detail = 0; detail < DetailCountOfItem(question.allAnswers, item); ++detail) {
-                auto* box = new QComboBox(PanelQuestions);
-                box->setObjectName(DetailBoxName(id, item, detail));
-                box->setEditable(true);
-                box->setInsertPolicy(QComboBox::NoInsert);
-                box->setMinimumWidth(120);
-                if (id == 8025 || id == 2014)
-                    box->addItems(FixedSpecialties());
-                box->setCurrentIndex(-1);
-                box->setEnabled(false);
-                box->setToolTip(AnswerItems(StripDetailMarkers(question.allAnswers)).at(item));
-                setKeyDown(box, &TFormEdit::KeyDownProcessCombo);
-                watchChanges(box);
-                details->addWidget(box);
-                answer.details[item] << box;
-            }
-        }
-        details->addStretch(1);
-        m_questions->addLayout(details, row, 2);
+        answer.box->setFixedWidth(DefaultAnswerBoxWidth);
+        useCardDrawing(answer.box);
+        answer.row->addWidget(answer.label, 1);
+        answer.row->addWidget(answer.box);
+        addDetailFields(answer);
     }
+    m_questions->addLayout(answer.row);
+    connect(answer.box, &QComboBox::currentTextChanged, answer.box,
+            [box = answer.box] { box->setToolTip(box->currentText()); });
     setKeyDown(answer.box, &TFormEdit::KeyDownProcessCombo);
     watchChanges(answer.box);
     m_answers << answer;
+}
+
+// One editable box per detail marker of each answer item, hidden until placed.
+void TFormEditForm::addDetailFields(AnswerBox& answer)
+{
+    const int id = answer.question.questId;
+    const QStringList items = AnswerItems(answer.question.allAnswers);
+    const QStringList shown = AnswerItems(StripDetailMarkers(answer.question.allAnswers));
+    for (int item = 0; item < items.size(); ++item) {
+        for (int detail = 0; detail < DetailCountOfItem(answer.question.allAnswers, item); ++detail) {
+            const DetailFieldSpec spec = FindDetailField(m_kind, id, item, detail);
+            auto* box = new QComboBox(PanelQuestions);
+            box->setObjectName(DetailBoxName(id, item, detail));
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->setFixedWidth(spec.width > 0 ? spec.width : 150);
+            box->setToolTip(shown.value(item));
+            if (spec.input == DetailInput::Specialties)
+                box->addItems(FixedSpecialties());
+            else if (spec.input == DetailInput::Digits)
+                SetEditRule(box, EditRule::Digits);
+            else if (spec.input == DetailInput::Number)
+                SetEditRule(box, EditRule::Number);
+            box->setCurrentIndex(-1);
+            box->hide();
+            if (!spec.caption.isEmpty()) {
+                auto* label = new QLabel(spec.caption, PanelQuestions);
+                label->setObjectName(QStringLiteral("LabelAnsw_") + RuleBoxName(id, item, detail));
+                label->setBuddy(box);
+                label->hide();
+                m_labels.insert(box, label);
+            }
+            setKeyDown(box, &TFormEdit::KeyDownProcessCombo);
+            watchChanges(box);
+            answer.details[item] << box;
+        }
+    }
+}
+
+// The answer boxes take their kind's widths; every detail field goes right of its answer box, a
+// second one right of the first.
+void TFormEditForm::placeDetailFields()
+{
+    for (const AnswerBoxWidth& width : AnswerBoxWidthsOfKind(m_kind))
+        if (FindAnswerBox(width.questId))
+            QSet(AnswerColumnName(width.questId), width.width);
+    for (const AnswerBox& answer : m_answers) {
+        for (const QList<QComboBox*>& fields : answer.details) {
+            for (int b = 0; b < fields.size(); ++b) {
+                if (b == 0)
+                    QAdd(AnswerColumnName(answer.question.questId), answer.box->width(), fields[b],
+                         m_labels.value(fields[b]));
+                else
+                    QAdd2(fields[b - 1], fields[b], m_labels.value(fields[b]));
+            }
+        }
+    }
+}
+
+const TFormEditForm::AnswerBox* TFormEditForm::answerOfName(const QString& name) const
+{
+    const int id = QuestIdOfName(name);
+    for (const AnswerBox& answer : m_answers)
+        if (answer.question.questId == id)
+            return &answer;
+    return nullptr;
+}
+
+void TFormEditForm::QAdd(const QString& name, int width, QComboBox* detailBox, QLabel* detailLabel)
+{
+    const AnswerBox* answer = answerOfName(name);
+    if (!answer || !answer->label)
+        throw Error(QStringLiteral("Не найден Lbl для поля ") + name);
+    if (!answer->box)
+        throw Error(QStringLiteral("Не найден ComboBox для поля ") + name);
+    QSet(name, width);
+    // The detail fields are made right after their answer box, which puts them next in tab order.
+    int at = answer->row->indexOf(answer->box) + 1;
+    if (detailLabel) {
+        answer->row->insertWidget(at++, detailLabel);
+        detailLabel->show();
+    }
+    answer->row->insertWidget(at, detailBox);
+    detailBox->show();
+}
+
+void TFormEditForm::QAdd2(QComboBox* firstDetail, QComboBox* secondDetail, QLabel* secondLabel)
+{
+    for (const AnswerBox& answer : m_answers) {
+        int at = answer.row->indexOf(firstDetail);
+        if (at < 0)
+            continue;
+        ++at;
+        if (secondLabel) {
+            answer.row->insertWidget(at++, secondLabel);
+            secondLabel->show();
+        }
+        answer.row->insertWidget(at, secondDetail);
+        secondDetail->show();
+        return;
+    }
+}
+
+void TFormEditForm::QSet(const QString& name, int width)
+{
+    const AnswerBox* answer = answerOfName(name);
+    if (!answer || !answer->box)
+        throw Error(QStringLiteral("Не найден ComboBox для поля ") + name);
+    answer->box->setFixedWidth(width);
 }
 
 QComboBox* TFormEditForm::FindAnswerBox(int questId) const
@@ -263,12 +442,25 @@ QComboBox* TFormEditForm::FindAnswerBox(int questId) const
     return nullptr;
 }
 
+QLabel* TFormEditForm::FindAnswerLabel(int questId) const
+{
+    for (const AnswerBox& answer : m_answers)
+        if (answer.question.questId == questId)
+            return answer.label;
+    return nullptr;
+}
+
 QComboBox* TFormEditForm::FindDetailControl(int questId, int item, int detail) const
 {
     for (const AnswerBox& answer : m_answers)
         if (answer.question.questId == questId)
             return answer.details.value(item).value(detail);
     return nullptr;
+}
+
+QLabel* TFormEditForm::FindDetailLabel(int questId, int item, int detail) const
+{
+    return m_labels.value(FindDetailControl(questId, item, detail));
 }
 
 QString TFormEditForm::GetAnswerValue(int questId) const
@@ -306,31 +498,136 @@ void TFormEditForm::SetAnswerValue(int questId, const QString& stored)
         const QList<QComboBox*> details = answer.details.value(item);
         for (int b = 0; b < details.size() && b < split.details.size(); ++b)
             selectText(details[b], split.details[b]);
-        answer.box->setToolTip(answer.box->currentText());
         ApplyAnswerRules();
         return;
     }
     throw Error(QStringLiteral("Не найден компонент ComboBoxAnsw_") + QString::number(questId));
 }
 
-void TFormEditForm::ApplyAnswerRules()
+// The answer box ("8084") or detail field ("8089_0_0") of a name in RuleBoxes.
+QComboBox* TFormEditForm::ruleBox(const QString& name) const
 {
-    if (!m_ready)
-        return;
-    const bool replacing = HasHospitalReplacingCare(m_kind) && ComboBoxF_subtype->currentIndex() == 1;
-    showRespondentRow(ComboBoxF_subtype2, replacing);
+    const QStringList parts = name.split(QLatin1Char('_'));
+    const int id = parts.value(0).toInt();
+    return parts.size() == 3 ? FindDetailControl(id, parts[1].toInt(), parts[2].toInt()) : FindAnswerBox(id);
+}
+
+RuleBoxes TFormEditForm::AnswerRuleBoxes() const
+{
+    RuleBoxes boxes;
+    const auto add = [this, &boxes](const QString& name, QComboBox* box) {
+        RuleBox state;
+        state.index = box->isEditable() ? -1 : box->currentIndex();
+        state.count = box->count();
+        state.enabled = box->isEnabledTo(this);
+        state.shown = box->isVisibleTo(this);
+        if (QLabel* label = m_labels.value(box)) {
+            state.hasLabel = true;
+            state.labelEnabled = label->isEnabledTo(this);
+            state.labelShown = label->isVisibleTo(this);
+        }
+        boxes.insert(name, state);
+    };
     for (const AnswerBox& answer : m_answers) {
-        const int chosen = answer.box->isEditable() ? -1 : answer.box->currentIndex();
+        const int id = answer.question.questId;
+        add(RuleBoxName(id), answer.box);
         for (auto it = answer.details.cbegin(); it != answer.details.cend(); ++it)
-            for (QComboBox* detail : it.value())
-                detail->setEnabled(it.key() == chosen);
+            for (int b = 0; b < it.value().size(); ++b)
+                add(RuleBoxName(id, it.key(), b), it.value()[b]);
+    }
+    return boxes;
+}
+
+// Puts on the controls what the rules changed, and only that.
+void TFormEditForm::applyRuleBoxes(const RuleBoxes& before, const RuleBoxes& after)
+{
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const RuleBox& was = before.value(it.key());
+        const RuleBox& now = it.value();
+        QComboBox* box = ruleBox(it.key());
+        if (now.enabled != was.enabled)
+            box->setEnabled(now.enabled);
+        if (now.shown != was.shown)
+            box->setVisible(now.shown);
+        if (QLabel* label = m_labels.value(box)) {
+            if (now.labelEnabled != was.labelEnabled)
+                label->setEnabled(now.labelEnabled);
+            if (now.labelShown != was.labelShown)
+                label->setVisible(now.labelShown);
+        }
+        if (now.cleared) {
+            box->setCurrentIndex(-1);
+            if (box->isEditable())
+                box->setEditText(QString());
+        } else if (now.index != was.index) {
+            box->setCurrentIndex(now.index);
+        }
     }
 }
 
-void TFormEditForm::DoIsChange(QObject* sender)
+void TFormEditForm::ApplyAnswerRules()
 {
-    TFormEdit::DoIsChange(sender);
-    ApplyAnswerRules();
+    if (!m_ready || m_applyingRules)
+        return;
+    // Resetting an answer changes it, and a change applies the rules again: once is enough.
+    m_applyingRules = true;
+    try {
+        const bool replacing = HasHospitalReplacingCare(m_kind) && ComboBoxF_subtype->currentIndex() == 1;
+        showRespondentRow(ComboBoxF_subtype2, replacing);
+        // The detail fields no rule of the kind governs are open while their own item is chosen.
+        const QStringList ruled = RuledDetailFields(m_kind);
+        for (const AnswerBox& answer : m_answers) {
+            const int chosen = answer.box->isEditable() ? -1 : answer.box->currentIndex();
+            for (auto it = answer.details.cbegin(); it != answer.details.cend(); ++it)
+                for (int b = 0; b < it.value().size(); ++b)
+                    if (!ruled.contains(RuleBoxName(answer.question.questId, it.key(), b)))
+                        it.value()[b]->setEnabled(it.key() == chosen && answer.box->isEnabled());
+        }
+        const RuleBoxes before = AnswerRuleBoxes();
+        RuleBoxes after = before;
+        ::ApplyAnswerRules(m_kind, after);
+        applyRuleBoxes(before, after);
+    } catch (const std::exception&) {
+        // A rule that cannot be applied leaves the boxes as they are; entering goes on.
+    }
+    m_applyingRules = false;
+}
+
+bool TFormEditForm::NormalizeAnswers()
+{
+    try {
+        const RuleBoxes before = AnswerRuleBoxes();
+        RuleBoxes after = before;
+        ::NormalizeAnswers(m_kind, after);
+        applyRuleBoxes(before, after);
+    } catch (const std::exception&) {
+        // Saving goes on with the answers as they stand.
+    }
+    return true;
+}
+
+void TFormEditForm::useCardDrawing(QComboBox* box)
+{
+    box->setItemDelegate(new CardItemDelegate(this, box));
+    box->view()->window()->installEventFilter(m_hintCloser);
+}
+
+void TFormEditForm::ComboBoxDrawItem(QComboBox* box, const QString& text, bool highlighted, int itemHeight)
+{
+    if (!highlighted || !box->view()->isVisible())
+        return;
+    const QFontMetrics metrics(box->view()->font());
+    const int width = metrics.horizontalAdvance(text);
+    if (width <= box->contentsRect().width()) {
+        m_hint->hide();
+        box->setToolTip(QString());
+        return;
+    }
+    m_hint->setText(text);
+    m_hint->setGeometry(QRect(QCursor::pos(), QSize(width + 25, itemHeight)));
+    m_hint->show();
+    m_hint->raise();
+    box->setToolTip(text);
 }
 
 void TFormEditForm::onTerritoryChanged()
@@ -573,18 +870,18 @@ bool TFormEditForm::checkEntries()
     return true;
 }
 
-void TFormEditForm::ActionOkExecute()
+bool TFormEditForm::Save()
 {
     try {
-        if (!checkEntries())
-            return;
+        if (!checkEntries() || !NormalizeAnswers())
+            return false;
         FormSaveRequest request;
         request.formId = m_formId;
         request.columns = EditorToRecord();
         request.takeNumber =
             m_formId == 0 && EditIn_numb->text().trimmed() == QString::number(m_proposedNumber);
         // Only the kind's own question numbers travel between the card and the stored answers; a
-        // disabled detail field is emptied by saving.
+        // detail field of an answer item not chosen is not stored.
         const QList<int> ids = FormQuestIds(m_kind);
         for (const AnswerBox& answer : m_answers)
             if (ids.contains(answer.question.questId))
@@ -594,31 +891,52 @@ void TFormEditForm::ActionOkExecute()
         EditIn_numb->setText(QString::number(saved.number));
     } catch (const std::exception& error) {
         ErrorBox(SaveFailedText + QStringLiteral("\n") + errorText(error), QMessageBox::Ok, this);
-        return;
+        return false;
     }
     putOperatorFirst(ComboBoxOperFIO->currentText());
     SetModified(false);
     if (Saved)
         Saved(m_formId);
+    return true;
+}
+
+void TFormEditForm::ActionOkExecute()
+{
+    if (!Save())
+        return;
     TFormEdit::ActionOkExecute();
+}
+
+bool TFormEditForm::confirmClose()
+{
+    if (Modified())
+        putOperatorFirst(ComboBoxOperFIO->currentText());
+    return AskToSaveBeforeClose(
+        UnsavedQuestion, [this] { return Save(); }, QMessageBox::Question);
 }
 
 void TFormEditForm::ActionCancelExecute()
 {
-    if (Modified()) {
-        putOperatorFirst(ComboBoxOperFIO->currentText());
-        const QMessageBox::StandardButton answer =
-            ShowMessageBox(QMessageBox::Question, QStringLiteral("Внимание"), UnsavedQuestion,
-                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-        if (answer == QMessageBox::Cancel)
-            return;
-        if (answer == QMessageBox::Yes) {
-            ActionOkExecute(); // closes the card when the questionnaire is saved
-            return;
-        }
-        SetModified(false);
-    }
+    if (!confirmClose())
+        return;
     TFormEdit::ActionCancelExecute();
+}
+
+void TFormEditForm::FormShow()
+{
+    TFormEdit::FormShow();
+    putOperatorFirst(ComboBoxOperFIO->currentText());
+    SwitchToRussian();
+}
+
+void TFormEditForm::closeEvent(QCloseEvent* event)
+{
+    m_hint->hide();
+    if (!IsClosing() && !confirmClose()) {
+        event->ignore();
+        return;
+    }
+    TFormEdit::closeEvent(event);
 }
 
 TFormEditForm* CreateFormEditor(int kind, QWidget* parent)

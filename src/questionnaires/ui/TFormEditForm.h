@@ -2,21 +2,26 @@
 
 #include "framework/ui/TFormEdit.h"
 #include "questionnaires/FormQuestions.h"
+#include "questionnaires/FormRules.h"
 
 #include <QMap>
 #include <functional>
 
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QVBoxLayout;
 
 // The questionnaire card. It shows the questionnaire's date, number and place of care, the
 // respondent's data and one answer box per question of the kind, built at run time from the
 // question directory (withdrawn questions left out). Everything is reached with the keys: Enter
 // and Down move on to the next box, a list answer is chosen by typing its number, and the detail
-// fields of an answer are enabled only while that answer is chosen.
+// fields of an answer are enabled only while that answer is chosen. The kind's answer rules enable,
+// show or reset dependent answers as the answers change; Enter passes over what they disabled or
+// hid, and saving forces the answers they imply.
 //
 // Saving (F9) checks the entries and writes the form row with all its answers in one transaction;
 // a new questionnaire still carrying the proposed number takes the next free number then.
@@ -47,7 +52,11 @@ public:
     QString GetAnswerValue(int questId) const;
     void SetAnswerValue(int questId, const QString& stored);
     QComboBox* FindAnswerBox(int questId) const;
+    QLabel* FindAnswerLabel(int questId) const;
     QComboBox* FindDetailControl(int questId, int item, int detail) const;
+    QLabel* FindDetailLabel(int questId, int item, int detail) const;
+    // Shows the whole text of a list item too long for its box while it is highlighted.
+    QLabel* HintWindow() const { return m_hint; }
 
     // Called after a successful save with the questionnaire's key.
     std::function<void(qlonglong)> Saved;
@@ -76,13 +85,34 @@ public:
         "Изменения в карточке не были сохранены. Продолжить?\nДа - сохранить и закрыть.\nНет - "
         "закрыть без сохранения.\nОтмена - не закрывать.");
 
+    // The answers and detail fields as the rules see them.
+    RuleBoxes AnswerRuleBoxes() const;
+
+    // Draws an item of a list box; a highlighted item wider than the box shows its whole text in
+    // the hint window.
+    void ComboBoxDrawItem(QComboBox* box, const QString& text, bool highlighted, int itemHeight);
+
 protected:
     void ActionOkExecute() override;
-    // A changed card asks whether to save (Yes), discard (No) or stay open (Cancel).
+    // A changed card asks whether to save (Yes), discard (No) or stay open (Cancel): on Esc, F10
+    // and the window's close button alike.
     void ActionCancelExecute() override;
-    void DoIsChange(QObject* sender = nullptr) override;
-    // Enables the detail fields of the chosen answers and the hospital-replacing type.
+    void closeEvent(QCloseEvent* event) override;
+    // The operator's name goes to the top of the operator list; the keyboard to Russian.
+    void FormShow() override;
+    void RefreshControls() override { ApplyAnswerRules(); }
+    // Shows the hospital-replacing type with the second care type, applies the kind's answer rules
+    // and enables the other detail fields while their own answer item is chosen.
     virtual void ApplyAnswerRules();
+    // Forces the answers the kind's rules imply; saving goes on when it returns true.
+    virtual bool NormalizeAnswers();
+    // Detail placement. `name` is the question's column name ("ANSW_8025"); a question without its
+    // label or answer box is a programming error. QAdd gives the answer box the width `width` and
+    // puts the detail field and its label right of it, next in tab order; QAdd2 puts a second
+    // detail field right of the first; QSet only sets the answer box's width.
+    void QAdd(const QString& name, int width, QComboBox* detailBox, QLabel* detailLabel);
+    void QAdd2(QComboBox* firstDetail, QComboBox* secondDetail, QLabel* secondLabel);
+    void QSet(const QString& name, int width);
     // The form columns of the boxes.
     QVariantMap EditorToRecord() const;
     void RecordToEditor(const StoredForm& form);
@@ -93,14 +123,26 @@ private:
     struct AnswerBox
     {
         QuestRow question;
+        QLabel* label = nullptr;
         QComboBox* box = nullptr;
+        QHBoxLayout* row = nullptr;           // the label, the answer box and its detail fields
         QMap<int, QList<QComboBox*>> details; // item -> its detail fields
     };
 
     void buildHeader();
     QComboBox* addList(const char* name, const QString& caption, int row, int column, bool editable = false);
     QLineEdit* addEdit(const char* name, const QString& caption, int row, int column);
-    void addAnswer(const QuestRow& question, int row);
+    void addAnswer(const QuestRow& question, const QString& previousName);
+    void addDetailFields(AnswerBox& answer);
+    // The box's list items are drawn by ComboBoxDrawItem.
+    void useCardDrawing(QComboBox* box);
+    void placeDetailFields();
+    const AnswerBox* answerOfName(const QString& name) const;
+    QComboBox* ruleBox(const QString& name) const;
+    void applyRuleBoxes(const RuleBoxes& before, const RuleBoxes& after);
+    // Saves the questionnaire after its checks: false when a check or the writing failed.
+    bool Save();
+    bool confirmClose();
     void onTerritoryChanged();
     void onRegionChanged();
     void selectDefaults();
@@ -116,9 +158,12 @@ private:
     int m_proposedNumber = 0;
     int m_facilityNpp = 0;
     QGridLayout* m_header = nullptr;
-    QGridLayout* m_questions = nullptr;
-    QMap<QWidget*, QLabel*> m_labels;
+    QVBoxLayout* m_questions = nullptr;
+    QMap<QWidget*, QLabel*> m_labels; // box -> its label
     QList<AnswerBox> m_answers;
+    QLabel* m_hint = nullptr;
+    QObject* m_hintCloser = nullptr;
+    bool m_applyingRules = false;
 };
 
 // The card of the older polyclinic and hospital questionnaires (kinds 3 and 4).

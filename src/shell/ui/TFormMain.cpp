@@ -12,6 +12,7 @@
 #include "shell/DirectoryLoads.h"
 #include "shell/MainCaption.h"
 #include "shell/Maintenance.h"
+#include "shell/Schema.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/TFormAbout.h"
@@ -243,6 +244,8 @@ bool TFormMain::upgradeDatabase()
     progress.Finish();
     switch (verdict) {
     case DatabaseVersionVerdict::Current:
+        // A database made by an earlier template gets the indexes added since.
+        AddMissingIndexes(progress);
         // Empty facility and diagnosis tables are filled from their files.
         progress.Start(8, QStringLiteral("Идет обработка..."));
         FillEmptyDirectories();

@@ -1,0 +1,192 @@
+#include "reports/ui/QuestReportCommands.h"
+#include "framework/sSettings.h"
+#include "framework/ui/TFormEditDbDe.h"
+#include "questionnaires/ui/TFormDirQuest.h"
+#include "reports/XlsxReadBack.h"
+#include "shell/ui/TFormMain.h"
+#include "support/ProgramRun.h"
+#include "workplaces/ui/TFormDirSets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Takes the desktop's "open" of local files, so that the test sees what would be opened.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { paths << url.toLocalFile(); }
+};
+
+// The user's part in the modal windows, one after another as they open; a window that no step is
+// for (the progress window) is left alone.
+class ModalSteps
+{
+public:
+    ModalSteps()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (m_steps.empty() || !window || !window->isVisible() || window == m_last)
+                return;
+            if (m_steps.front()(window)) {
+                m_last = window;
+                seen << window->metaObject()->className();
+                m_steps.pop_front();
+            }
+        });
+        m_timer.start();
+    }
+    template <typename Window> void then(std::function<void(Window&)> act)
+    {
+        m_steps.push_back([act](QWidget* widget) {
+            auto* window = qobject_cast<Window*>(widget);
+            if (!window)
+                return false;
+            QApplication::setActiveWindow(window);
+            act(*window);
+            return true;
+        });
+    }
+    QStringList seen;
+
+private:
+    std::deque<std::function<bool(QWidget*)>> m_steps;
+    QPointer<QWidget> m_last;
+    QTimer m_timer;
+};
+
+void typeDate(QLineEdit* edit, const QString& digits)
+{
+    edit->setFocus();
+    edit->setText(QStringLiteral("__.__.____"));
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, digits);
+}
+
+const QString LocalGuid = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+
+class QuestReportCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        run.prepareDatabase([](QSqlDatabase db) {
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(
+                QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME, SMO_ID) values ('") +
+                LocalGuid + QStringLiteral("', 'Страховая компания', '0.98', 1, 'СМО', 5)")));
+            for (const auto& [id, numb, name] :
+                 {std::tuple{7103, 30, "3. Организация"}, std::tuple{7111, 110, "9. В целом"}}) {
+                query.prepare(
+                    QStringLiteral("insert into quest (QUEST_ID, F_TYPE, NUMB, NAME, SUBNAME, ALLANSW, "
+                                   "DEFANSW) values (?, 7, ?, ?, '', '1. Да|2. Нет', '1. Да')"));
+                query.addBindValue(id);
+                query.addBindValue(numb);
+                query.addBindValue(QString::fromUtf8(name));
+                ASSERT_TRUE(query.exec());
+            }
+            ASSERT_TRUE(
+                query.exec(QStringLiteral("insert into form (form_id, guid_, f_type, f_subtype, in_dat, "
+                                          "Terr, Lpu) values (1, '") +
+                           LocalGuid + QStringLiteral("', 7, 1, '2024-03-05', 'Альфа', 'Поликлиника')")));
+            ASSERT_TRUE(query.exec(QStringLiteral(
+                "insert into form_quest (FORM_ID, QUEST_ID, ANSW) values (1, 7111, '2. Нет')")));
+        });
+        ASSERT_TRUE(run.start([](TFormMain& window) { InstallQuestReportCommands(window); }));
+        run.messages().clear();
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    ProgramRun run;
+    ModalSteps steps;
+    OpenedFiles opened;
+};
+
+TEST_F(QuestReportCommandsTest, TheReportMenuBuildsTheChosenQuestionsReportAndRemembersTheQuestion)
+{
+    RegWriteString(QStringLiteral("TFormDirQuest51"), QStringLiteral("QUEST_ID"), QStringLiteral("7103"));
+    QString offered;
+    steps.then<TFormDirQuest>([&](TFormDirQuest& list) {
+        offered = list.GetStr(QStringLiteral("QUEST_ID"));
+        QTest::keyClick(list.DBGrid1, Qt::Key_Down);
+        QTest::keyClick(list.DBGrid1, Qt::Key_Return);
+    });
+    steps.then<TFormDirSets>([](TFormDirSets& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Return); });
+    steps.then<TFormEditDbDe>([](TFormEditDbDe& dialog) {
+        EXPECT_EQ(dialog.LabelTitle->text(), QStringLiteral("Укажите период регистрации анкет"));
+        typeDate(dialog.EditDb, QStringLiteral("01032024"));
+        typeDate(dialog.EditDe, QStringLiteral("01042024"));
+        QTest::keyClick(dialog.EditDe, Qt::Key_F9);
+    });
+
+    QAction* command = run.window()->Action(QStringLiteral("ActionRepForm51"));
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+
+    EXPECT_EQ(steps.seen, (QStringList{"TFormDirQuest", "TFormDirSets", "TFormEditDbDe"}));
+    EXPECT_EQ(offered, QStringLiteral("7103")) << "the question chosen last time";
+    ASSERT_EQ(opened.paths.size(), 1) << run.messages().texts().join('\n').toStdString();
+    EXPECT_TRUE(
+        opened.paths[0].endsWith(QStringLiteral("/reports/Поликлиника 9 с 01.03.2024 по 01.04.2024.xlsx")));
+    const ReadSheet sheet = ReadXlsx(opened.paths[0]).sheets.value(0);
+    EXPECT_EQ(sheet.text(QStringLiteral("A2")), QStringLiteral("Страховая компания"));
+    EXPECT_EQ(sheet.text(QStringLiteral("A8")), QStringLiteral("Поликлиника"));
+    EXPECT_EQ(RegReadString(QStringLiteral("TFormDirQuest51"), QStringLiteral("QUEST_ID")),
+              QStringLiteral("7111"));
+}
+
+TEST_F(QuestReportCommandsTest, CancelInTheQuestionListEndsTheReportSilently)
+{
+    steps.then<TFormDirQuest>([](TFormDirQuest& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Escape); });
+
+    run.window()->Action(QStringLiteral("ActionRepForm51"))->trigger();
+
+    EXPECT_EQ(steps.seen, QStringList{"TFormDirQuest"});
+    EXPECT_TRUE(opened.paths.isEmpty());
+    EXPECT_TRUE(run.messages().texts().isEmpty());
+}
+
+TEST_F(QuestReportCommandsTest, APeriodWithoutQuestionnairesShowsTheMessageAndOpensNothing)
+{
+    steps.then<TFormDirSets>([](TFormDirSets& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Return); });
+    steps.then<TFormEditDbDe>([](TFormEditDbDe& dialog) {
+        typeDate(dialog.EditDb, QStringLiteral("01052024"));
+        typeDate(dialog.EditDe, QStringLiteral("01062024"));
+        QTest::keyClick(dialog.EditDe, Qt::Key_F9);
+    });
+
+    run.window()->Action(QStringLiteral("ActionRepForm54"))->trigger();
+
+    EXPECT_EQ(steps.seen, (QStringList{"TFormDirSets", "TFormEditDbDe"}));
+    EXPECT_TRUE(opened.paths.isEmpty());
+    EXPECT_TRUE(run.messages().contains(QStringLiteral("В указанный период нет данных для отчета")))
+        << run.messages().texts().join('\n').toStdString();
+}
+
+} // namespace
+
+#include "QuestReportCommandsTest.moc"
