@@ -20,6 +20,7 @@
 #include "questionnaires/ui/TFormDirQuest.h"
 #include "questionnaires/ui/TFormEditForm.h"
 #include "reports/ui/GridExportCommand.h"
+#include "reports/ui/QuestReportCommands.h"
 #include "shell/Directories.h"
 #include "shell/ui/TFormMain.h"
 #include "shell/ui/TFormMemo.h"
@@ -160,6 +161,7 @@ public:
             InstallFormCommands(w);
             InstallExchangeCommands(w);
             InstallComplReportCommands(w);
+            InstallQuestReportCommands(w);
             InstallGridExport();
         });
         if (!started)
@@ -348,6 +350,7 @@ TEST_F(Walkthrough, AfterTheFirstStartTheDataCommandsAreAvailable)
         {"Данные", "Вопросы анкет"},
         {"Отчеты", "Отчет о работе с обращениями граждан"},
         {"Отчеты", "Форма ПГ 1.1"},
+        {"Отчеты", "По анкетам 2-го уровня для поликлиники"},
         {"Экспорт", "Экспорт данных об обращениях"},
         {"Экспорт", "Экспорт новых анкет опросов 2-го уровня (поликлиника)"},
         {"Экспорт", "Экспорт актов МЭЭ"},
