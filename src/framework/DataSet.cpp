@@ -211,7 +211,9 @@ bool DataSet::canPage() const
         if (FindTopLevelKeyword(m_sql, QString::fromLatin1(word)) >= 0)
             return false;
     }
-    return true;
+    // Without an order nor keys to order by, separate queries over the statement may list its rows
+    // in different orders (one served by an index, another by the table): read once, in one order.
+    return !SplitOrderBy(m_sql).terms.trimmed().isEmpty() || !m_keyFields.isEmpty();
 }
 
 namespace {
@@ -263,19 +265,35 @@ QString DataSet::countSql() const
 
 void DataSet::open()
 {
+    openReading({}, {});
+}
+
+bool DataSet::openAt(const QStringList& fields, const QVariantList& values)
+{
+    if (openReading(fields, values))
+        return true;
+    return !fields.isEmpty() && locate(fields, values);
+}
+
+bool DataSet::openReading(const QStringList& fields, const QVariantList& values)
+{
     close();
     if (!IsSelectStatement(m_sql))
         throw Error(QStringLiteral("Запрос не возвращает строк: ") + m_sql.left(200));
     Q_EMIT aboutToChange();
     m_paged = canPage();
     m_state = dsBrowse;
+    m_firstColumnIndexed = -1;
+    int placed = -1;
     try {
         m_keySortTerms.clear();
         if (m_paged)
             m_keySortTerms = termsToSortKeysBy();
-        if (m_paged)
+        if (m_paged && !fields.isEmpty())
+            placed = placeRecord(fields, values);
+        if (placed < 0 && m_paged)
             readChunk(0);
-        else
+        else if (placed < 0)
             readAll();
     } catch (...) {
         m_state = dsInactive;
@@ -286,14 +304,15 @@ void DataSet::open()
         Q_EMIT changed();
         throw;
     }
-    const bool empty = rowAt(0) == nullptr;
-    m_current = empty ? -1 : 0;
-    m_bof = true;
+    const bool empty = placed < 0 && rowAt(0) == nullptr;
+    m_current = placed >= 0 ? placed : (empty ? -1 : 0);
+    m_bof = m_current <= 0;
     m_eof = empty;
     Q_EMIT changed();
     if (m_queryCount >= 0)
         Q_EMIT countKnown(m_queryCount);
     Q_EMIT currentRowChanged(m_current);
+    return placed >= 0;
 }
 
 void DataSet::close()
@@ -399,13 +418,17 @@ void DataSet::readChunk(int chunkIndex)
         end = std::min<qint64>(end, m_queryCount);
     if (m_queryCount >= 0 && start >= end)
         return;
+    // Beside a chunk in memory, the chunk is found by the order's values of its neighbouring row
+    // rather than by stepping over every row before it.
+    if (readChunkBesideNeighbour(chunkIndex))
+        return;
 
     const QString reverse = m_queryCount >= 0 ? reverseSql() : QString();
     const qint64 fromEnd = m_queryCount >= 0 ? m_queryCount - end : -1;
     QVector<QVector<QVariant>> rows;
     if (!reverse.isEmpty() && fromEnd < start) {
         if (!m_keySortTerms.isEmpty()) {
-            rows = readByKeys(ReverseOrderTerms(m_keySortTerms.join(QStringLiteral(", "))), end - start,
+            rows = readByKeys({}, ReverseOrderTerms(m_keySortTerms.join(QStringLiteral(", "))), end - start,
                               fromEnd);
         } else {
             QSqlQuery query = runQuery(reverse + QStringLiteral(" limit ? offset ?"), {end - start, fromEnd});
@@ -417,7 +440,7 @@ void DataSet::readChunk(int chunkIndex)
         // The first chunk asks for one row more, which tells whether the result ends within it.
         const qint64 limit = chunkIndex == 0 ? m_chunkRows + 1 : m_chunkRows;
         if (!m_keySortTerms.isEmpty()) {
-            rows = readByKeys(m_keySortTerms.join(QStringLiteral(", ")), limit, start);
+            rows = readByKeys({}, m_keySortTerms.join(QStringLiteral(", ")), limit, start);
         } else {
             QSqlQuery query = runQuery(forwardSql() + QStringLiteral(" limit ? offset ?"), {limit, start});
             if (m_fieldNames.isEmpty())
@@ -582,7 +605,7 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values)
     if (m_state == dsInactive || fields.isEmpty() || fields.size() != values.size())
         return false;
     // A record looked up by its key is placed by counting, on the database, the rows before it.
-    const int placed = keyPosition(fields, values);
+    const int placed = placeRecord(fields, values);
     if (placed >= 0) {
         setCurrent(placed);
         m_bof = m_eof = false;
@@ -692,18 +715,19 @@ QStringList DataSet::termsToSortKeysBy()
     return terms;
 }
 
-QVector<QVector<QVariant>> DataSet::readByKeys(const QString& orderTerms, qint64 limit, qint64 offset)
+QVector<QVector<QVariant>> DataSet::readByKeys(const SqlPart& where, const QString& orderTerms, qint64 limit,
+                                               qint64 offset)
 {
-    const QString result =
-        QStringLiteral("(") + filteredSql(SplitOrderBy(m_sql).head) + QStringLiteral(") t_");
+    const QString result = resultSql();
     const int keyColumn = fieldIndex(m_keyFields.first());
     const QString key = QuoteIdentifier(m_fieldNames[keyColumn]);
     // The keys in order: the database sorts the order's columns and the key only.
     QVariantList keys;
     QSqlQuery keyQuery =
         runQuery(QStringLiteral("select ") + key + QStringLiteral(" from ") + result +
+                     (where.text.isEmpty() ? QString() : QStringLiteral(" where ") + where.text) +
                      QStringLiteral(" order by ") + orderTerms + QStringLiteral(" limit ? offset ?"),
-                 {limit, offset});
+                 where.values + QVariantList{limit, offset});
     while (keyQuery.next())
         keys << keyQuery.value(0);
     // Then the whole rows of these keys.
@@ -727,7 +751,120 @@ QVector<QVector<QVariant>> DataSet::readByKeys(const QString& orderTerms, qint64
     return rows;
 }
 
-int DataSet::keyPosition(const QStringList& fields, const QVariantList& values)
+QList<OrderTerm> DataSet::resultOrder() const
+{
+    if (m_keyFields.isEmpty() || m_fieldNames.isEmpty())
+        return {};
+    QList<OrderTerm> order;
+    for (const QString& term : orderTermsWithKeys(SplitOrderBy(m_sql).terms, m_keyFields)) {
+        const OrderColumn column = orderColumn(term, m_fieldNames);
+        if (column.column.isEmpty())
+            return {};
+        order << OrderTerm{column.column, column.descending};
+    }
+    return order;
+}
+
+bool DataSet::seeksByOrder() const
+{
+    return m_paged && database().driverName() == QLatin1String("QSQLITE") && !resultOrder().isEmpty();
+}
+
+bool DataSet::firstOrderColumnIndexed()
+{
+    if (m_firstColumnIndexed < 0) {
+        m_firstColumnIndexed = 0;
+        const QList<OrderTerm> order = resultOrder();
+        const QString table = updateTable();
+        if (order.isEmpty() || table.isEmpty())
+            return false;
+        QSqlQuery indexes(database());
+        indexes.exec(QStringLiteral("pragma index_list(") + QuoteIdentifier(table) + QLatin1Char(')'));
+        QStringList names;
+        while (indexes.next())
+            names << indexes.value(1).toString();
+        for (const QString& name : std::as_const(names)) {
+            QSqlQuery columns(database());
+            columns.exec(QStringLiteral("pragma index_info(") + QuoteIdentifier(name) + QLatin1Char(')'));
+            if (columns.next() &&
+                columns.value(2).toString().compare(order[0].column, Qt::CaseInsensitive) == 0)
+                m_firstColumnIndexed = 1;
+        }
+    }
+    return m_firstColumnIndexed == 1;
+}
+
+QString DataSet::resultSql() const
+{
+    return QStringLiteral("(") + filteredSql(SplitOrderBy(m_sql).head) + QStringLiteral(") t_");
+}
+
+QVector<QVariant> DataSet::orderValuesOfRow(const QVector<QVariant>& row) const
+{
+    QVector<QVariant> values;
+    for (const OrderTerm& term : resultOrder())
+        values << row.value(fieldIndex(term.column));
+    return values;
+}
+
+QVector<QVector<QVariant>> DataSet::readWhere(const SqlPart& where, bool reversed, qint64 limit)
+{
+    const QString order = OrderTermsText(resultOrder(), reversed);
+    if (!m_keySortTerms.isEmpty())
+        return readByKeys(where, order, limit, 0);
+    QSqlQuery query =
+        runQuery(QStringLiteral("select * from ") + resultSql() + QStringLiteral(" where ") + where.text +
+                     QStringLiteral(" order by ") + order + QStringLiteral(" limit ?"),
+                 where.values + QVariantList{limit});
+    QVector<QVector<QVariant>> rows;
+    while (query.next())
+        rows << readRow(query, int(m_fieldNames.size()));
+    return rows;
+}
+
+QList<SqlPart> DataSet::besideConditions(const QVector<QVariant>& orderValues, bool after, bool including)
+{
+    const bool split = firstOrderColumnIndexed();
+    return BesideConditions(resultOrder(), orderValues, after, including, split, true);
+}
+
+QVector<QVector<QVariant>> DataSet::readBeside(const QVector<QVariant>& orderValues, bool after,
+                                               bool including, qint64 limit)
+{
+    QVector<QVector<QVariant>> rows;
+    for (const SqlPart& part : besideConditions(orderValues, after, including)) {
+        if (rows.size() >= limit)
+            break;
+        rows += readWhere(part, !after, limit - rows.size());
+    }
+    return rows;
+}
+
+int DataSet::countBefore(const QVector<QVariant>& orderValues)
+{
+    int count = 0;
+    for (const SqlPart& part : besideConditions(orderValues, false, false)) {
+        QSqlQuery query = runQuery(QStringLiteral("select count(*) from ") + resultSql() +
+                                       QStringLiteral(" where ") + part.text,
+                                   part.values);
+        count += query.next() ? query.value(0).toInt() : 0;
+    }
+    return count;
+}
+
+bool DataSet::isRecord(const QVector<QVariant>* row, const QStringList& fields,
+                       const QVariantList& values) const
+{
+    if (!row)
+        return false;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (!valuesMatch(row->value(fieldIndex(fields[i])), values[i]))
+            return false;
+    }
+    return true;
+}
+
+int DataSet::placeRecord(const QStringList& fields, const QVariantList& values)
 {
     QStringList keys;
     for (const QString& key : m_keyFields)
@@ -735,22 +872,18 @@ int DataSet::keyPosition(const QStringList& fields, const QVariantList& values)
     QStringList asked;
     for (const QString& field : fields)
         asked << field.toUpper();
-    if (!m_paged || keys.isEmpty() || asked != keys)
+    if (!m_paged || keys.isEmpty() || asked != keys || database().driverName() != QLatin1String("QSQLITE"))
         return -1;
-    const OrderClause order = SplitOrderBy(m_sql);
-    QList<OrderColumn> columns;
-    for (const QString& term : orderTermsWithKeys(order.terms, m_keyFields)) {
-        const OrderColumn column = orderColumn(term, m_fieldNames);
-        if (column.column.isEmpty())
-            return -1;
-        columns << column;
-    }
-    const QString result = QStringLiteral("(") + filteredSql(order.head) + QStringLiteral(") t_");
+    if (m_fieldNames.isEmpty())
+        takeFieldNames(runQuery(forwardSql() + QStringLiteral(" limit 0")));
+    const QList<OrderTerm> order = resultOrder();
+    if (order.isEmpty())
+        return -1;
 
     // The order's values of the record.
     QStringList selected;
-    for (const OrderColumn& column : columns)
-        selected << QuoteIdentifier(column.column);
+    for (const OrderTerm& term : order)
+        selected << QuoteIdentifier(term.column);
     QStringList keyTerms;
     QVariantList keyValues;
     for (int i = 0; i < fields.size(); ++i) {
@@ -761,72 +894,67 @@ int DataSet::keyPosition(const QStringList& fields, const QVariantList& values)
         keyValues << SqlValue(values[i]);
     }
     QSqlQuery record = runQuery(QStringLiteral("select ") + selected.join(QStringLiteral(", ")) +
-                                    QStringLiteral(" from ") + result + QStringLiteral(" where ") +
+                                    QStringLiteral(" from ") + resultSql() + QStringLiteral(" where ") +
                                     keyTerms.join(QStringLiteral(" and ")) + QStringLiteral(" limit 1"),
                                 keyValues);
     if (!record.next())
         return -1;
+    QVector<QVariant> orderValues;
+    for (int i = 0; i < order.size(); ++i)
+        orderValues << record.value(i);
 
-    // The rows before it: before it on the first term, or equal on the first terms and before it on
-    // the next one. The two parts are counted apart, so that an index on the first term serves the
-    // first, large part.
-    struct Before
-    {
-        QString condition; // empty: no row comes before on this term
-        QVariantList values;
-        QString equal;
-    };
-    QList<Before> terms;
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString column = QuoteIdentifier(columns[i].column);
-        const QVariant value = record.value(i);
-        Before term;
-        if (!columns[i].descending && !value.isNull())
-            term.condition = QStringLiteral("(") + column + QStringLiteral(" is null or ") + column +
-                             QStringLiteral(" < ?)");
-        else if (columns[i].descending)
-            term.condition =
-                value.isNull() ? column + QStringLiteral(" is not null") : column + QStringLiteral(" > ?");
-        if (!term.condition.isEmpty() && !value.isNull())
-            term.values << value;
-        term.equal = column + QStringLiteral(" is ?");
-        terms << term;
-    }
-    auto count = [&](const QString& condition, const QVariantList& bound) {
-        QSqlQuery query = runQuery(
-            QStringLiteral("select count(*) from ") + result + QStringLiteral(" where ") + condition, bound);
-        return query.next() ? query.value(0).toInt() : 0;
-    };
-    int position = terms[0].condition.isEmpty() ? 0 : count(terms[0].condition, terms[0].values);
-    QStringList later;
-    QVariantList laterValues;
-    QStringList equalSoFar;
-    QVariantList equalValues;
-    for (int i = 1; i < terms.size(); ++i) {
-        if (!terms[i].condition.isEmpty()) {
-            later << QStringLiteral("(") +
-                         QStringList(equalSoFar + QStringList{terms[i].condition})
-                             .join(QStringLiteral(" and ")) +
-                         QLatin1Char(')');
-            laterValues += equalValues;
-            laterValues += terms[i].values;
-        }
-        equalSoFar << terms[i].equal;
-        equalValues << record.value(i);
-    }
-    if (!later.isEmpty())
-        position += count(terms[0].equal + QStringLiteral(" and (") + later.join(QStringLiteral(" or ")) +
-                              QLatin1Char(')'),
-                          QVariantList{record.value(0)} + laterValues);
-    // The count must lead to the record itself; anything else is left to the scan.
-    const QVector<QVariant>* row = rowAt(position);
-    if (!row)
-        return -1;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (!valuesMatch(row->value(fieldIndex(fields[i])), values[i]))
+    // Its row number is the count of the rows before it; its chunk is read beside it: the rows
+    // before it back to the chunk's start, then the record and the rows after it.
+    const int position = countBefore(orderValues);
+    const int chunkIndex = position / m_chunkRows;
+    if (!m_chunks.contains(chunkIndex)) {
+        const qint64 before = position - qint64(chunkIndex) * m_chunkRows;
+        QVector<QVector<QVariant>> rows = readBeside(orderValues, false, false, before);
+        if (rows.size() != before)
             return -1;
+        std::reverse(rows.begin(), rows.end());
+        const qint64 wanted = m_chunkRows - before;
+        const QVector<QVector<QVariant>> from = readBeside(orderValues, true, true, wanted);
+        if (from.isEmpty() || !isRecord(&from.first(), fields, values))
+            return -1;
+        if (from.size() < wanted && m_queryCount < 0) {
+            m_queryCount = position + int(from.size());
+            Q_EMIT countKnown(m_queryCount);
+        }
+        rows += from;
+        storeChunk(chunkIndex, std::move(rows));
     }
-    return position;
+    return isRecord(rowAt(position), fields, values) ? position : -1;
+}
+
+bool DataSet::readChunkBesideNeighbour(int chunkIndex)
+{
+    if (!seeksByOrder())
+        return false;
+    const auto previous = m_chunks.constFind(chunkIndex - 1);
+    if (previous != m_chunks.cend() && previous->rows.size() == m_chunkRows) {
+        // The rows after the last row of the chunk before.
+        QVector<QVector<QVariant>> rows =
+            readBeside(orderValuesOfRow(previous->rows.last()), true, false, m_chunkRows);
+        if (rows.size() < m_chunkRows && m_queryCount < 0) {
+            m_queryCount = chunkIndex * m_chunkRows + int(rows.size());
+            Q_EMIT countKnown(m_queryCount);
+        }
+        storeChunk(chunkIndex, std::move(rows));
+        return true;
+    }
+    const auto following = m_chunks.constFind(chunkIndex + 1);
+    if (chunkIndex >= 0 && following != m_chunks.cend() && !following->rows.isEmpty()) {
+        // The rows before the first row of the chunk after; a chunk before another one is full.
+        QVector<QVector<QVariant>> rows =
+            readBeside(orderValuesOfRow(following->rows.first()), false, false, m_chunkRows);
+        if (rows.size() != m_chunkRows)
+            return false;
+        std::reverse(rows.begin(), rows.end());
+        storeChunk(chunkIndex, std::move(rows));
+        return true;
+    }
+    return false;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/OrderSeek.h"
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
@@ -61,6 +62,9 @@ public:
     // Opening runs the statement and reads the first chunk. Errors raise Error with the database's
     // text.
     void open();
+    // Opens at the record with these key values: reads the chunk that holds it instead of the first
+    // and makes it current. When it is not in the result, opens as open() does; false then.
+    bool openAt(const QStringList& fields, const QVariantList& values);
     void close();
     bool isOpen() const { return m_state != dsInactive; }
     void refresh(); // reopens with the same statement and returns to the same row number
@@ -160,6 +164,9 @@ private:
         QString declaredType;
     };
 
+    // Opens reading the chunk of the record with these key values, else the first; true when the
+    // record was placed.
+    bool openReading(const QStringList& fields, const QVariantList& values);
     QSqlQuery prepareQuery(const QString& sql, const QVariantMap& extra = {}) const;
     QSqlQuery runQuery(const QString& sql, const QVariantList& trailing = {}) const;
     bool stepRows(const QString& sql, const QVariantList& trailing, QVector<QVariant>& values,
@@ -169,16 +176,37 @@ private:
     QString reverseSql() const;
     QString countSql() const;
     bool canPage() const;
-    // The row number of the record with these key values, counted on the database from the order's
-    // values of the record; -1 when the order is not made of result columns or the record is not
-    // in the result (the caller then scans).
-    int keyPosition(const QStringList& fields, const QVariantList& values);
+    // Places the record with these key values on an SQLite result ordered by its columns: its row
+    // number is the count of the rows before it in the order, and its chunk is read beside it by
+    // the order's values of the record. -1 when it cannot be placed so (the caller then scans).
+    int placeRecord(const QStringList& fields, const QVariantList& values);
+    bool isRecord(const QVector<QVariant>* row, const QStringList& fields, const QVariantList& values) const;
+    // The order (with the key fields) as result columns; empty when a term is not one.
+    QList<OrderTerm> resultOrder() const;
+    // Rows can be found by the order's values instead of by their numbers.
+    bool seeksByOrder() const;
+    // The first column of the order leads an index of the update table: each range of it is then
+    // asked for apart, so that the planner can walk that index.
+    bool firstOrderColumnIndexed();
+    QString resultSql() const; // "(<statement without its order>) t_"
+    QVector<QVariant> orderValuesOfRow(const QVector<QVariant>& row) const;
+    QList<SqlPart> besideConditions(const QVector<QVariant>& orderValues, bool after, bool including);
+    int countBefore(const QVector<QVariant>& orderValues);
+    // Up to `limit` rows beside a row, nearest first: after it in the order, or before it in the
+    // reversed order; with `including` the row itself first.
+    QVector<QVector<QVariant>> readBeside(const QVector<QVariant>& orderValues, bool after, bool including,
+                                          qint64 limit);
+    QVector<QVector<QVariant>> readWhere(const SqlPart& where, bool reversed, qint64 limit);
+    // A chunk next to one in memory, read from the neighbouring row by the order; false when there
+    // is none to start from.
+    bool readChunkBesideNeighbour(int chunkIndex);
     // A result the database has to sort (no index gives its order) is read by its keys: the keys
     // of a chunk sorted with the order's columns only, then the rows of these keys, so that the
     // computed columns are worked out for the rows shown, not for every row sorted. The order
     // terms over the result's columns, or empty to read the statement directly.
     QStringList termsToSortKeysBy();
-    QVector<QVector<QVariant>> readByKeys(const QString& orderTerms, qint64 limit, qint64 offset);
+    QVector<QVector<QVariant>> readByKeys(const SqlPart& where, const QString& orderTerms, qint64 limit,
+                                          qint64 offset);
     void readChunk(int chunkIndex);
     void readAll();
     void storeChunk(int chunkIndex, QVector<QVector<QVariant>> rows);
@@ -210,8 +238,9 @@ private:
     QHash<QString, QString> m_registerTypes; // upper-cased names: declared by the register
     QHash<QString, int> m_fieldIndex;        // upper-cased names
     bool m_paged = false;
-    QStringList m_keySortTerms; // set while the result is read by its keys
-    int m_queryCount = -1;      // rows of the query itself, -1 until known
+    QStringList m_keySortTerms;    // set while the result is read by its keys
+    int m_queryCount = -1;         // rows of the query itself, -1 until known
+    int m_firstColumnIndexed = -1; // firstOrderColumnIndexed, -1 until asked
     QHash<int, Chunk> m_chunks;
     QVector<QVector<QVariant>> m_appended; // rows inserted since opening
     quint64 m_useCounter = 0;

@@ -115,6 +115,73 @@ TEST_F(DataSetTest, LocateByKeyFindsEveryRowInAnyOrder)
     }
 }
 
+TEST_F(DataSetTest, OpenedAtARecordReadsTheRowsAroundItInTheResultsOrder)
+{
+    // Ties, NULLs, both directions, an order an index serves (the applicant's name, the date) and
+    // one it does not (the number): opened at any record, the data set stands on the row a full read
+    // gives it, and the rows after and before it, read chunk by chunk from there, are the full
+    // read's.
+    database.exec(QStringLiteral("update compl set in_numb=null where in_numb in (3, 9, 14)"));
+    database.exec(QStringLiteral("update compl set d_name=null where in_numb in (5, 6, 21)"));
+    database.exec(QStringLiteral("update compl set d_name='Б' where in_numb in (4, 8, 15, 16, 17)"));
+    database.exec(QStringLiteral("update compl set in_dat='2024-01-07' where in_numb between 10 and 13"));
+    const QString sql =
+        QStringLiteral("select c.compl_id, c.in_dat, c.d_name, c.in_numb, c.in_numb * 2 as twice"
+                       " from compl c, sets s where c.guid_=s.guid_");
+    const QStringList orders{
+        QStringLiteral(" order by c.in_dat, c.in_numb"),     QStringLiteral(" order by 3"),
+        QStringLiteral(" order by [d_name] desc, c.in_dat"), QStringLiteral(" order by 3 desc, 4"),
+        QStringLiteral(" order by c.in_numb desc"),          QStringLiteral(" order by 5, 3 desc")};
+    for (const QString& order : orders) {
+        SCOPED_TRACE(order.toStdString());
+        QVariantList expected;
+        QSqlQuery plain(database.db());
+        ASSERT_TRUE(plain.exec(sql + order + QStringLiteral(", c.compl_id")));
+        while (plain.next())
+            expected << plain.value(0);
+        ASSERT_EQ(expected.size(), 23);
+        for (int row = 0; row < expected.size(); ++row) {
+            SCOPED_TRACE(row);
+            DataSet* q = query();
+            q->setChunkRows(4);
+            q->setKeyFields({QStringLiteral("COMPL_ID")});
+            q->setSql(sql + order);
+            ASSERT_TRUE(q->openAt({QStringLiteral("compl_id")}, {expected[row]}));
+            EXPECT_EQ(q->recNo(), row);
+            QVariantList read(expected.size());
+            for (int after = row; after < expected.size(); ++after)
+                read[after] = q->value(after, 0);
+            for (int before = row - 1; before >= 0; --before)
+                read[before] = q->value(before, 0);
+            EXPECT_EQ(read, expected);
+            EXPECT_EQ(q->recordCount(), expected.size());
+        }
+        DataSet* q = query();
+        q->setKeyFields({QStringLiteral("COMPL_ID")});
+        q->setSql(sql + order);
+        EXPECT_FALSE(q->openAt({QStringLiteral("compl_id")}, {-1})) << "no such record";
+        EXPECT_EQ(q->recNo(), 0) << "opened at the first row";
+    }
+}
+
+// A statement with neither an order nor keys, over a table whose index on the looked-up column lists
+// the rows in another order than the table holds them: the row found is the row shown.
+TEST_F(DataSetTest, LocateWithoutAnOrderFindsTheRowItShows)
+{
+    database.exec(QStringLiteral("insert into mkb (KMKB, NMKB) values ('X99.9', 'Последний по коду'), "
+                                 "('A00.1', 'Первый по коду'), ('M10', 'Средний по коду')"));
+    DataSet* q = query();
+    q->setChunkRows(2);
+    q->setSql(
+        QStringLiteral("select KMKB as \"Код\", NMKB as \"Наименование\" , null as BLANK_, t.* from mkb t "));
+    q->open();
+    for (const char* code : {"A00.1", "X99.9", "M10"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(q->locate({QStringLiteral("KMKB")}, {QString::fromUtf8(code)}));
+        EXPECT_EQ(FieldText(QStringLiteral("KMKB"), q), QString::fromUtf8(code));
+    }
+}
+
 TEST_F(DataSetTest, ASortedResultReadsTheSameRowsFromEitherEnd)
 {
     // No index gives this order: the rows are read by their keys, sorted by the order's columns.

@@ -825,9 +825,11 @@ bool TFormDirEh::OpenAndLocate(::DataSet* dataSet, const QString& sql, const QVa
             Sql.BindParams(*dataSet);
         }
         ApplyParams(dataSet);
-        dataSet->open();
+        // Reopened at the record that was current: the chunk read is the one that holds it.
         if (!values.isEmpty() && !names.isEmpty())
-            found = dataSet->locate(names, values);
+            found = dataSet->openAt(names, values);
+        else
+            dataSet->open();
     } catch (...) {
         progress.Finish();
         throw;
