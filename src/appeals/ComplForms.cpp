@@ -635,33 +635,54 @@ private:
         for (const QString& key : m_keys)
             values << QStringLiteral("c.") + key;
         values << m_amounts;
+        // The query's own condition under a unary plus, which leaves its value as it is but keeps
+        // the planner from reaching for an index by a type code (a third of the appeals, each looked
+        // up in the table): the appeals are read by the reporting date or in one pass instead.
         const QString sql = QStringLiteral("select ") + QString::fromLatin1(function) + QLatin1Char('(') +
                             values.join(QStringLiteral(", ")) + QLatin1Char(')') +
-                            ComplReportAppealsFrom(m_db) + QStringLiteral(" and ") + m_query.base +
-                            periodTerms(m_query.period, conditions) + conditions.filter;
+                            ComplReportAppealsFrom(m_db) + QStringLiteral(" and +(") + m_query.base +
+                            QLatin1Char(')') + periodTerms(m_query.period, conditions) + conditions.filter;
         ForEachReportRow(sql, request, conditions, [](const QSqlQuery&) { return false; });
         return !m_unsupported;
     }
 
+    // The groups go into the table in one transaction of their own (a savepoint, which also nests
+    // in a transaction the caller may hold), through one prepared statement.
     void insertGroups(const QString& table, int columns)
     {
+        sqlite3* handle = SqliteHandle(m_db);
+        auto fail = [handle]() { throw Error(QString::fromUtf8(sqlite3_errmsg(handle))); };
         QStringList marks;
         for (int i = 0; i < columns; ++i)
             marks << QStringLiteral("?");
-        QSqlQuery insert(m_db);
-        if (!insert.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" values (") +
-                            marks.join(QLatin1Char(',')) + QLatin1Char(')')))
-            throw Error(insert.lastError().text());
-        for (const Group& group : m_groups) {
-            int i = 0;
-            for (const QVariant& key : group.keys)
-                insert.bindValue(i++, key);
-            insert.bindValue(i++, group.count);
-            for (double amount : group.amounts)
-                insert.bindValue(i++, amount);
-            if (!insert.exec())
-                throw Error(insert.lastError().text());
+        const QByteArray sql = QString(QStringLiteral("insert into ") + table + QStringLiteral(" values (") +
+                                       marks.join(QLatin1Char(',')) + QLatin1Char(')'))
+                                   .toUtf8();
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+            fail();
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> insert(raw, sqlite3_finalize);
+        if (sqlite3_exec(handle, "savepoint orvela_form_groups", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
+        try {
+            for (const Group& group : m_groups) {
+                int i = 0;
+                for (const QVariant& key : group.keys)
+                    BindSqliteValue(raw, ++i, key);
+                sqlite3_bind_int64(raw, ++i, group.count);
+                for (double amount : group.amounts)
+                    sqlite3_bind_double(raw, ++i, amount);
+                if (sqlite3_step(raw) != SQLITE_DONE)
+                    fail();
+                sqlite3_reset(raw);
+            }
+        } catch (...) {
+            sqlite3_exec(handle, "rollback to orvela_form_groups", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle, "release orvela_form_groups", nullptr, nullptr, nullptr);
+            throw;
         }
+        if (sqlite3_exec(handle, "release orvela_form_groups", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
     }
 
     // Every row's sums over the groups of the chosen workplaces, each joined with its workplace.

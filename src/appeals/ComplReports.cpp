@@ -261,34 +261,39 @@ public:
         return true;
     }
 
+    // The list is counted first (" (1/2)"), then read once and each row written as it is read
+    // (" (2/2)", a step per row): no more than one row is held at a time.
     bool list()
     {
         const ListReport report = listReport(m_request.number, m_conditions);
+        const QString sql = ComplListSql(QSqlDatabase::database(LocalConnectionName), report.fields) +
+                            m_conditions.appeal + report.conditions;
         m_progress.Start(1, m_title + QStringLiteral(" (1/2)"));
-        QList<QVector<QVariant>> rows;
-        bool stopped = false;
-        ForEachReportRow(ComplListSql(QSqlDatabase::database(LocalConnectionName), report.fields) +
-                             m_conditions.appeal + report.conditions + report.order,
-                         m_request, m_conditions, [&](const QSqlQuery& query) {
-                             QVector<QVariant> values(report.fields.size());
-                             for (int i = 0; i < values.size(); ++i)
-                                 values[i] = query.value(i);
-                             rows.append(std::move(values));
-                             stopped = keepResponding(rows.size());
-                             return !stopped;
+        qlonglong count = 0;
+        ForEachReportRow(QStringLiteral("select count(*) from (") + sql + QLatin1Char(')'), m_request,
+                         m_conditions, [&count](const QSqlQuery& row) {
+                             count = row.value(0).toLongLong();
+                             return false;
                          });
         m_progress.Step();
+        if (StopRequested())
+            return false;
+        m_progress.Start(int(count), m_title + QStringLiteral(" (2/2)"));
+        ListRow row(report.fields);
+        QVector<QVariant> values(report.fields.size());
+        int number = 0;
+        bool stopped = false;
+        ForEachReportRow(sql + report.order, m_request, m_conditions, [&](const QSqlQuery& query) {
+            for (int i = 0; i < values.size(); ++i)
+                values[i] = query.value(i);
+            row.set(values);
+            outputRow(report.values(row, ++number));
+            m_progress.Step();
+            stopped = StopRequested();
+            return !stopped;
+        });
         if (stopped)
             return false;
-        m_progress.Start(int(rows.size()), m_title + QStringLiteral(" (2/2)"));
-        ListRow row(report.fields);
-        for (int number = 0; number < rows.size(); ++number) {
-            row.set(rows[number]);
-            outputRow(report.values(row, number + 1));
-            m_progress.Step();
-            if (StopRequested())
-                return false;
-        }
         if (report.totals)
             totals();
         return true;

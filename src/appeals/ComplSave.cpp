@@ -24,33 +24,13 @@ int NextIncomingNumber(const QSqlDatabase& db, const QString& guid, const QDate&
 
 int PostComplRecord(DataSet& dataSet, QVariantMap record, const QString& localGuid, const QDate& today)
 {
-    const bool inserting = dataSet.state() == DataSet::dsInsert;
-    if (!inserting && dataSet.state() != DataSet::dsEdit)
-        throw Error(QStringLiteral("Запись не открыта для изменения"));
-    WriteTransaction transaction(dataSet.database());
     int number = 0;
-    const QString numberColumn = QStringLiteral("in_numb");
-    if (record.value(numberColumn).toString().trimmed().isEmpty()) {
+    PostInWriteTransaction(dataSet, std::move(record), [&](QVariantMap& columns, bool) {
+        const QString numberColumn = QStringLiteral("in_numb");
+        if (!columns.value(numberColumn).toString().trimmed().isEmpty())
+            return;
         number = NextIncomingNumber(dataSet.database(), localGuid, today);
-        record.insert(numberColumn, number);
-    }
-    for (auto it = record.cbegin(); it != record.cend(); ++it) {
-        if (dataSet.hasField(it.key()))
-            dataSet.setFieldValue(it.key(), it.value());
-    }
-    dataSet.post();
-    try {
-        transaction.commit();
-    } catch (const Error&) {
-        // The row was posted to the data set but not kept by the database: take it back into the
-        // state it was in; the card writes every column again when it
-        // saves next.
-        dataSet.refresh();
-        if (inserting)
-            dataSet.insert();
-        else
-            dataSet.edit();
-        throw;
-    }
+        columns.insert(numberColumn, number);
+    });
     return number;
 }

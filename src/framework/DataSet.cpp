@@ -211,7 +211,9 @@ bool DataSet::canPage() const
         if (FindTopLevelKeyword(m_sql, QString::fromLatin1(word)) >= 0)
             return false;
     }
-    return true;
+    // Without an order nor keys to order by, separate queries over the statement may list its rows
+    // in different orders (one served by an index, another by the table): read once, in one order.
+    return !SplitOrderBy(m_sql).terms.trimmed().isEmpty() || !m_keyFields.isEmpty();
 }
 
 namespace {

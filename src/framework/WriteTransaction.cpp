@@ -1,5 +1,6 @@
 #include "framework/WriteTransaction.h"
 
+#include "framework/DataSet.h"
 #include "framework/Error.h"
 
 #include <QSqlError>
@@ -39,4 +40,31 @@ void WriteTransaction::run(const QString& statement)
     if (!query.exec(statement))
         throw Error(query.lastError().databaseText().isEmpty() ? query.lastError().text()
                                                                : query.lastError().databaseText());
+}
+
+void PostInWriteTransaction(DataSet& dataSet, QVariantMap record, const PrepareRecord& prepare)
+{
+    const bool inserting = dataSet.state() == DataSet::dsInsert;
+    if (!inserting && dataSet.state() != DataSet::dsEdit)
+        throw Error(QStringLiteral("Запись не открыта для изменения"));
+    WriteTransaction transaction(dataSet.database());
+    if (prepare)
+        prepare(record, inserting);
+    for (auto it = record.cbegin(); it != record.cend(); ++it) {
+        if (dataSet.hasField(it.key()))
+            dataSet.setFieldValue(it.key(), it.value());
+    }
+    dataSet.post();
+    try {
+        transaction.commit();
+    } catch (const Error&) {
+        // The row was posted to the data set but not kept by the database: take it back into the
+        // state it was in; the card writes every column again when it saves next.
+        dataSet.refresh();
+        if (inserting)
+            dataSet.insert();
+        else
+            dataSet.edit();
+        throw;
+    }
 }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QVariantMap>
+
+#include <functional>
+
+class DataSet;
 
 // One write transaction on a connection, for an operation that must not be half done. On SQLite it
 // begins with BEGIN IMMEDIATE, so that the write lock is taken at the start rather than at the first
@@ -22,3 +27,13 @@ private:
     QSqlDatabase m_db;
     bool m_open = false;
 };
+
+// What a save does inside the transaction before the columns are written, given whether the row is
+// new: it may change the columns, for instance take a number as "largest + 1" that the transaction
+// then holds until the row is written.
+using PrepareRecord = std::function<void(QVariantMap& record, bool inserting)>;
+
+// Writes the columns that the data set has into its current row (insert or edit state) and posts it
+// in one write transaction, `prepare` run first inside it. On any failure nothing is written, the
+// data set stays in its insert or edit state, and Error is raised.
+void PostInWriteTransaction(DataSet& dataSet, QVariantMap record, const PrepareRecord& prepare = {});

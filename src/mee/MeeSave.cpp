@@ -57,34 +57,16 @@ QString MeeRenumberedMessage(const QString& proposed, const QString& taken)
 MeeSaveOutcome PostMeeRecord(DataSet& dataSet, QVariantMap record, const QString& localGuid,
                              const QDate& today, const QString& proposedNumber)
 {
-    const bool inserting = dataSet.state() == DataSet::dsInsert;
-    if (!inserting && dataSet.state() != DataSet::dsEdit)
-        throw Error(QStringLiteral("Запись не открыта для изменения"));
-    WriteTransaction transaction(dataSet.database());
-    const QString numberColumn = QStringLiteral("in_numb");
     MeeSaveOutcome outcome;
-    outcome.number = record.value(numberColumn).toString();
-    if (inserting && !proposedNumber.isEmpty() && outcome.number == proposedNumber &&
-        numberTaken(dataSet.database(), localGuid, today, proposedNumber)) {
+    PostInWriteTransaction(dataSet, std::move(record), [&](QVariantMap& columns, bool inserting) {
+        const QString numberColumn = QStringLiteral("in_numb");
+        outcome.number = columns.value(numberColumn).toString();
+        if (!inserting || proposedNumber.isEmpty() || outcome.number != proposedNumber ||
+            !numberTaken(dataSet.database(), localGuid, today, proposedNumber))
+            return;
         outcome.number = QString::number(NextMeeNumber(dataSet.database(), localGuid, today));
         outcome.renumbered = true;
-        record.insert(numberColumn, outcome.number);
-    }
-    for (auto it = record.cbegin(); it != record.cend(); ++it) {
-        if (dataSet.hasField(it.key()))
-            dataSet.setFieldValue(it.key(), it.value());
-    }
-    dataSet.post();
-    try {
-        transaction.commit();
-    } catch (const Error&) {
-        // Posted to the data set but not kept by the database: back into the state it was in.
-        dataSet.refresh();
-        if (inserting)
-            dataSet.insert();
-        else
-            dataSet.edit();
-        throw;
-    }
+        columns.insert(numberColumn, outcome.number);
+    });
     return outcome;
 }

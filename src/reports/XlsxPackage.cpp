@@ -45,6 +45,7 @@ void XlsxPackage::load(const QString& path)
 {
     m_entries.clear();
     m_index.clear();
+    m_files.clear();
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(
         zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
@@ -83,8 +84,11 @@ void XlsxPackage::save(const QString& path) const
         throw Error(QStringLiteral("Не удалось записать файл %1").arg(path));
     std::unique_ptr<zip_t, ZipCloser> guard(archive);
     for (const auto& [name, content] : m_entries) {
+        const auto file = m_files.find(name);
         zip_source_t* source =
-            zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+            file != m_files.end()
+                ? zip_source_file(archive, QFile::encodeName(file->second->fileName()).constData(), 0, 0)
+                : zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
         const zip_int64_t index =
             source ? zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
@@ -107,11 +111,26 @@ const QByteArray& XlsxPackage::part(const QString& name) const
 {
     static const QByteArray none;
     const auto it = m_index.find(name);
-    return it == m_index.end() ? none : m_entries[it->second].second;
+    if (it == m_index.end())
+        return none;
+    const auto file = m_files.find(name);
+    if (file == m_files.end())
+        return m_entries[it->second].second;
+    m_fileContent.clear();
+    if (file->second->seek(0))
+        m_fileContent = file->second->readAll();
+    return m_fileContent;
+}
+
+void XlsxPackage::setPartFile(const QString& name, std::shared_ptr<QFile> file)
+{
+    setPart(name, QByteArray());
+    m_files[name] = std::move(file);
 }
 
 void XlsxPackage::setPart(const QString& name, QByteArray content)
 {
+    m_files.erase(name);
     const auto it = m_index.find(name);
     if (it != m_index.end()) {
         m_entries[it->second].second = std::move(content);
@@ -126,6 +145,7 @@ void XlsxPackage::removePart(const QString& name)
     const auto it = m_index.find(name);
     if (it == m_index.end())
         return;
+    m_files.erase(name);
     m_entries.erase(m_entries.begin() + qsizetype(it->second));
     m_index.clear();
     for (size_t i = 0; i < m_entries.size(); ++i)

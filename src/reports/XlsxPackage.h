@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 // An .xlsx package: the zip entries in their order, read whole (templates are small), and the parts
@@ -21,6 +23,9 @@ public:
     bool contains(const QString& name) const { return m_index.count(name) > 0; }
     const QByteArray& part(const QString& name) const;
     void setPart(const QString& name, QByteArray content);
+    // Gives the part the content of a file, read when the package is saved, so that a large part is
+    // never held in memory; the package keeps the file until then. part() reads such a part whole.
+    void setPartFile(const QString& name, std::shared_ptr<QFile> file);
     void removePart(const QString& name);
     QStringList partNames() const;
 
@@ -42,6 +47,8 @@ private:
 
     std::vector<std::pair<QString, QByteArray>> m_entries;
     std::map<QString, size_t> m_index;
+    std::map<QString, std::shared_ptr<QFile>> m_files; // the parts whose content is a file's
+    mutable QByteArray m_fileContent;                  // the last file part part() read
     QString m_workbook;
     std::vector<std::pair<QString, QString>> m_sheets;
     QString m_sharedStrings;

@@ -98,6 +98,147 @@ void SheetRow::dropHeight()
     }
 }
 
+SheetRowStore::SheetRowStore() = default;
+SheetRowStore::~SheetRowStore() = default;
+
+SheetRowStore::SetAside* SheetRowStore::setAside(int number)
+{
+    const auto it = std::lower_bound(m_setAside.begin(), m_setAside.end(), number,
+                                     [](const SetAside& row, int value) { return row.number < value; });
+    return it != m_setAside.end() && it->number == number ? &*it : nullptr;
+}
+
+const SheetRowStore::SetAside* SheetRowStore::setAside(int number) const
+{
+    return const_cast<SheetRowStore*>(this)->setAside(number);
+}
+
+void SheetRowStore::put(int number, QByteArray xml)
+{
+    const int lastSetAside = m_setAside.empty() ? 0 : m_setAside.back().number;
+    if (SetAside* old = setAside(number))
+        old->current = false;
+    const qsizetype size = xml.size();
+    auto [it, added] = m_rows.try_emplace(number);
+    if (number > lastSetAside)
+        m_heldAbove += size - (added ? 0 : it->second.size());
+    it->second = std::move(xml);
+    if (m_heldAbove > MemoryLimit)
+        setAsideRows();
+}
+
+void SheetRowStore::erase(int number)
+{
+    if (SetAside* old = setAside(number))
+        old->current = false;
+    const auto it = m_rows.find(number);
+    if (it == m_rows.end())
+        return;
+    if (m_setAside.empty() || number > m_setAside.back().number)
+        m_heldAbove -= it->second.size();
+    m_rows.erase(it);
+}
+
+bool SheetRowStore::get(int number, QByteArray& xml) const
+{
+    const auto it = m_rows.find(number);
+    if (it != m_rows.end()) {
+        xml = it->second;
+        return true;
+    }
+    const SetAside* row = setAside(number);
+    if (!row || !row->current)
+        return false;
+    xml = readSetAside(*row);
+    return true;
+}
+
+int SheetRowStore::lastRow() const
+{
+    int last = m_rows.empty() ? 0 : m_rows.rbegin()->first;
+    for (auto it = m_setAside.rbegin(); it != m_setAside.rend() && it->number > last; ++it) {
+        if (it->current)
+            return it->number;
+    }
+    return last;
+}
+
+void SheetRowStore::clear()
+{
+    m_rows.clear();
+    m_heldAbove = 0;
+    m_setAside.clear();
+    m_file.reset();
+}
+
+QByteArray SheetRowStore::readSetAside(const SetAside& row) const
+{
+    QByteArray xml(row.size, Qt::Uninitialized);
+    if (!m_file->seek(row.offset) || m_file->read(xml.data(), row.size) != row.size)
+        throw Error(QStringLiteral("Не удалось прочитать временный файл отчета ") + m_file->fileName());
+    return xml;
+}
+
+void SheetRowStore::setAsideRows()
+{
+    if (!m_file) {
+        m_file = std::make_unique<QTemporaryFile>();
+        if (!m_file->open())
+            throw Error(QStringLiteral("Не удалось создать временный файл отчета"));
+    }
+    const int lastSetAside = m_setAside.empty() ? 0 : m_setAside.back().number;
+    qint64 offset = m_file->size();
+    if (!m_file->seek(offset))
+        throw Error(QStringLiteral("Не удалось записать временный файл отчета ") + m_file->fileName());
+    for (auto it = m_rows.upper_bound(lastSetAside); it != m_rows.end();) {
+        if (m_file->write(it->second) != it->second.size())
+            throw Error(QStringLiteral("Не удалось записать временный файл отчета ") + m_file->fileName());
+        m_setAside.push_back({it->first, offset, it->second.size(), true});
+        offset += it->second.size();
+        it = m_rows.erase(it);
+    }
+    m_heldAbove = 0;
+}
+
+void SheetRowStore::write(QIODevice& out) const
+{
+    auto put = [&out](const QByteArray& xml) {
+        if (out.write(xml) != xml.size())
+            throw Error(QStringLiteral("Не удалось записать лист отчета"));
+    };
+    // The rows set aside are read back in order, a block at a time.
+    constexpr qint64 Block = 1024 * 1024;
+    QByteArray block;
+    qint64 blockStart = 0;
+    auto setAsideXml = [&](const SetAside& row) {
+        if (row.offset < blockStart || row.offset + row.size > blockStart + block.size()) {
+            blockStart = row.offset;
+            block.resize(qsizetype(std::max<qint64>(Block, row.size)));
+            if (!m_file->seek(blockStart))
+                throw Error(QStringLiteral("Не удалось прочитать временный файл отчета"));
+            const qint64 read = m_file->read(block.data(), block.size());
+            if (read < row.size)
+                throw Error(QStringLiteral("Не удалось прочитать временный файл отчета"));
+            block.resize(qsizetype(read));
+        }
+        return QByteArrayView(block).sliced(qsizetype(row.offset - blockStart), row.size);
+    };
+    auto memory = m_rows.begin();
+    for (const SetAside& row : m_setAside) {
+        for (; memory != m_rows.end() && memory->first < row.number; ++memory)
+            put(memory->second);
+        if (memory != m_rows.end() && memory->first == row.number)
+            continue; // written again: the row in memory follows
+        if (!row.current)
+            continue;
+        const QByteArrayView xml = setAsideXml(row);
+        if (out.write(xml.data(), xml.size()) != xml.size())
+            throw Error(QStringLiteral("Не удалось записать лист отчета"));
+    }
+    for (; memory != m_rows.end(); ++memory)
+        put(memory->second);
+}
+
 void XlsxSheet::load(const XlsxPackage& package)
 {
     m_partName = package.firstSheetPart();
@@ -121,7 +262,7 @@ void XlsxSheet::load(const XlsxPackage& package)
         const int number = row.attribute("r") ? intAttribute(row, "r") : next;
         next = number + 1;
         SheetRow parsed = readRow(row);
-        m_resultRows[number] = serializeRow(number, parsed, 0);
+        m_resultRows.put(number, serializeRow(number, parsed, 0));
         m_templateRows[number] = std::move(parsed);
     }
     while (sheetData.first_child())
@@ -205,11 +346,11 @@ SheetRow XlsxSheet::readRow(pugi::xml_node row) const
 
 bool XlsxSheet::readResultRow(int row, SheetRow& parsed) const
 {
-    const auto it = m_resultRows.find(row);
-    if (it == m_resultRows.end())
+    QByteArray xml;
+    if (!m_resultRows.get(row, xml))
         return false;
     pugi::xml_document document;
-    if (!LoadXmlPart(document, it->second))
+    if (!LoadXmlPart(document, xml))
         return false;
     parsed = readRow(document.document_element());
     return true;
@@ -240,7 +381,7 @@ void XlsxSheet::setResultCellRuns(int row, int column, const QByteArray& runs)
     SheetCell& cell = parsed.cell(column);
     cell.type = "inlineStr";
     cell.content = '<' + m_prefix + "is>" + runs + "</" + m_prefix + "is>";
-    m_resultRows[row] = serializeRow(row, parsed, 0);
+    m_resultRows.put(row, serializeRow(row, parsed, 0));
 }
 
 QByteArray XlsxSheet::serializeRow(int number, const SheetRow& row, int columnShift) const
@@ -323,7 +464,7 @@ void XlsxSheet::writeRows(int row, const std::vector<SheetRow>& rows, int column
     for (size_t i = 0; i < rows.size(); ++i) {
         const int number = row + int(i);
         if (rows[i].present)
-            m_resultRows[number] = serializeRow(number, rows[i], columnShift);
+            m_resultRows.put(number, serializeRow(number, rows[i], columnShift));
         else
             m_resultRows.erase(number);
     }
@@ -364,15 +505,21 @@ void XlsxSheet::shiftColumnWidthsLeft()
 
 void XlsxSheet::save(XlsxPackage& package) const
 {
-    package.setPart(m_partName, sheetXml());
+    auto file = std::make_shared<QTemporaryFile>();
+    if (!file->open())
+        throw Error(QStringLiteral("Не удалось создать временный файл отчета"));
+    writeXml(*file);
+    if (!file->flush())
+        throw Error(QStringLiteral("Не удалось записать временный файл отчета ") + file->fileName());
+    package.setPartFile(m_partName, file);
 }
 
-QByteArray XlsxSheet::sheetXml() const
+void XlsxSheet::writeXml(QIODevice& out) const
 {
     pugi::xml_document sheet;
     sheet.reset(m_skeleton);
     pugi::xml_node root = sheet.document_element();
-    const int lastRow = m_resultRows.empty() ? 1 : m_resultRows.rbegin()->first;
+    const int lastRow = std::max(m_resultRows.lastRow(), 1);
     if (pugi::xml_node dimension = ChildByLocalName(root, "dimension"))
         dimension.attribute("ref").set_value(
             ("A1:" + ColumnName(m_lastColumn) + QString::number(lastRow)).toUtf8().constData());
@@ -413,14 +560,11 @@ QByteArray XlsxSheet::sheetXml() const
     const QByteArray text = XmlBytes(sheet);
     const QByteArray marker = "<!--" + RowsMarker + "-->";
     const qsizetype at = text.indexOf(marker);
-    qsizetype size = text.size() - marker.size();
-    for (const auto& [number, row] : m_resultRows)
-        size += row.size();
-    QByteArray out;
-    out.reserve(size);
-    out += QByteArrayView(text).first(at);
-    for (const auto& [number, row] : m_resultRows)
-        out += row;
-    out += QByteArrayView(text).sliced(at + marker.size());
-    return out;
+    const QByteArrayView head = QByteArrayView(text).first(at);
+    const QByteArrayView tail = QByteArrayView(text).sliced(at + marker.size());
+    if (out.write(head.data(), head.size()) != head.size())
+        throw Error(QStringLiteral("Не удалось записать лист отчета"));
+    m_resultRows.write(out);
+    if (out.write(tail.data(), tail.size()) != tail.size())
+        throw Error(QStringLiteral("Не удалось записать лист отчета"));
 }

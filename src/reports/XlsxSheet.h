@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -38,6 +40,49 @@ struct SheetRow
     // The cell in the column, created (unstyled) when the row has none.
     SheetCell& cell(int column);
     void dropHeight(); // the height is fitted again by the spreadsheet program
+};
+
+// The result's rows as finished sheet XML, by row number. Rows are mostly written downwards: once
+// the rows held in memory above the last row set aside pass a limit, they are set aside in order in
+// a temporary file, so that a report of any length holds little in memory. A row set aside and then
+// written again or removed is held (or dropped) in memory in its place.
+class SheetRowStore
+{
+public:
+    SheetRowStore();
+    ~SheetRowStore();
+    SheetRowStore(const SheetRowStore&) = delete;
+    SheetRowStore& operator=(const SheetRowStore&) = delete;
+
+    void put(int number, QByteArray xml);
+    void erase(int number);
+    bool get(int number, QByteArray& xml) const;
+    // The highest row number held; 0 when there is none.
+    int lastRow() const;
+    void clear();
+    // Writes every row in row order; raises Error when the file cannot be written or read.
+    void write(QIODevice& out) const;
+
+    // The bytes held in memory before the rows are set aside.
+    static constexpr qsizetype MemoryLimit = 4 * 1024 * 1024;
+
+private:
+    struct SetAside
+    {
+        int number;
+        qint64 offset;
+        qsizetype size;
+        bool current; // false once the row was written again or removed
+    };
+    SetAside* setAside(int number);
+    const SetAside* setAside(int number) const;
+    QByteArray readSetAside(const SetAside& row) const;
+    void setAsideRows();
+
+    std::map<int, QByteArray> m_rows;
+    qsizetype m_heldAbove = 0;        // bytes of m_rows above the last row set aside
+    std::vector<SetAside> m_setAside; // in row order
+    std::unique_ptr<QTemporaryFile> m_file;
 };
 
 // The first sheet of a template and the result built over it. The result starts as the template;
@@ -75,7 +120,8 @@ public:
     // sheet's prefix already applied), keeping its style.
     void setResultCellRuns(int row, int column, const QByteArray& runs);
 
-    // Puts the result sheet into the package, its selection at A1.
+    // Puts the result sheet into the package, its selection at A1. The sheet is written to a
+    // temporary file the package reads when it is saved.
     void save(XlsxPackage& package) const;
 
     QByteArray prefix() const { return m_prefix; }
@@ -85,7 +131,8 @@ private:
     SheetRow readRow(pugi::xml_node row) const;
     bool readResultRow(int row, SheetRow& parsed) const;
     QByteArray serializeRow(int number, const SheetRow& row, int columnShift) const;
-    QByteArray sheetXml() const;
+    // Writes the sheet's XML to the device.
+    void writeXml(QIODevice& out) const;
 
     pugi::xml_document m_skeleton; // the sheet without its rows
     QString m_partName;
@@ -93,7 +140,7 @@ private:
     std::vector<QString> m_sharedStrings;
     std::map<int, SheetRow> m_templateRows;
     std::vector<CellRange> m_templateMerges;
-    std::map<int, QByteArray> m_resultRows;
+    SheetRowStore m_resultRows;
     std::vector<CellRange> m_resultMerges;
     int m_lastMergedRow = 0; // the last row any merged range of the result reaches
     int m_lastColumn = 1;

@@ -60,6 +60,16 @@ QStringList SchemaStatements()
         // complaints, which read the people of a year's complaints from this index alone.
         QStringLiteral("create index compl_npol on compl (d_npol)"),
         QStringLiteral("create index compl_person on compl (c_type, d_type, d_name, d_dr, in_dat, deleted)"),
+        // The reporting forms: by the date an appeal is reported under (a complaint's reporting date,
+        // else its registration date), with every column the forms' counts read, so that a form
+        // reads the period's entries of this index and never the appeals' rows.
+        QStringLiteral("create index compl_report_date_forms on compl (iif(c_type=0, ForRprtDate, in_dat),"
+                       " guid_, deleted, dontrprt, c_type, ForRprtDate, in_dat, c_mode, c_hotline, c_type1,"
+                       " c_type2, c_valid, cres, cres_2, cres_2_2, act_in, act_out,"
+                       " cres_1_1, cres_1_1s, cres_2_2_1, cres_2_2_2, cres_2_2_1s, cres_2_2_2s, cres_2_2_1f,"
+                       " cres_2_2_2f, cr_1, cr_1_1, cr_2_1, cr_2_2, cr_3, cr_4, cr_5, cr_6, cr_7, cr_8_1,"
+                       " cr_8_2, cr_8_3, cr_9_1, cr_9_2, cr_10_1, cr_10_2, cr_10_3, cr_11, cr_11_1, cr_12,"
+                       " cr_12_1, cr_12_2, cr_13, cr_14, cr_15, cr_16, cr_17)"),
         // The register sorted by the applicant's name (a title click): the rows before a record and
         // the rows beside it in that order are ranges of this index, which also holds the register's
         // filters. The key follows the name because the register's sorts end with it.

@@ -4,11 +4,6 @@
 
 #include "AppealsFixture.h"
 
-#include <QSqlDatabase>
-#include <QThread>
-
-#include <atomic>
-
 namespace {
 
 class ComplSaveTest : public AppealsFixture
@@ -90,41 +85,8 @@ TEST_F(ComplSaveTest, AFailedWriteKeepsNothingAndTheRowStaysOpen)
 TEST_F(ComplSaveTest, TwoConnectionsSavingAtOnceGetDifferentNumbers)
 {
     const int each = 40;
-    const QString path = db.dm().LocalDatabasePath();
-    std::atomic<int> failures{0};
-    QThread* other = QThread::create([&] {
-        const QString name = QStringLiteral("second_copy");
-        {
-            QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            second.setDatabaseName(path);
-            second.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
-            if (!second.open()) {
-                ++failures;
-                return;
-            }
-            DataSet rows(name);
-            rows.setSql(QStringLiteral("select * from compl"));
-            try {
-                rows.open();
-                for (int i = 0; i < each; ++i)
-                    saveNew(rows, guid);
-            } catch (const std::exception&) {
-                ++failures;
-            }
-            second.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    });
-    other->start();
-    DataSet rows(db.dm().LocalConnection);
-    rows.setSql(QStringLiteral("select * from compl"));
-    rows.open();
-    for (int i = 0; i < each; ++i)
-        saveNew(rows, guid);
-    other->wait();
-    delete other;
-
-    ASSERT_EQ(failures.load(), 0);
+    ASSERT_TRUE(AddFromTwoCopies(db.dm().LocalDatabasePath(), QStringLiteral("compl"), each,
+                                 [&](DataSet& rows) { saveNew(rows, guid); }));
     QList<int> expected;
     for (int n = 1; n <= 2 * each; ++n)
         expected << n;

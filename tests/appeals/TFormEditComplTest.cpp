@@ -9,6 +9,7 @@
 #include "support/CentralRegister.h"
 #include "support/PgServer.h"
 #include "support/ProgramRun.h"
+#include "support/WindowDriving.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,21 +39,15 @@ protected:
     {
         SetClockOverride(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
         run.prepareDatabase([](QSqlDatabase db) {
+            InsertInsurerWorkplace(db, Guid, QStringLiteral("СК"));
             QSqlQuery query(db);
-            query.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME) values ('") +
-                       Guid + QStringLiteral("', 'Приемная', '0.98', 2, 'СК')"));
             query.exec(QStringLiteral("delete from lpu"));
             query.exec(QStringLiteral(
                 "insert into lpu (Npp, TerrName, TerrFullName, Name) values "
                 "(501, 'Город', 'Город', 'ГБ №1'), (502, 'Город', 'Город', 'Поликлиника №2')"));
         });
         ASSERT_TRUE(run.start([](TFormMain& w) { InstallAppealCommands(w); }));
-        main().resize(1200, 900);
-        main().show();
-        QApplication::setActiveWindow(&main());
-        main().Action(QStringLiteral("ActionDirCompl"))->trigger();
-        QCoreApplication::processEvents();
-        reg = qobject_cast<TFormDirCompl*>(main().ActiveChild());
+        reg = qobject_cast<TFormDirCompl*>(run.showAndRun(QStringLiteral("ActionDirCompl")));
         ASSERT_TRUE(reg);
     }
 
@@ -68,19 +63,6 @@ protected:
         QTest::keyClick(reg->DBGrid1, Qt::Key_F2);
         QCoreApplication::processEvents();
         return activeCard();
-    }
-
-    void typeInto(QWidget* control, const QString& text)
-    {
-        control->setFocus();
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
-            edit->selectAll();
-        // One key event per character: QTest::keyClicks types Latin letters only.
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, control,
-                                c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue())
-                                            : (c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A),
-                                QString(c), Qt::NoModifier);
     }
 
     // Ctrl and a key as one press with a time stamp of its own, as the keyboard gives it.
@@ -129,9 +111,9 @@ TEST_F(CardTest, KeysFromAddToTheSavedRowInTheRegister)
     EXPECT_EQ(card->focusWidget(), card->ComboBoxDType);
     EXPECT_FALSE(card->Modified());
 
-    typeInto(card->EditDName, QStringLiteral("иванов иван"));
-    typeInto(card->ComboBoxTerr->lineEdit(), QStringLiteral("город"));
-    typeInto(card->ComboBoxLpu->lineEdit(), QStringLiteral("гб №1"));
+    TypeInto(card->EditDName, QStringLiteral("иванов иван"));
+    TypeInto(card->ComboBoxTerr->lineEdit(), QStringLiteral("город"));
+    TypeInto(card->ComboBoxLpu->lineEdit(), QStringLiteral("гб №1"));
     EXPECT_TRUE(card->Modified());
     // The reasons page by Ctrl+Down, the quality of care ticked with the space key.
     pressCtrl(card->ComboBoxLpu->lineEdit(), Qt::Key_Down);
@@ -164,7 +146,7 @@ TEST_F(CardTest, AFailedCheckTurnsToItsPageAndKeepsTheCardOpen)
 {
     TFormEditCompl* card = addCard();
     ASSERT_TRUE(card);
-    typeInto(card->EditDName, QStringLiteral("петров"));
+    TypeInto(card->EditDName, QStringLiteral("петров"));
     card->SetCurrentPage(6);
     card->EditInDat->setText(EmptyDateMask);
     QTest::keyClick(card->EditDName, Qt::Key_F9);
@@ -194,7 +176,7 @@ TEST_F(CardTest, AWriteThatFailsLosesNothing)
     }
     TFormEditCompl* card = addCard();
     ASSERT_TRUE(card);
-    typeInto(card->EditDName, QStringLiteral("сидоров"));
+    TypeInto(card->EditDName, QStringLiteral("сидоров"));
     card->ReasonBoxes.value(QStringLiteral("cr_7"))->setChecked(true);
     main().UpdateActions();
     main().Action(QStringLiteral("ActionComplEditOk"))->trigger();
@@ -244,7 +226,7 @@ TEST_F(CardTest, AnExistingAppealOpensUnchangedAndSavesItsChange)
 
     tick(card->CheckBoxProlonged);
     EXPECT_EQ(card->ComboBoxAnswer->currentText(), QStringLiteral("в срок"));
-    typeInto(card->EditPrReason, QStringLiteral("запрос"));
+    TypeInto(card->EditPrReason, QStringLiteral("запрос"));
     QTest::keyClick(card->EditPrReason, Qt::Key_F9);
     EXPECT_TRUE(run.messages().shown().isEmpty())
         << run.messages().texts().join(QLatin1Char('|')).toStdString();
@@ -263,7 +245,7 @@ TEST_F(CardTest, ARestoredCardStillAsksBeforeLosingItsChanges)
 {
     TFormEditCompl* card = addCard();
     ASSERT_TRUE(card);
-    typeInto(card->EditDName, QStringLiteral("кузнецов"));
+    TypeInto(card->EditDName, QStringLiteral("кузнецов"));
     auto* sub = qobject_cast<QMdiSubWindow*>(card->parentWidget());
     ASSERT_TRUE(sub);
     sub->showMinimized();
@@ -288,7 +270,7 @@ TEST_F(CardTest, YesToTheClosingQuestionSavesOrKeepsTheCard)
 {
     TFormEditCompl* card = addCard();
     ASSERT_TRUE(card);
-    typeInto(card->EditDName, QStringLiteral("орлов"));
+    TypeInto(card->EditDName, QStringLiteral("орлов"));
     card->EditInDat->setText(EmptyDateMask);
     run.messages().answer(QMessageBox::Yes);
     main().Action(QStringLiteral("ActionComplEditCancel"))->trigger();
@@ -301,7 +283,7 @@ TEST_F(CardTest, TheRegisterClosesOnlyAfterItsCard)
 {
     TFormEditCompl* card = addCard();
     ASSERT_TRUE(card);
-    typeInto(card->EditDName, QStringLiteral("волков"));
+    TypeInto(card->EditDName, QStringLiteral("волков"));
     auto* registerWindow = qobject_cast<QMdiSubWindow*>(reg->parentWidget());
     ASSERT_TRUE(registerWindow);
     run.messages().answer(QMessageBox::Cancel);
@@ -405,7 +387,7 @@ TEST_F(CardTest, ChoicesThatExcludeEachOther)
 
     // The series typed first goes last when the number edit is left.
     card->ComboBoxDType->setCurrentIndex(0);
-    typeInto(card->EditDNpol, QStringLiteral("АБ 123456"));
+    TypeInto(card->EditDNpol, QStringLiteral("АБ 123456"));
     card->EditDName->setFocus();
     EXPECT_EQ(card->EditDNpol->text(), QStringLiteral("123456 АБ"));
 }
@@ -421,18 +403,11 @@ protected:
         QString error;
         ASSERT_TRUE(FillCentralRegister(server, QStringLiteral("central_fill"), error))
             << error.toStdString();
-        run.writeFile(QStringLiteral("OrvelaOra.udl"), server.connectionFileText());
-        RegWriteString({}, QStringLiteral("ConnectToOracle"), QStringLiteral("1"));
+        ConnectProgramToCentral(server, run);
         CardTest::SetUp();
     }
 
-    void TearDown() override
-    {
-        if (QSqlDatabase::contains(QStringLiteral("central_fill"))) {
-            QSqlDatabase::database(QStringLiteral("central_fill"), false).close();
-            QSqlDatabase::removeDatabase(QStringLiteral("central_fill"));
-        }
-    }
+    void TearDown() override { RemoveCentralConnection(QStringLiteral("central_fill")); }
 
     PgServer server;
 };
@@ -443,7 +418,7 @@ TEST_F(CentralCardTest, EnterInThePolicyNumberFillsThePersonOrSaysItIsNotFound)
     TFormEditCompl* card = addCard();
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->ButtonPersData->isEnabled());
-    typeInto(card->EditDNpol, QStringLiteral("1234567890"));
+    TypeInto(card->EditDNpol, QStringLiteral("1234567890"));
     QTest::keyClick(card->EditDNpol, Qt::Key_Return);
     EXPECT_TRUE(run.messages().shown().isEmpty())
         << run.messages().texts().join(QLatin1Char('|')).toStdString();
@@ -454,13 +429,13 @@ TEST_F(CentralCardTest, EnterInThePolicyNumberFillsThePersonOrSaysItIsNotFound)
     EXPECT_EQ(card->EditDWork->text(), QStringLiteral("Офис на Ленина"));
     EXPECT_EQ(card->EditDAddr->text(), QStringLiteral("Г. ВЕЛМАРСК, УЛ. САДОВАЯ, Д. 12, КВ. 4"));
 
-    typeInto(card->EditDNpol, QStringLiteral("АБВ123456"));
+    TypeInto(card->EditDNpol, QStringLiteral("АБВ123456"));
     card->ButtonPersData->click();
     EXPECT_EQ(card->EditDNpol->text(), QStringLiteral("123456 АБВ"));
     EXPECT_EQ(card->EditDName->text(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ"));
     EXPECT_EQ(card->EditDWork->text(), QString()) << "not working";
 
-    typeInto(card->EditDNpol, QStringLiteral("999"));
+    TypeInto(card->EditDNpol, QStringLiteral("999"));
     card->ButtonPersData->click();
     EXPECT_EQ(run.messages().texts(), QStringList{PolicyNotFoundText});
     EXPECT_EQ(card->EditDName->text(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ")) << "the card is unchanged";
@@ -471,7 +446,7 @@ TEST_F(CardTest, WithoutTheCentralConnectionTheButtonSaysSo)
     TFormEditCompl* card = addCard();
     ASSERT_TRUE(card);
     EXPECT_FALSE(card->ButtonPersData->isEnabled());
-    typeInto(card->EditDNpol, QStringLiteral("1234567890"));
+    TypeInto(card->EditDNpol, QStringLiteral("1234567890"));
     QTest::keyClick(card->EditDNpol, Qt::Key_Return);
     EXPECT_TRUE(run.messages().shown().isEmpty()) << "Enter only moves on";
     // The remote register server is allowed but not built yet.

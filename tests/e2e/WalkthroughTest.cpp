@@ -20,6 +20,7 @@
 #include "questionnaires/ui/TFormDirQuest.h"
 #include "questionnaires/ui/TFormEditForm.h"
 #include "reports/ui/GridExportCommand.h"
+#include "reports/ui/QuestReportCommands.h"
 #include "shell/Directories.h"
 #include "shell/ui/TFormMain.h"
 #include "shell/ui/TFormMemo.h"
@@ -75,6 +76,8 @@ public:
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* window = QApplication::activeModalWidget();
+            if (!window || !window->isVisible())
+                m_last = nullptr; // a window shown again (the import protocol) is a new step
             if (m_steps.empty() || !window || !window->isVisible() || window == m_last)
                 return;
             if (!m_steps.front()(window))
@@ -158,6 +161,7 @@ public:
             InstallFormCommands(w);
             InstallExchangeCommands(w);
             InstallComplReportCommands(w);
+            InstallQuestReportCommands(w);
             InstallGridExport();
         });
         if (!started)
@@ -286,6 +290,35 @@ protected:
         EXPECT_FALSE(p().active<TFormEditCompl>()) << p().shown().toStdString();
     }
 
+    // A kind-10 questionnaire typed into the card opened by F2 in its register, saved with F9.
+    void addKindTenQuestionnaire(TFormDirForm* reg, const QString& name)
+    {
+        press(reg->DBGrid1, Qt::Key_F2);
+        TFormEditForm* card = reg->Card();
+        ASSERT_TRUE(card);
+        typeInto(card->EditTerr->lineEdit(), territory);
+        typeInto(card->EditLpu->lineEdit(), facility);
+        typeInto(card->EditD_name, name);
+        press(card->ComboBoxD_sex, Qt::Key_Space);
+        typeInto(card->ComboBoxD_age->lineEdit(), QStringLiteral("52"));
+        press(card->ComboBoxD_categ, Qt::Key_Space);
+        press(card->ComboBoxD_finpos, Qt::Key_Space);
+        press(card->ComboBoxD_finpos, Qt::Key_F9);
+        EXPECT_FALSE(reg->Card()) << p().shown().toStdString();
+    }
+
+    // The workplace list (OK) and the period typed into the export's dialog.
+    void exportFor(const QString& from, const QString& to)
+    {
+        user.then<TFormDirSets>(
+            [](TFormDirSets& list) { QTest::mouseClick(list.SpeedButtonOk, Qt::LeftButton); });
+        user.then<TFormEditDbDe>([from, to](TFormEditDbDe& period) {
+            typeDate(period.EditDb, from);
+            typeDate(period.EditDe, to);
+            QTest::mouseClick(period.ButtonOk, Qt::LeftButton);
+        });
+    }
+
     // The workplace list (this workplace, Enter) and a period typed into the report's dialog.
     void reportFor(const QString& from, const QString& to)
     {
@@ -317,6 +350,7 @@ TEST_F(Walkthrough, AfterTheFirstStartTheDataCommandsAreAvailable)
         {"Данные", "Вопросы анкет"},
         {"Отчеты", "Отчет о работе с обращениями граждан"},
         {"Отчеты", "Форма ПГ 1.1"},
+        {"Отчеты", "По анкетам 2-го уровня для поликлиники"},
         {"Экспорт", "Экспорт данных об обращениях"},
         {"Экспорт", "Экспорт новых анкет опросов 2-го уровня (поликлиника)"},
         {"Экспорт", "Экспорт актов МЭЭ"},
@@ -397,6 +431,8 @@ TEST_F(Walkthrough, AnMeeActIsAddedSavedAndPrinted)
 
 TEST_F(Walkthrough, QuestionnairesAreEnteredWithKeysAndTheQuestionsListed)
 {
+    // The appeals register stays open beside the questionnaires.
+    ASSERT_TRUE(p().choose(QStringLiteral("Данные"), QStringLiteral("Реестр обращений")));
     ASSERT_TRUE(p().choose(QStringLiteral("Данные"),
                            QStringLiteral("Анкеты проведения опроса 2-го уровня в поликлинике")));
     auto* ten = p().active<TFormDirForm>();
@@ -405,6 +441,7 @@ TEST_F(Walkthrough, QuestionnairesAreEnteredWithKeysAndTheQuestionsListed)
     press(ten->DBGrid1, Qt::Key_F2);
     TFormEditForm* card = ten->Card();
     ASSERT_TRUE(card);
+    EXPECT_EQ(p().main().ActiveChild(), card) << "the card comes on top of the other windows";
     EXPECT_EQ(QApplication::focusWidget(), card->EditTerr);
     typeInto(QApplication::focusWidget(), territory);
     press(QApplication::focusWidget(), Qt::Key_Return);
@@ -422,6 +459,7 @@ TEST_F(Walkthrough, QuestionnairesAreEnteredWithKeysAndTheQuestionsListed)
     press(QApplication::focusWidget(), Qt::Key_Space);
     press(QApplication::focusWidget(), Qt::Key_F9);
     EXPECT_FALSE(ten->Card()) << p().shown().toStdString();
+    EXPECT_EQ(p().main().ActiveChild(), ten) << "back to the register the card was opened from";
     ASSERT_EQ(p().scalar(QStringLiteral("select count(*) from form where f_type=10")).toInt(), 1);
     EXPECT_GT(p().scalar(QStringLiteral("select count(*) from form_quest")).toInt(), 0)
         << "the default answers are stored";
@@ -476,7 +514,7 @@ TEST_F(Walkthrough, AnAppealListReportAndAFormAreBuiltFromTheMenu)
     EXPECT_NE(opened.paths.value(0), opened.paths.value(1));
 }
 
-TEST_F(Walkthrough, AppealsExportedToAFileAreImportedIntoAnotherWorkplace)
+TEST_F(Walkthrough, AppealsAndQuestionnairesExportedToFilesAreImportedIntoAnotherWorkplace)
 {
     ASSERT_TRUE(p().choose(QStringLiteral("Данные"), QStringLiteral("Реестр обращений")));
     auto* reg = p().active<TFormDirCompl>();
@@ -484,19 +522,30 @@ TEST_F(Walkthrough, AppealsExportedToAFileAreImportedIntoAnotherWorkplace)
     addAppeal(reg, QStringLiteral("Петров Петр"));
     const QString guid = p().scalar(QStringLiteral("select GUID_ from sets")).toString();
 
+    ASSERT_TRUE(p().choose(QStringLiteral("Данные"),
+                           QStringLiteral("Анкеты проведения опроса 2-го уровня в поликлинике")));
+    auto* ten = p().active<TFormDirForm>();
+    ASSERT_TRUE(ten);
+    addKindTenQuestionnaire(ten, QStringLiteral("Кузнецов"));
+    ASSERT_EQ(p().scalar(QStringLiteral("select count(*) from form")).toInt(), 1);
+    const QString answered = QStringLiteral("select count(*) from form_quest where coalesce(ANSW, '')<>''");
+    const int answers = p().scalar(answered).toInt();
+    ASSERT_GT(answers, 0);
+
     QTemporaryDir outbox;
     const QString file = outbox.filePath(QStringLiteral("appeals.xml"));
+    const QString forms = outbox.filePath(QStringLiteral("forms.xml"));
     Desktop().saveFileName = [file](QWidget*, const QString&) { return file; };
-    user.then<TFormDirSets>(
-        [](TFormDirSets& list) { QTest::mouseClick(list.SpeedButtonOk, Qt::LeftButton); });
-    user.then<TFormEditDbDe>([](TFormEditDbDe& period) {
-        typeDate(period.EditDb, QStringLiteral("01032025"));
-        typeDate(period.EditDe, QStringLiteral("01042025"));
-        QTest::mouseClick(period.ButtonOk, Qt::LeftButton);
-    });
+    exportFor(QStringLiteral("01032025"), QStringLiteral("01042025"));
     ASSERT_TRUE(p().choose(QStringLiteral("Экспорт"), QStringLiteral("Экспорт данных об обращениях")));
     EXPECT_TRUE(user.finished());
     ASSERT_TRUE(QFile::exists(file)) << p().shown().toStdString();
+    Desktop().saveFileName = [forms](QWidget*, const QString&) { return forms; };
+    exportFor(QStringLiteral("01032025"), QStringLiteral("01042025"));
+    ASSERT_TRUE(p().choose(QStringLiteral("Экспорт"),
+                           QStringLiteral("Экспорт новых анкет опросов 2-го уровня (поликлиника)")));
+    EXPECT_TRUE(user.finished());
+    ASSERT_TRUE(QFile::exists(forms)) << p().shown().toStdString();
 
     // A second workplace, on a program folder of its own.
     program.reset();
@@ -516,6 +565,19 @@ TEST_F(Walkthrough, AppealsExportedToAFileAreImportedIntoAnotherWorkplace)
                          {guid})
                   .toInt(),
               1);
+
+    Desktop().openFileNames = [forms](QWidget*) { return QStringList{forms}; };
+    user.then<TFormMemo>([&protocol](TFormMemo& memo) {
+        protocol = memo.Memo1->toPlainText();
+        QTest::keyClick(&memo, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(p().choose(QStringLiteral("Импорт"), QStringLiteral("Импорт данных анкет")));
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Загружено записей 1"))) << protocol.toStdString();
+    EXPECT_EQ(
+        p().scalar(QStringLiteral("select count(*) from form where f_type=10 and d_name='Кузнецов'")).toInt(),
+        1);
+    EXPECT_EQ(p().scalar(answered).toInt(), answers) << "every answer travels with its questionnaire";
 
     ASSERT_TRUE(p().choose(QStringLiteral("Данные"), QStringLiteral("Реестр обращений")));
     reg = p().active<TFormDirCompl>();

@@ -164,6 +164,24 @@ TEST_F(DataSetTest, OpenedAtARecordReadsTheRowsAroundItInTheResultsOrder)
     }
 }
 
+// A statement with neither an order nor keys, over a table whose index on the looked-up column lists
+// the rows in another order than the table holds them: the row found is the row shown.
+TEST_F(DataSetTest, LocateWithoutAnOrderFindsTheRowItShows)
+{
+    database.exec(QStringLiteral("insert into mkb (KMKB, NMKB) values ('X99.9', 'Последний по коду'), "
+                                 "('A00.1', 'Первый по коду'), ('M10', 'Средний по коду')"));
+    DataSet* q = query();
+    q->setChunkRows(2);
+    q->setSql(
+        QStringLiteral("select KMKB as \"Код\", NMKB as \"Наименование\" , null as BLANK_, t.* from mkb t "));
+    q->open();
+    for (const char* code : {"A00.1", "X99.9", "M10"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(q->locate({QStringLiteral("KMKB")}, {QString::fromUtf8(code)}));
+        EXPECT_EQ(FieldText(QStringLiteral("KMKB"), q), QString::fromUtf8(code));
+    }
+}
+
 TEST_F(DataSetTest, ASortedResultReadsTheSameRowsFromEitherEnd)
 {
     // No index gives this order: the rows are read by their keys, sorted by the order's columns.

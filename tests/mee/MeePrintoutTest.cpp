@@ -199,20 +199,9 @@ class ComplCardPrintoutTest : public MeePrintoutTest
 protected:
     qlonglong addAppeal(const QVariantMap& columns)
     {
-        QVariantMap all{{"guid_", guid}, {"in_dat", "2025-02-14"}, {"in_numb", 5}};
+        QVariantMap all{{"in_dat", "2025-02-14"}, {"in_numb", 5}};
         all.insert(columns);
-        QStringList names;
-        QStringList marks;
-        QVariantList values;
-        for (auto it = all.cbegin(); it != all.cend(); ++it) {
-            names << it.key();
-            marks << QStringLiteral("?");
-            values << it.value();
-        }
-        db.exec(QStringLiteral("insert into compl (") + names.join(QLatin1Char(',')) +
-                    QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                values);
-        return db.scalar(QStringLiteral("select max(compl_id) from compl")).toLongLong();
+        return addRow(QStringLiteral("compl"), QStringLiteral("compl_id"), all);
     }
 
     static QList<int> underlinedRows(const QVariantMap& row)

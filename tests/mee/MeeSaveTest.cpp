@@ -3,11 +3,6 @@
 
 #include "MeeFixture.h"
 
-#include <QSqlDatabase>
-#include <QThread>
-
-#include <atomic>
-
 namespace {
 
 class MeeSaveTest : public MeeFixture
@@ -78,41 +73,8 @@ TEST_F(MeeSaveTest, AProposedNumberTakenMeanwhileGivesWayToTheNext)
 TEST_F(MeeSaveTest, TwoConnectionsAddingActsAtOnceGetDifferentNumbers)
 {
     const int each = 30;
-    const QString path = db.dm().LocalDatabasePath();
-    std::atomic<int> failures{0};
-    QThread* other = QThread::create([&] {
-        const QString name = QStringLiteral("second_copy");
-        {
-            QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            second.setDatabaseName(path);
-            second.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
-            if (!second.open()) {
-                ++failures;
-                return;
-            }
-            DataSet rows(name);
-            rows.setSql(QStringLiteral("select * from mee"));
-            try {
-                rows.open();
-                for (int i = 0; i < each; ++i)
-                    addThroughEditor(rows, guid);
-            } catch (const std::exception&) {
-                ++failures;
-            }
-            second.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    });
-    other->start();
-    DataSet rows(db.dm().LocalConnection);
-    rows.setSql(QStringLiteral("select * from mee"));
-    rows.open();
-    for (int i = 0; i < each; ++i)
-        addThroughEditor(rows, guid);
-    other->wait();
-    delete other;
-
-    ASSERT_EQ(failures.load(), 0);
+    ASSERT_TRUE(AddFromTwoCopies(db.dm().LocalDatabasePath(), QStringLiteral("mee"), each,
+                                 [&](DataSet& rows) { addThroughEditor(rows, guid); }));
     QStringList expected;
     for (int n = 1; n <= 2 * each; ++n)
         expected << QString::number(n);

@@ -1,109 +1,22 @@
-#include "framework/DataSet.h"
-#include "framework/sDate.h"
-#include "mee/MeeChecks.h"
-#include "mee/ui/MeeCommands.h"
-#include "mee/ui/TFormDirMee.h"
-#include "mee/ui/TFormEditMee.h"
-#include "shell/ui/TFormMain.h"
-#include "support/ProgramRun.h"
+#include "MeeWindowsFixture.h"
 
-#include <QAction>
+#include "framework/sSettings.h"
+#include "framework/ui/DirGrid.h"
+#include "framework/ui/TFrameSel.h"
+#include "mee/MeeChecks.h"
+#include "shell/PersonLookup.h"
+#include "support/CentralRegister.h"
+#include "support/PgServer.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QSqlQuery>
-#include <QTest>
-#include <gtest/gtest.h>
+#include <QToolButton>
 
 namespace {
-
-const QString Guid = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
-const QString Facility = QStringLiteral("ГБУЗ \"Велмарская городская клиническая больница №1\"");
-
-// The program with the MEE commands and a workplace of an insurer; today is 15 March 2025.
-class MeeWindowsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetClockOverride(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
-        run.prepareDatabase([](QSqlDatabase db) {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME) values ('") +
-                       Guid + QStringLiteral("', 'Приемная', '0.98', 2, 'СК Здоровье')"));
-            query.exec(QStringLiteral("delete from lpu"));
-            query.exec(QStringLiteral("insert into lpu (Npp, TerrName, TerrFullName, Name) values "
-                                      "(2742, 'Велмарск', 'город Велмарск', '") +
-                       QString(Facility).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                       QStringLiteral("')"));
-            query.exec(QStringLiteral("insert into mkb (KMKB, NMKB) values ('X99.9', 'Тестовый диагноз')"));
-        });
-        ASSERT_TRUE(run.start([](TFormMain& w) { InstallMeeCommands(w); }));
-        main().resize(1200, 900);
-        main().show();
-        QApplication::setActiveWindow(&main());
-        main().Action(QStringLiteral("ActionDirMee"))->trigger();
-        QCoreApplication::processEvents();
-        reg = qobject_cast<TFormDirMee*>(main().ActiveChild());
-        ASSERT_TRUE(reg);
-    }
-    void TearDown() override { SetClockOverride({}); }
-
-    TFormMain& main() { return *run.window(); }
-    TFormEditMee* activeEditor() { return qobject_cast<TFormEditMee*>(main().ActiveChild()); }
-
-    TFormEditMee* addAct()
-    {
-        QApplication::setActiveWindow(&main());
-        reg->DBGrid1->setFocus();
-        QTest::keyClick(reg->DBGrid1, Qt::Key_F2);
-        QCoreApplication::processEvents();
-        return activeEditor();
-    }
-
-    static void typeInto(QWidget* control, const QString& text)
-    {
-        control->setFocus();
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
-            edit->selectAll();
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, control,
-                                c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue())
-                                            : (c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A),
-                                QString(c), Qt::NoModifier);
-    }
-
-    // "Сохранить (F9)" typed in a control of the active editor.
-    void pressF9(QWidget* control)
-    {
-        QApplication::setActiveWindow(&main());
-        control->setFocus();
-        QTest::keyClick(control, Qt::Key_F9);
-        QCoreApplication::processEvents();
-    }
-
-    // The fields every act needs, typed as a user types them.
-    void fillRequired(TFormEditMee* editor)
-    {
-        typeInto(editor->ComboBoxTerr->lineEdit(), QStringLiteral("велмарск"));
-        typeInto(editor->ComboBoxLpu->lineEdit(), Facility.toLower());
-        typeInto(editor->EditDName, QStringLiteral("иванов иван"));
-        typeInto(editor->EditRText, QStringLiteral("заявление"));
-        typeInto(editor->EditMDat, QStringLiteral("01032025"));
-    }
-
-    QVariant stored(const QString& column)
-    {
-        return run.scalar(QStringLiteral("select ") + column +
-                          QStringLiteral(" from mee order by mee_id desc"));
-    }
-    int storedCount() { return run.scalar(QStringLiteral("select count(*) from mee")).toInt(); }
-
-    ProgramRun run;
-    TFormDirMee* reg = nullptr;
-};
 
 TEST_F(MeeWindowsTest, ANewActIsTypedSavedAndShownInTheRegister)
 {
@@ -119,9 +32,9 @@ TEST_F(MeeWindowsTest, ANewActIsTypedSavedAndShownInTheRegister)
 
     fillRequired(editor);
     // Punctuation is refused in the passport; the number is rewritten on saving.
-    typeInto(editor->EditDPasp, QStringLiteral("75-01 123.456"));
+    TypeInto(editor->EditDPasp, QStringLiteral("75-01 123.456"));
     EXPECT_EQ(editor->EditDPasp->text(), QStringLiteral("7501 123456"));
-    typeInto(editor->EditMMkb, QStringLiteral("x99.9"));
+    TypeInto(editor->EditMMkb, QStringLiteral("x99.9"));
     pressF9(editor->EditMMkb);
     QCoreApplication::processEvents();
 
@@ -165,10 +78,10 @@ TEST_F(MeeWindowsTest, FailedChecksTurnToTheirPageAndFocus)
     editor->ComboBoxRType->setCurrentIndex(0);
     EXPECT_FALSE(editor->PanelRepresent->isVisibleTo(editor));
     // The amount edit takes digits and one comma as typed; pasted text can still be anything.
-    typeInto(editor->EditQ3, QStringLiteral("1,5,5"));
+    TypeInto(editor->EditQ3, QStringLiteral("1,5,5"));
     EXPECT_EQ(editor->EditQ3->text(), QStringLiteral("1,55"));
     editor->EditQ3->setText(QStringLiteral("1 500 руб."));
-    typeInto(editor->EditMMkb2, QStringLiteral("q0q"));
+    TypeInto(editor->EditMMkb2, QStringLiteral("q0q"));
     pressF9(editor->EditMMkb2);
     ASSERT_EQ(run.messages().texts(), QStringList{MeeBadAmountMessage});
     EXPECT_EQ(editor->CurrentPage(), 1);
@@ -185,7 +98,7 @@ TEST_F(MeeWindowsTest, ClosingAsksAndNoDiscardsTheNewAct)
 {
     TFormEditMee* editor = addAct();
     ASSERT_TRUE(editor);
-    typeInto(editor->EditDName, QStringLiteral("кузнецов"));
+    TypeInto(editor->EditDName, QStringLiteral("кузнецов"));
     run.messages().answer(QMessageBox::Cancel);
     editor->CancelCard();
     ASSERT_EQ(run.messages().texts(), QStringList{TFormEditMee::CloseQuestion});
@@ -215,7 +128,7 @@ TEST_F(MeeWindowsTest, SearchesOpensAndDeletesActs)
         ASSERT_TRUE(query.exec());
     }
     reg->ComboBoxFind->setCurrentIndex(mskActNumber);
-    typeInto(reg->EditFind->lineEdit(), QStringLiteral(" 12 "));
+    TypeInto(reg->EditFind->lineEdit(), QStringLiteral(" 12 "));
     QTest::keyClick(reg->EditFind->lineEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     DataSet* rows = reg->GetDataSet();
@@ -230,7 +143,7 @@ TEST_F(MeeWindowsTest, SearchesOpensAndDeletesActs)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->EditInNumb->text(), QStringLiteral("12"));
     EXPECT_EQ(editor->ComboBoxLpu->currentText(), Facility);
-    typeInto(editor->EditDAddr, QStringLiteral("улица"));
+    TypeInto(editor->EditDAddr, QStringLiteral("улица"));
     EXPECT_EQ(editor->EditDAddr->text(), QStringLiteral("улица"));
     EXPECT_TRUE(editor->Modified());
     pressF9(editor->EditDAddr);
@@ -254,6 +167,149 @@ TEST_F(MeeWindowsTest, SearchesOpensAndDeletesActs)
     run.messages().answer(QMessageBox::Yes);
     reg->ActionDelete->trigger();
     EXPECT_EQ(storedCount(), 1);
+}
+
+TEST_F(MeeWindowsTest, ChoosingInTheDiagnosisWindowFillsTheCodeBox)
+{
+    QSqlQuery query(run.dm().Local());
+    ASSERT_TRUE(
+        query.exec(QStringLiteral("insert into mkb (KMKB, NMKB) values ('A00.1', 'Тестовая холера')")));
+    TFormEditMee* editor = addAct();
+    ASSERT_TRUE(editor);
+    QListWidget* pages = editor->ListPages;
+    QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(1)).center());
+    ASSERT_EQ(editor->CurrentPage(), 1);
+
+    // A code typed and left shows its name in the picker.
+    TypeInto(editor->EditMMkb, QStringLiteral("x99.9"));
+    QTest::keyClick(editor->EditMMkb, Qt::Key_Tab);
+    EXPECT_EQ(editor->FrameMkb->EditName->text(), QStringLiteral("Тестовый диагноз"));
+
+    // The picker of the accompanying diagnosis: another row of "Выбор МКБ" chosen with Enter.
+    QString caption;
+    QString chosen;
+    ModalSteps user;
+    user.then<TFormDirEh>([&](TFormDirEh* list) {
+        caption = list->windowTitle();
+        QTest::keyClick(list->DBGrid1, Qt::Key_Down);
+        chosen = list->GetStr(QStringLiteral("KMKB"));
+        QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+    });
+    QTest::mouseClick(editor->FrameMkb2->SpeedButtonSelect, Qt::LeftButton);
+    EXPECT_TRUE(user.done());
+    EXPECT_EQ(caption, QStringLiteral("Выбор МКБ"));
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_EQ(editor->EditMMkb2->text(), chosen);
+    EXPECT_EQ(editor->FrameMkb2->EditName->text(),
+              run.scalar(QStringLiteral("select NMKB from mkb where KMKB=?"), {chosen}).toString());
+    EXPECT_EQ(editor->EditMMkb->text(), QStringLiteral("X99.9")) << "the main diagnosis stays";
+    EXPECT_TRUE(editor->Modified());
+
+    // Cancelling the window keeps the code.
+    user.then<TFormDirEh>([](TFormDirEh* list) { QTest::keyClick(list->DBGrid1, Qt::Key_Escape); });
+    QTest::mouseClick(editor->FrameMkb2->SpeedButtonSelect, Qt::LeftButton);
+    EXPECT_TRUE(user.done());
+    EXPECT_EQ(editor->EditMMkb2->text(), chosen);
+
+    fillRequired(editor);
+    pressF9(editor->EditMRecom);
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(QStringLiteral("m_mkb2")).toString(), chosen);
+    EXPECT_EQ(stored(QStringLiteral("m_mkb")).toString(), QStringLiteral("X99.9"));
+}
+
+// The act editor connected to the central register of the test's own server. Its person lookup
+// differs from the appeal card's: a unified policy of any kind is found, a nine-character number is
+// not split into series and number, and the telephone and the passport are filled in.
+class CentralActTest : public MeeWindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!server.started())
+            GTEST_SKIP() << server.error().toStdString();
+        QString error;
+        ASSERT_TRUE(FillCentralRegister(server, Connection, error)) << error.toStdString();
+        QSqlQuery query(QSqlDatabase::database(Connection, false));
+        for (const QString& statement :
+             {QStringLiteral("update klv_ps_smo set name='АО \"Велмарская медицинская страховая компания\"' "
+                             "where smo_id=1"),
+              QStringLiteral("update klv_ps_policy set phone='8-900-111-22-33', sdoc='7501', ndoc='123456' "
+                             "where npolice=1234567890"),
+              QStringLiteral(
+                  "insert into klv_ps_policy (npolice, uip, uipfacet, uipnpp, vpolic, family, name, "
+                  "bday, sex, smo_id, status) values (56, '7760000098765432', '60000098', 76543, 1, "
+                  "'ОРЛОВА', 'ЕЛЕНА', '1985-06-07', 0, 1, 1)")})
+            ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+        ConnectProgramToCentral(server, run);
+        MeeWindowsTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        RemoveCentralConnection(Connection);
+        MeeWindowsTest::TearDown();
+    }
+
+    const QString Connection = QStringLiteral("central_fill");
+    PgServer server;
+};
+
+TEST_F(CentralActTest, PersonalDataFillTheCitizenFromThePolicyNumber)
+{
+    ASSERT_TRUE(run.dm().CentralConnected());
+    TFormEditMee* editor = addAct();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->ButtonPersData->isEnabled());
+    TypeInto(editor->EditDNpol, QStringLiteral("1234567890"));
+    QTest::keyClick(editor->EditDNpol, Qt::Key_Return);
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(editor->EditDName->text(), QStringLiteral("СМИРНОВА АННА ПЕТРОВНА"));
+    EXPECT_EQ(editor->EditDDr->text(), QStringLiteral("17.05.1980"));
+    EXPECT_EQ(editor->EditDAddr->text(), QStringLiteral("г. Велмарск, ул. Садовая, д. 12, кв. 4"));
+    EXPECT_EQ(editor->EditDTel->text(), QStringLiteral("8-900-111-22-33"));
+    EXPECT_EQ(editor->EditDPasp->text(), QStringLiteral("7501 123456"));
+    EXPECT_EQ(editor->ComboBoxDSmo->currentText(),
+              QStringLiteral("АО \"Велмарская медицинская страховая компания\""));
+    EXPECT_TRUE(editor->Modified());
+
+    // A unified policy whose kind is not 3: the appeal card's lookup passes it by, the act's finds it.
+    const QString unified = QStringLiteral("7760000098765432");
+    EXPECT_EQ(LookUpPerson(run.dm().Central(), unified, PersonLookupKind::AppealCard).status,
+              PersonLookupStatus::NotFound);
+    TypeInto(editor->EditDNpol, unified);
+    QTest::mouseClick(editor->ButtonPersData, Qt::LeftButton);
+    EXPECT_EQ(editor->EditDName->text(), QStringLiteral("ОРЛОВА ЕЛЕНА"));
+    EXPECT_EQ(editor->EditDDr->text(), QStringLiteral("07.06.1985"));
+
+    // Nine characters are one plain number here, not series and number: nobody has it.
+    TypeInto(editor->EditDNpol, QStringLiteral("АБВ123456"));
+    QTest::mouseClick(editor->ButtonPersData, Qt::LeftButton);
+    EXPECT_EQ(run.messages().texts(), QStringList{PolicyNotFoundText});
+    EXPECT_EQ(run.messages().shown().value(0).icon, QMessageBox::Critical);
+    EXPECT_EQ(editor->EditDName->text(), QStringLiteral("ОРЛОВА ЕЛЕНА")) << "the act is unchanged";
+
+    // The series typed first goes behind the number, which then finds the certificate.
+    run.messages().clear();
+    TypeInto(editor->EditDNpol, QStringLiteral("АБВ 123456"));
+    QTest::keyClick(editor->EditDNpol, Qt::Key_Return);
+    EXPECT_TRUE(run.messages().shown().isEmpty());
+    EXPECT_EQ(editor->EditDNpol->text(), QStringLiteral("123456 АБВ"));
+    EXPECT_EQ(editor->EditDName->text(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ"));
+    EXPECT_EQ(editor->EditDDr->text(), QStringLiteral("31.12.1990"));
+
+    // What was filled in is saved with the act.
+    TypeInto(editor->ComboBoxTerr->lineEdit(), QStringLiteral("велмарск"));
+    TypeInto(editor->ComboBoxLpu->lineEdit(), Facility.toLower());
+    TypeInto(editor->EditRText, QStringLiteral("заявление"));
+    TypeInto(editor->EditMDat, QStringLiteral("01032025"));
+    pressF9(editor->EditMDat);
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(QStringLiteral("d_npol")).toString(), QStringLiteral("123456 АБВ"));
+    EXPECT_EQ(stored(QStringLiteral("d_name")).toString(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ"));
 }
 
 } // namespace

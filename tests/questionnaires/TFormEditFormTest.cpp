@@ -1,5 +1,6 @@
 #include "questionnaires/ui/TFormEditForm.h"
 #include "framework/sDate.h"
+#include "questionnaires/FormDetailFields.h"
 #include "questionnaires/ui/FormCommands.h"
 #include "questionnaires/ui/TFormDirForm.h"
 #include "shell/Directories.h"
@@ -9,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -22,9 +24,9 @@ namespace {
 
 const QString Guid = QStringLiteral("{22222222-3333-4444-5555-666666666666}");
 
-// The program with the questionnaire commands, one facility and a question directory with the
-// questions the answer rules of kinds 3, 4, 5 and 10 read and change; today is 15 March 2025.
-class FormCardTest : public ::testing::Test
+// The program with its workplace, the questionnaire commands and the question directory it is
+// delivered with; today is 15 March 2025.
+class FormProgramTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -36,6 +38,21 @@ protected:
                        Guid + QStringLiteral("', 'Приемная', '0.98', 2, 'СК')"));
         });
         ASSERT_TRUE(run.start([](TFormMain& w) { InstallFormCommands(w); }));
+    }
+
+    ProgramRun run;
+};
+
+// One facility and a question directory with the questions the answer rules of kinds 3, 4, 5 and
+// 10 read and change.
+class FormCardTest : public FormProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        FormProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
         territory = Territories().value(0);
         ASSERT_FALSE(territory.isEmpty());
         exec(QStringLiteral("delete from lpu"));
@@ -142,7 +159,6 @@ protected:
             .toString();
     }
 
-    ProgramRun run;
     QString territory;
     TFormDirForm* reg = nullptr;
 };
@@ -326,6 +342,32 @@ TEST_F(FormCardTest, TheAccessibilityCardPutsAnswersBackWhileTheirQuestionSaysAl
     EXPECT_EQ(card->FindAnswerBox(5008)->currentIndex(), 0);
 }
 
+TEST_F(FormCardTest, TheAccessibilityCardChecksTheAgeBandAndTheOrganisation)
+{
+    exec(QStringLiteral("insert into Fund (TerrName, Name) values ('Округ', 'Общество защиты')"));
+    TFormEditForm* card = newCard(5);
+    ASSERT_TRUE(card);
+    card->EditTerr->setEditText(QStringLiteral("Округ"));
+    card->EditLpu->setEditText(QStringLiteral("общество ЗАЩИТЫ"));
+    card->ComboBoxD_sex->setCurrentIndex(1);
+    card->ComboBoxD_categ->setCurrentIndex(0);
+    card->SaveCard();
+    EXPECT_EQ(run.messages().texts(), QStringList{QStringLiteral("Указан некорректный возраст.")});
+    card->ComboBoxD_age->hidePopup(); // the failed check dropped the bands down
+    ASSERT_EQ(QApplication::focusWidget(), card->ComboBoxD_age);
+    key(Qt::Key_Space); // the first band
+    card->EditLpu->setEditText(QStringLiteral("Другое общество"));
+    card->SaveCard();
+    EXPECT_TRUE(run.messages().contains(QStringLiteral(
+        "Указано некорректное наименование организации. Выберите подходящее из выпадающего списка.")));
+    card->EditLpu->setEditText(QStringLiteral("общество ЗАЩИТЫ"));
+    card->SaveCard();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(reg->Card()) << run.messages().texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.scalar(QStringLiteral("select d_age || '|' || Lpu from form")).toString(),
+              QStringLiteral("16|Общество защиты"));
+}
+
 TEST_F(FormCardTest, TheCloseButtonAsksTheSameThreeWayQuestion)
 {
     TFormEditForm* card = newCard(10);
@@ -435,14 +477,23 @@ TEST_F(FormCardTest, RespondentCaptionsFollowTheKind)
     const struct
     {
         int kind;
-        QString categ, finpos, oper, lpu;
+        QString categ, finpos, oper, lpu, frame;
     } rows[] = {
-        {3, QStringLiteral("Социальная категория"), QStringLiteral("Месячный доход"),
-         QStringLiteral("Оператор"), QStringLiteral("Наименование ЛПУ")},
+        {3,
+         QStringLiteral("Социальная категория"),
+         QStringLiteral("Месячный доход"),
+         QStringLiteral("Оператор"),
+         QStringLiteral("Наименование ЛПУ"),
+         {}},
         {10, QStringLiteral("Социальное положение"), QStringLiteral("Среднемесячный доход"),
-         QStringLiteral("Оператор (интервьюер)"), QStringLiteral("Наименование ЛПУ")},
-        {5, QStringLiteral("3. Социальная категория"), QStringLiteral("Месячный доход"),
-         QStringLiteral("Оператор"), QStringLiteral("1. Организация")},
+         QStringLiteral("Оператор (интервьюер)"), QStringLiteral("Наименование ЛПУ"),
+         QStringLiteral(" Сведения о респонденте (анкетируемом лице) ")},
+        {5,
+         QStringLiteral("3. Социальная категория"),
+         QStringLiteral("Месячный доход"),
+         QStringLiteral("Оператор"),
+         QStringLiteral("1. Организация"),
+         {}},
     };
     for (const auto& row : rows) {
         std::unique_ptr<TFormEditForm> card(CreateFormEditor(row.kind, nullptr));
@@ -450,6 +501,33 @@ TEST_F(FormCardTest, RespondentCaptionsFollowTheKind)
         EXPECT_EQ(captionOf(card->ComboBoxD_finpos), row.finpos) << row.kind;
         EXPECT_EQ(captionOf(card->ComboBoxOperFIO), row.oper) << row.kind;
         EXPECT_EQ(captionOf(card->EditLpu), row.lpu) << row.kind;
+        EXPECT_EQ(card->GroupRespondent->title(), row.frame) << row.kind;
+        EXPECT_TRUE(card->GroupRespondent->isAncestorOf(card->ComboBoxD_sex)) << row.kind;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormProgramTest, EveryPlacedDetailFieldIsOnItsCardWithItsCaption)
+{
+    for (int kind : {3, 4, 5, 10, 11, 12}) {
+        std::unique_ptr<TFormEditForm> card(CreateFormEditor(kind, nullptr));
+        for (const DetailFieldSpec& spec : DetailFieldsOfKind(kind)) {
+            const QString name = RuleBoxName(spec.questId, spec.item, spec.detail);
+            QComboBox* box = card->FindDetailControl(spec.questId, spec.item, spec.detail);
+            QLabel* label = card->FindDetailLabel(spec.questId, spec.item, spec.detail);
+            ASSERT_TRUE(box && label) << "kind " << kind << ": " << name.toStdString();
+            EXPECT_EQ(label->text(), spec.caption) << name.toStdString();
+            EXPECT_EQ(box->maximumWidth(), spec.width) << name.toStdString();
+            EXPECT_FALSE(box->isHidden()) << name.toStdString();
+        }
+        for (const AnswerBoxWidth& width : AnswerBoxWidthsOfKind(kind)) {
+            QComboBox* box = card->FindAnswerBox(width.questId);
+            ASSERT_TRUE(box) << width.questId;
+            EXPECT_EQ(box->maximumWidth(), width.width) << width.questId;
+        }
     }
 }
 

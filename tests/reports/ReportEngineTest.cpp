@@ -4,8 +4,10 @@
 #include "reports/CellText.h"
 #include "reports/ReportPaths.h"
 #include "reports/TFormReportXls2k.h"
+#include "reports/XlsxSheet.h"
 #include "support/TestEnv.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -244,6 +246,92 @@ TEST_F(ReportEngineTest, ABandWithRowsMergedDownwardsKeepsTheMerge)
     // The template's merge of rows 6-7 (B6:C7) was overwritten by the written rows 4-5 only; the
     // template's own rows 6 and 7 are still there below.
     EXPECT_TRUE(sheet.merges.contains(QStringLiteral("B6:C7")));
+}
+
+// A report larger than the engine holds in memory: its rows are set aside in a file while it is
+// built and come back whole and in order, with the later changes of rows set aside long before.
+TEST_F(ReportEngineTest, AReportLongerThanTheMemoryLimitIsSavedWholeAndInOrder)
+{
+    outputHead();
+    ASSERT_EQ(engine.SelectBand(QStringLiteral("#ROW#")), 1);
+    const QString text = QString(300, QChar(u'ж'));
+    const int first = engine.OutputRowNumber();
+    const int rows = int(3 * SheetRowStore::MemoryLimit / (2 * text.size())) + 1;
+    for (int i = 0; i < rows; ++i) {
+        engine.RowValues[0] = QString(text + QString::number(i + 1));
+        engine.RowValues[1] = i + 1;
+        engine.OutputRow(2);
+    }
+    engine.UnderlineText(first + 1, QStringLiteral("жж2"));
+    ReadSheet sheet = saveAndRead();
+    for (int i : {0, 1, rows / 2, rows - 1}) {
+        const QString row = QString::number(first + i);
+        EXPECT_EQ(sheet.text("A" + row), QString(text + QString::number(i + 1)));
+        EXPECT_EQ(sheet.text("B" + row), QString::number(i + 1));
+    }
+    int written = 0;
+    for (const QString& ref : sheet.cells.keys())
+        written += ref.startsWith(u'A') && sheet.text(ref).startsWith(text) ? 1 : 0;
+    EXPECT_EQ(written, rows);
+    EXPECT_TRUE(sheet.sheetXml.contains(QStringLiteral("<u/></rPr><t xml:space=\"preserve\">жж2</t>")));
+
+    // After a save the next rows go from row 1 on again, over rows set aside long before.
+    engine.RowValues[0] = QStringLiteral("снова");
+    engine.OutputRow(1);
+    sheet = saveAndRead();
+    EXPECT_EQ(sheet.text("A1"), QStringLiteral("снова"));
+    EXPECT_EQ(sheet.text("A" + QString::number(first + rows - 1)), QString(text + QString::number(rows)));
+}
+
+TEST(SheetRowStoreTest, RowsSetAsideComeBackInOrderWithTheirLaterVersions)
+{
+    SheetRowStore store;
+    std::map<int, QByteArray> expected;
+    auto put = [&](int number, const QByteArray& xml) {
+        store.put(number, xml);
+        expected[number] = xml;
+    };
+    auto erase = [&](int number) {
+        store.erase(number);
+        expected.erase(number);
+    };
+    const QByteArray filler(1000, 'x');
+    const int rows = int(3 * SheetRowStore::MemoryLimit / filler.size());
+    for (int number = 1; number <= rows; ++number)
+        put(number, "<row " + QByteArray::number(number) + '>' + filler);
+    put(5, "<again/>");         // set aside, written again
+    erase(7);                   // set aside, removed
+    put(7, "<back/>");          // ...and written again
+    erase(8);                   // set aside, removed for good
+    erase(rows);                // the last row
+    put(rows + 10, "<later/>"); // beyond a gap
+
+    struct Case
+    {
+        int number;
+        bool present;
+    };
+    for (const Case& c : {Case{1, true}, Case{5, true}, Case{7, true}, Case{8, false}, Case{rows / 2, true},
+                          Case{rows, false}, Case{rows + 10, true}, Case{rows + 11, false}}) {
+        SCOPED_TRACE(c.number);
+        QByteArray xml;
+        ASSERT_EQ(store.get(c.number, xml), c.present);
+        if (c.present) {
+            EXPECT_EQ(xml, expected[c.number]);
+        }
+    }
+    EXPECT_EQ(store.lastRow(), rows + 10);
+    erase(rows + 10);
+    EXPECT_EQ(store.lastRow(), rows - 1);
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    store.write(out);
+    QByteArray all;
+    for (const auto& [number, xml] : expected)
+        all += xml;
+    EXPECT_EQ(out.data().size(), all.size());
+    EXPECT_TRUE(out.data() == all);
 }
 
 TEST_F(ReportEngineTest, AMissingTemplateIsReportedAndNothingIsSaved)

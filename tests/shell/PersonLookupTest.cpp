@@ -63,13 +63,7 @@ protected:
         QString error;
         ASSERT_TRUE(FillCentralRegister(server, Connection, error)) << error.toStdString();
     }
-    void TearDown() override
-    {
-        if (QSqlDatabase::contains(Connection)) {
-            QSqlDatabase::database(Connection, false).close();
-            QSqlDatabase::removeDatabase(Connection);
-        }
-    }
+    void TearDown() override { RemoveCentralConnection(Connection); }
     QSqlDatabase central() const { return QSqlDatabase::database(Connection, false); }
 
     PgServer server;

@@ -1,6 +1,8 @@
 #include "support/CentralRegister.h"
 
+#include "framework/sSettings.h"
 #include "support/PgServer.h"
+#include "support/TestEnv.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -49,4 +51,18 @@ bool FillCentralRegister(const PgServer& server, const QString& connectionName, 
         }
     }
     return true;
+}
+
+void RemoveCentralConnection(const QString& connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    QSqlDatabase::database(connectionName, false).close();
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+void ConnectProgramToCentral(const PgServer& server, const TestProgramFolder& folder)
+{
+    folder.writeFile(QStringLiteral("OrvelaOra.udl"), server.connectionFileText());
+    RegWriteString({}, QStringLiteral("ConnectToOracle"), QStringLiteral("1"));
 }

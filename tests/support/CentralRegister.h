@@ -4,6 +4,7 @@
 #include <QString>
 
 class PgServer;
+class TestProgramFolder;
 
 // Opens a connection of its own to the test's PostgreSQL server and gives it the central register
 // stand-in (data/central/person_register.sql) with a few insured persons:
@@ -12,3 +13,10 @@ class PgServer;
 //   - "ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ", certificate number 123456 series АБВ.
 // False (with the error) when the schema could not be made.
 bool FillCentralRegister(const PgServer& server, const QString& connectionName, QString& error);
+
+// Closes and removes the connection FillCentralRegister opened, when there is one.
+void RemoveCentralConnection(const QString& connectionName);
+
+// Makes the program of the folder connect to the server at its start: the folder's OrvelaOra.udl
+// names the server, and the setting ConnectToOracle is on.
+void ConnectProgramToCentral(const PgServer& server, const TestProgramFolder& folder);

@@ -3,6 +3,8 @@
 #include "framework/ProgramFolder.h"
 #include "shell/ui/TFormMain.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -42,6 +44,16 @@ void ProgramRun::prepareDatabase(const std::function<void(QSqlDatabase)>& fill)
     m_dm->CloseLocalDatabase();
 }
 
+QWidget* ProgramRun::showAndRun(const QString& actionName)
+{
+    m_window->resize(1200, 900);
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    m_window->Action(actionName)->trigger();
+    QCoreApplication::processEvents();
+    return m_window->ActiveChild();
+}
+
 QVariant ProgramRun::scalar(const QString& sql, const QVariantList& values)
 {
     const QString name = QStringLiteral("program_run_reader");
@@ -65,4 +77,14 @@ QVariant ProgramRun::scalar(const QString& sql, const QVariantList& values)
     }
     QSqlDatabase::removeDatabase(name);
     return result;
+}
+
+void InsertInsurerWorkplace(QSqlDatabase db, const QString& guid, const QString& companyName)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME) "
+                                 "values (?, 'Приемная', '0.98', 2, ?)"));
+    query.addBindValue(guid);
+    query.addBindValue(companyName);
+    EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
 }

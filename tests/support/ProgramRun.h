@@ -30,6 +30,10 @@ public:
     // given to `fill`, then closed again.
     void prepareDatabase(const std::function<void(QSqlDatabase)>& fill);
 
+    // The main window shown at a size that fits the registers and cards and made active, then the
+    // command run; the active child window afterwards.
+    QWidget* showAndRun(const QString& actionName);
+
     // A value read from the program's database through a connection of its own.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 
@@ -38,3 +42,6 @@ private:
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TFormMain> m_window;
 };
+
+// A workplace row of an insurer ("Приемная", company 2 with the given name) in a prepared database.
+void InsertInsurerWorkplace(QSqlDatabase db, const QString& guid, const QString& companyName);

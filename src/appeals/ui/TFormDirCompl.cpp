@@ -2,37 +2,29 @@
 
 #include "appeals/ComplCodes.h"
 #include "appeals/ComplSql.h"
-#include "exchange/ui/TFormDirFiles.h"
+#include "exchange/ui/SourceChoice.h"
 #include "framework/DataSet.h"
 #include "framework/DirectoryLists.h"
 #include "framework/sDate.h"
-#include "framework/sSettings.h"
 #include "framework/sStr.h"
+#include "framework/ui/QuietComboBox.h"
 #include "framework/ui/TFormEditDbDeTerrLpu.h"
 #include "framework/ui/sMsg.h"
 #include "shell/TDM.h"
-#include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"
-#include "workplaces/ui/TFormDirSets.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
-#include <memory>
-
 namespace {
 
-const QString YearSetting = QStringLiteral("Year");
-const int FirstYear = 2007;
 const int RowHeight = 45;
 
 TFormDirCompl::CardHook& cardHook()
@@ -52,28 +44,11 @@ bool isDialogKind(int kind)
     return kind == skWorkplaces || kind == skFiles || kind == skExtended;
 }
 
-void setItems(QComboBox* box, const QStringList& items)
-{
-    const QSignalBlocker quiet(box);
-    const QString text = box->currentText();
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-}
-
-void setText(QComboBox* box, const QString& text)
-{
-    const QSignalBlocker quiet(box);
-    box->setEditText(text);
-}
-
 } // namespace
 
-TFormDirCompl::TFormDirCompl(QWidget* parent) : TFormDirAdo(parent, DeferCreate{})
+TFormDirCompl::TFormDirCompl(QWidget* parent) : TFormDirYear(parent, DeferCreate{})
 {
     setObjectName(QStringLiteral("FormDirCompl"));
-    buildYearBox();
     buildFlagBoxes();
     Create();
 }
@@ -81,44 +56,6 @@ TFormDirCompl::TFormDirCompl(QWidget* parent) : TFormDirAdo(parent, DeferCreate{
 void TFormDirCompl::SetCardHook(CardHook hook)
 {
     cardHook() = std::move(hook);
-}
-
-void TFormDirCompl::buildYearBox()
-{
-    auto* top = static_cast<QHBoxLayout*>(PanelTop->layout());
-    ComboBoxYear = new QComboBox(PanelTop);
-    ComboBoxYear->setObjectName(QStringLiteral("ComboBoxYear"));
-    ComboBoxYear->setEditable(true);
-    ComboBoxYear->setInsertPolicy(QComboBox::NoInsert);
-    ComboBoxYear->setToolTip(QStringLiteral("Год"));
-    ComboBoxYear->setMinimumContentsLength(4);
-    EditFindAux = new QComboBox(PanelTop);
-    EditFindAux->setObjectName(QStringLiteral("EditFindAux"));
-    EditFindAux->setEditable(true);
-    EditFindAux->setInsertPolicy(QComboBox::NoInsert);
-    EditFindAux->setMinimumWidth(120);
-    EditFindAux->hide();
-    const int at = top->indexOf(EditFind);
-    top->insertWidget(at, ComboBoxYear);
-    top->insertSpacing(at + 1, 5);
-    top->insertWidget(at + 2, EditFindAux, 1);
-
-    connect(ComboBoxYear, &QComboBox::editTextChanged, this,
-            [this](const QString& text) { Guarded([this, text] { onYearEdited(text); }); });
-    connect(ComboBoxYear->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        Guarded([this] {
-            applyYearFilter();
-            ActionFind->trigger();
-        });
-    });
-    connect(EditFindAux, &QComboBox::activated, this, [this] { Guarded([this] { onTerritoryChosen(); }); });
-    connect(EditFindAux, &QComboBox::editTextChanged, this, [this] {
-        if (EditFindAux->currentIndex() < 0 ||
-            EditFindAux->currentText() != EditFindAux->itemText(EditFindAux->currentIndex()))
-            EditFind->clearEditText();
-    });
-    connect(ComboBoxFind, &QComboBox::currentIndexChanged, this,
-            [this] { Guarded([this] { prepareFindBoxes(); }); });
 }
 
 void TFormDirCompl::buildFlagBoxes()
@@ -166,7 +103,7 @@ void TFormDirCompl::buildFlagBoxes()
 
 void TFormDirCompl::FormCreate()
 {
-    TFormDirAdo::FormCreate();
+    TFormDirYear::FormCreate();
     KeyFields = QStringList{QStringLiteral("COMPL_ID")};
     SetDataSet(DM->ADOQueryCompl);
     Sql.SqlSelect = ComplRegisterSelect();
@@ -200,55 +137,8 @@ void TFormDirCompl::FormCreate()
         ComboBoxFind->addItems(ComplSearchKindItems());
     }
 
-    fillYears();
-    const QString stored = RegReadString(SettingsSection(), YearSetting, QString::number(Today().year()));
-    setText(ComboBoxYear, stored);
-    applyYearFilter();
+    RestoreYear();
     RunFind();
-}
-
-void TFormDirCompl::FormClose()
-{
-    TFormDirAdo::FormClose();
-    RegWriteString(SettingsSection(), YearSetting, ComboBoxYear->currentText().trimmed());
-}
-
-void TFormDirCompl::fillYears()
-{
-    QStringList years;
-    for (int year = FirstYear; year <= Today().year(); ++year)
-        years << QString::number(year);
-    setItems(ComboBoxYear, years);
-}
-
-int TFormDirCompl::Year() const
-{
-    bool ok = false;
-    const int year = ComboBoxYear->currentText().trimmed().toInt(&ok);
-    return ok && year > 0 ? year : 0;
-}
-
-void TFormDirCompl::SetYear(int year)
-{
-    setText(ComboBoxYear, year > 0 ? QString::number(year) : QString());
-    applyYearFilter();
-}
-
-void TFormDirCompl::applyYearFilter()
-{
-    // Text that is not a year is cleared: the list then holds every year.
-    if (Year() == 0 && !ComboBoxYear->currentText().isEmpty())
-        setText(ComboBoxYear, QString());
-    const SqlCondition year = YearCondition(Year());
-    Sql.SetFilter(year.text, year.params);
-}
-
-void TFormDirCompl::onYearEdited(const QString& text)
-{
-    if (text.trimmed().size() != 4)
-        return;
-    applyYearFilter();
-    rerunSearch();
 }
 
 ComplFlags TFormDirCompl::Flags() const
@@ -277,15 +167,21 @@ void TFormDirCompl::onOnlyComplaintsToggled(bool checked)
 
 void TFormDirCompl::onFlagClicked()
 {
-    rerunSearch();
+    RerunSearch();
 }
 
-void TFormDirCompl::rerunSearch()
+void TFormDirCompl::SetYearFilter(int year)
+{
+    const SqlCondition condition = YearCondition(year);
+    Sql.SetFilter(condition.text, condition.params);
+}
+
+void TFormDirCompl::RerunSearch()
 {
     // A dialog kind keeps what was chosen in its dialog rather than asking again.
     const int kind = ComboBoxFind->currentIndex();
     if (isDialogKind(kind) && m_dialogKind == kind) {
-        applyYearFilter();
+        ApplyYearFilter();
         setWhere(m_dialogCondition);
         RunFind();
         return;
@@ -305,13 +201,13 @@ void TFormDirCompl::ActionFindExecute()
     input.value = EditFind->currentText();
     input.territory = EditFindAux->currentText().trimmed();
     input.today = Today();
-    applyYearFilter();
+    ApplyYearFilter();
     input.year = Year();
 
     SqlCondition dialogCondition;
-    if (kind == skWorkplaces && !chooseWorkplaces(input))
+    if (kind == skWorkplaces && !ChooseWorkplaces(*this, input.keys))
         return;
-    if (kind == skFiles && !chooseFiles(input))
+    if (kind == skFiles && !ChooseLoadedFiles(*this, QStringLiteral("compl"), input.keys))
         return;
     if (kind == skExtended && !chooseExtended(dialogCondition))
         return;
@@ -324,7 +220,7 @@ void TFormDirCompl::ActionFindExecute()
         return;
     }
     if (kind == skInNumber || kind == skOutNumber)
-        setText(EditFind, result.value);
+        SetComboText(EditFind, result.value);
     if (result.year > 0)
         SetYear(result.year);
 
@@ -334,36 +230,7 @@ void TFormDirCompl::ActionFindExecute()
     m_dialogKind = isDialogKind(kind) ? kind : -1;
     m_dialogCondition = condition;
     setWhere(condition);
-    TFormDirAdo::ActionFindExecute();
-}
-
-bool TFormDirCompl::chooseWorkplaces(ComplSearchInput& input)
-{
-    const QString current = GetStr(QStringLiteral("GUID_"));
-    std::unique_ptr<TFormDirSets> list(
-        SelectWorkplace(this, current.isEmpty() ? WorkplaceField(QStringLiteral("GUID_")) : current));
-    if (list->exec() != QDialog::Accepted)
-        return false;
-    const QString keys = list->GetSelectedValues(QStringLiteral("GUID_"), QStringLiteral("\n"));
-    for (const QString& key : keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        input.keys << key;
-    setText(EditFind, input.keys.isEmpty() ? QString() : list->GetStr(QStringLiteral("CLIENT")));
-    return true;
-}
-
-bool TFormDirCompl::chooseFiles(ComplSearchInput& input)
-{
-    std::unique_ptr<TFormDirFiles> list(
-        SelectLoadedFiles(this, QStringLiteral("file_id"), GetStr(QStringLiteral("file_id")),
-                          QStringLiteral(" and FILE_TYPE=:FILE_TYPE"),
-                          {{QStringLiteral("FILE_TYPE"), QStringLiteral("compl")}}));
-    if (list->exec() != QDialog::Accepted)
-        return false;
-    const QString keys = list->GetSelectedValues(QStringLiteral("file_id"), QStringLiteral("\n"));
-    for (const QString& key : keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        input.keys << key.toLongLong();
-    setText(EditFind, input.keys.isEmpty() ? QString() : list->GetStr(QStringLiteral("name")));
-    return true;
+    TFormDirYear::ActionFindExecute();
 }
 
 bool TFormDirCompl::chooseExtended(SqlCondition& condition)
@@ -385,28 +252,21 @@ bool TFormDirCompl::chooseExtended(SqlCondition& condition)
 
 void TFormDirCompl::ApplyParams(::DataSet* dataSet)
 {
-    TFormDirAdo::ApplyParams(dataSet);
+    TFormDirYear::ApplyParams(dataSet);
     if (m_extendedFilter && dataSet == GetDataSet())
         ::ApplyParams(*m_extendedFilter, dataSet);
 }
 
-void TFormDirCompl::prepareFindBoxes()
+void TFormDirCompl::PrepareFindBoxes()
 {
     const int kind = ComboBoxFind->currentIndex();
-    const DirectoryLists& lists = GetDirectoryLists();
-    EditFindAux->setVisible(kind == skLpu);
-    switch (kind) {
-    case skLpu:
-        setItems(EditFindAux, lists.Territories());
-        if (EditFindAux->currentText().isEmpty() && EditFind->currentText().isEmpty() &&
-            !GetStr(QStringLiteral("Terr")).isEmpty() && !GetStr(QStringLiteral("Lpu")).isEmpty()) {
-            setText(EditFindAux, GetStr(QStringLiteral("Terr")));
-            setItems(EditFind, lists.FacilityNames(EditFindAux->currentText()));
-            setText(EditFind, GetStr(QStringLiteral("Lpu")));
-        } else {
-            setItems(EditFind, lists.FacilityNames(EditFindAux->currentText()));
-        }
+    if (kind == skLpu) {
+        PrepareFacilityBoxes();
         return;
+    }
+    TFormDirYear::PrepareFindBoxes();
+    const DirectoryLists& lists = GetDirectoryLists();
+    switch (kind) {
     case skLpuDept:
     case skDept:
     case skCompany: {
@@ -422,20 +282,14 @@ void TFormDirCompl::prepareFindBoxes()
             items = lists.ActiveCompanyNames();
             field = QStringLiteral("d_smo");
         }
-        setItems(EditFind, items);
+        SetComboItems(EditFind, items);
         if (EditFind->currentText().isEmpty())
-            setText(EditFind, GetStr(field));
+            SetComboText(EditFind, GetStr(field));
         return;
     }
     default:
-        setItems(EditFind, {});
+        return;
     }
-}
-
-void TFormDirCompl::onTerritoryChosen()
-{
-    setItems(EditFind, GetDirectoryLists().FacilityNames(EditFindAux->currentText()));
-    setText(EditFind, QString());
 }
 
 void TFormDirCompl::DBGrid1GetCellParams(CellParams& params)

@@ -2,7 +2,7 @@
 
 #include "appeals/ComplSearch.h"
 #include "framework/TerrLpuFilter.h"
-#include "framework/ui/TFormDirAdo.h"
+#include "framework/ui/TFormDirYear.h"
 
 #include <functional>
 #include <optional>
@@ -15,7 +15,7 @@ class QCheckBox;
 //
 // The appeal card plugs in through SetCardHook; until a card is given, "Добавить" and "Открыть"
 // stay disabled. Deleting marked appeals runs in one transaction (the register window's delete).
-class TFormDirCompl : public TFormDirAdo
+class TFormDirCompl : public TFormDirYear
 {
     Q_OBJECT
 
@@ -27,14 +27,9 @@ public:
     using CardHook = std::function<void(TFormDirCompl& window, bool insert)>;
     static void SetCardHook(CardHook hook);
 
-    // The year of the year box; 0 when the box holds no year (all years).
-    int Year() const;
-    void SetYear(int year);
     // The flag boxes as the search reads them.
     ComplFlags Flags() const;
 
-    QComboBox* ComboBoxYear;
-    QComboBox* EditFindAux; // the territory of the facility search
     QFrame* PanelFlags;
     QCheckBox* CheckBoxExceptHotline;
     QCheckBox* CheckBoxOnlyHotline;
@@ -52,30 +47,23 @@ public:
 
 protected:
     void FormCreate() override;
-    void FormClose() override;
     void ActionFindExecute() override;
     void ActionInsertExecute() override;
     void ActionEditExecute() override;
     void DBGrid1GetCellParams(CellParams& params) override;
     void ApplyParams(::DataSet* dataSet) override;
+    void SetYearFilter(int year) override;
+    // Runs the search again after a flag or the year changed.
+    void RerunSearch() override;
+    // Prepares the value boxes for the chosen kind: lists, the territory box, pre-filled values.
+    void PrepareFindBoxes() override;
 
 private:
-    void buildYearBox();
     void buildFlagBoxes();
-    void fillYears();
-    void applyYearFilter();
-    void onYearEdited(const QString& text);
     void onFlagClicked();
-    // Runs the search again after a flag or the year changed.
-    void rerunSearch();
     void setWhere(const SqlCondition& condition);
     void onOnlyComplaintsToggled(bool checked);
-    // Prepares the value boxes for the chosen kind: lists, the territory box, pre-filled values.
-    void prepareFindBoxes();
-    void onTerritoryChosen();
-    // The dialog searches: false when the user cancelled (nothing changes).
-    bool chooseWorkplaces(ComplSearchInput& input);
-    bool chooseFiles(ComplSearchInput& input);
+    // The extended search's dialog: false when the user cancelled (nothing changes).
     bool chooseExtended(SqlCondition& condition);
     void refreshCardCommands();
 

@@ -80,4 +80,6 @@ void InstallMeeCommands(TFormMain& mainWindow)
                                  [&mainWindow] { ShowMeeRegister(mainWindow); });
     mainWindow.SetCommandHandler(QStringLiteral("ActionRepCardMee"),
                                  [&mainWindow] { PrintMeeAct(mainWindow); });
+    mainWindow.SetCommandHandler(QStringLiteral("ActionRepCard"),
+                                 [&mainWindow] { PrintComplCard(mainWindow); });
 }

@@ -1,53 +1,30 @@
 #include "mee/ui/TFormDirMee.h"
 
-#include "exchange/ui/TFormDirFiles.h"
+#include "exchange/ui/SourceChoice.h"
 #include "framework/DataSet.h"
 #include "framework/DirectoryLists.h"
 #include "framework/Error.h"
 #include "framework/sDate.h"
-#include "framework/sSettings.h"
 #include "framework/sStr.h"
+#include "framework/ui/QuietComboBox.h"
 #include "framework/ui/sMsg.h"
 #include "mee/MeeSql.h"
 #include "mee/ui/TFormEditMee.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"
-#include "workplaces/ui/TFormDirSets.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <memory>
-
 namespace {
 
-const QString YearSetting = QStringLiteral("Year");
-const int FirstYear = 2007;
 const int RowHeight = 45;
-
-void setItems(QComboBox* box, const QStringList& items)
-{
-    const QSignalBlocker quiet(box);
-    const QString text = box->currentText();
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-}
-
-void setText(QComboBox* box, const QString& text)
-{
-    const QSignalBlocker quiet(box);
-    box->setEditText(text);
-}
 
 TFormMain* mainWindowOf(QWidget* window)
 {
@@ -60,10 +37,9 @@ TFormMain* mainWindowOf(QWidget* window)
 
 } // namespace
 
-TFormDirMee::TFormDirMee(QWidget* parent) : TFormDirAdo(parent, DeferCreate{})
+TFormDirMee::TFormDirMee(QWidget* parent) : TFormDirYear(parent, DeferCreate{})
 {
     setObjectName(QStringLiteral("FormDirMee"));
-    buildSearchBoxes();
     Create();
 }
 
@@ -74,43 +50,9 @@ TFormEditMee* TFormDirMee::Editor() const
     return m_editor;
 }
 
-void TFormDirMee::buildSearchBoxes()
-{
-    auto* top = static_cast<QHBoxLayout*>(PanelTop->layout());
-    ComboBoxYear = new QComboBox(PanelTop);
-    ComboBoxYear->setObjectName(QStringLiteral("ComboBoxYear"));
-    ComboBoxYear->setEditable(true);
-    ComboBoxYear->setInsertPolicy(QComboBox::NoInsert);
-    ComboBoxYear->setToolTip(QStringLiteral("Год"));
-    ComboBoxYear->setMinimumContentsLength(4);
-    EditFindAux = new QComboBox(PanelTop);
-    EditFindAux->setObjectName(QStringLiteral("EditFindAux"));
-    EditFindAux->setEditable(true);
-    EditFindAux->setInsertPolicy(QComboBox::NoInsert);
-    EditFindAux->setMinimumWidth(120);
-    EditFindAux->hide();
-    const int at = top->indexOf(EditFind);
-    top->insertWidget(at, ComboBoxYear);
-    top->insertSpacing(at + 1, 5);
-    top->insertWidget(at + 2, EditFindAux, 1);
-
-    connect(ComboBoxYear, &QComboBox::editTextChanged, this,
-            [this](const QString& text) { Guarded([this, text] { onYearEdited(text); }); });
-    connect(ComboBoxYear->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        Guarded([this] {
-            applyYearFilter();
-            ActionFind->trigger();
-        });
-    });
-    connect(EditFindAux, &QComboBox::activated, this, [this] { Guarded([this] { onTerritoryChosen(); }); });
-    connect(EditFindAux->lineEdit(), &QLineEdit::textEdited, this, [this] { EditFind->clearEditText(); });
-    connect(ComboBoxFind, &QComboBox::currentIndexChanged, this,
-            [this] { Guarded([this] { prepareFindBoxes(); }); });
-}
-
 void TFormDirMee::FormCreate()
 {
-    TFormDirAdo::FormCreate();
+    TFormDirYear::FormCreate();
     KeyFields = QStringList{QStringLiteral("MEE_ID")};
     SetDataSet(DM->ADOQueryMee);
     Sql.SqlSelect = MeeRegisterSelect();
@@ -140,16 +82,8 @@ void TFormDirMee::FormCreate()
         ComboBoxFind->clear();
         ComboBoxFind->addItems(MeeSearchKindItems());
     }
-    fillYears();
-    setText(ComboBoxYear, RegReadString(SettingsSection(), YearSetting, QString::number(Today().year())));
-    applyYearFilter();
+    RestoreYear();
     RunFind();
-}
-
-void TFormDirMee::FormClose()
-{
-    TFormDirAdo::FormClose();
-    RegWriteString(SettingsSection(), YearSetting, ComboBoxYear->currentText().trimmed());
 }
 
 void TFormDirMee::closeEvent(QCloseEvent* event)
@@ -159,44 +93,13 @@ void TFormDirMee::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    TFormDirAdo::closeEvent(event);
+    TFormDirYear::closeEvent(event);
 }
 
-void TFormDirMee::fillYears()
+void TFormDirMee::SetYearFilter(int year)
 {
-    QStringList years;
-    for (int year = FirstYear; year <= Today().year(); ++year)
-        years << QString::number(year);
-    setItems(ComboBoxYear, years);
-}
-
-int TFormDirMee::Year() const
-{
-    bool ok = false;
-    const int year = ComboBoxYear->currentText().trimmed().toInt(&ok);
-    return ok && year > 0 ? year : 0;
-}
-
-void TFormDirMee::SetYear(int year)
-{
-    setText(ComboBoxYear, year > 0 ? QString::number(year) : QString());
-    applyYearFilter();
-}
-
-void TFormDirMee::applyYearFilter()
-{
-    if (Year() == 0 && !ComboBoxYear->currentText().isEmpty())
-        setText(ComboBoxYear, QString());
-    const SqlCondition year = YearCondition(Year());
-    Sql.SetFilter(year.text, year.params);
-}
-
-void TFormDirMee::onYearEdited(const QString& text)
-{
-    if (text.trimmed().size() != 4)
-        return;
-    applyYearFilter();
-    ActionFind->trigger();
+    const SqlCondition condition = YearCondition(year);
+    Sql.SetFilter(condition.text, condition.params);
 }
 
 void TFormDirMee::ActionFindExecute()
@@ -207,9 +110,9 @@ void TFormDirMee::ActionFindExecute()
     input.territory = EditFindAux->currentText();
     input.today = Today();
     input.facilityNumber = LocalFacilityNumber;
-    if (kind == mskWorkplaces && !chooseWorkplaces(input))
+    if (kind == mskWorkplaces && !ChooseWorkplaces(*this, input.keys))
         return;
-    if (kind == mskFiles && !chooseFiles(input))
+    if (kind == mskFiles && !ChooseLoadedFiles(*this, QStringLiteral("mee"), input.keys))
         return;
     const ComplSearchResult result = MeeSearchCondition(kind, input);
     if (!result.message.isEmpty())
@@ -218,70 +121,24 @@ void TFormDirMee::ActionFindExecute()
         return;
     if (result.year > 0)
         SetYear(result.year);
-    applyYearFilter();
+    ApplyYearFilter();
     Sql.SetWhere(result.condition.text, result.condition.params);
-    TFormDirAdo::ActionFindExecute();
+    TFormDirYear::ActionFindExecute();
 }
 
-bool TFormDirMee::chooseWorkplaces(MeeSearchInput& input)
-{
-    const QString current = GetStr(QStringLiteral("GUID_"));
-    std::unique_ptr<TFormDirSets> list(
-        SelectWorkplace(this, current.isEmpty() ? WorkplaceField(QStringLiteral("GUID_")) : current));
-    if (list->exec() != QDialog::Accepted)
-        return false;
-    const QString keys = list->GetSelectedValues(QStringLiteral("GUID_"), QStringLiteral("\n"));
-    for (const QString& key : keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        input.keys << key;
-    setText(EditFind, input.keys.isEmpty() ? QString() : list->GetStr(QStringLiteral("CLIENT")));
-    return true;
-}
-
-bool TFormDirMee::chooseFiles(MeeSearchInput& input)
-{
-    std::unique_ptr<TFormDirFiles> list(SelectLoadedFiles(
-        this, QStringLiteral("file_id"), GetStr(QStringLiteral("file_id")),
-        QStringLiteral(" and FILE_TYPE=:FILE_TYPE"), {{QStringLiteral("FILE_TYPE"), QStringLiteral("mee")}}));
-    if (list->exec() != QDialog::Accepted)
-        return false;
-    const QString keys = list->GetSelectedValues(QStringLiteral("file_id"), QStringLiteral("\n"));
-    for (const QString& key : keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        input.keys << key.toLongLong();
-    setText(EditFind, input.keys.isEmpty() ? QString() : list->GetStr(QStringLiteral("name")));
-    return true;
-}
-
-void TFormDirMee::prepareFindBoxes()
+void TFormDirMee::PrepareFindBoxes()
 {
     const int kind = ComboBoxFind->currentIndex();
-    const DirectoryLists& lists = GetDirectoryLists();
-    EditFindAux->setVisible(kind == mskLpu);
-    switch (kind) {
-    case mskLpu:
-        setItems(EditFindAux, lists.Territories());
-        if (EditFindAux->currentText().isEmpty() && EditFind->currentText().isEmpty() &&
-            !GetStr(QStringLiteral("Terr")).isEmpty() && !GetStr(QStringLiteral("Lpu")).isEmpty()) {
-            setText(EditFindAux, GetStr(QStringLiteral("Terr")));
-            setItems(EditFind, lists.FacilityNames(EditFindAux->currentText()));
-            setText(EditFind, GetStr(QStringLiteral("Lpu")));
-        } else {
-            setItems(EditFind, lists.FacilityNames(EditFindAux->currentText()));
-        }
+    if (kind == mskLpu) {
+        PrepareFacilityBoxes();
         return;
-    case mskTerritory:
-        setItems(EditFind, lists.Territories());
-        if (EditFind->currentText().isEmpty())
-            setText(EditFind, GetStr(QStringLiteral("Terr")));
-        return;
-    default:
-        setItems(EditFind, {});
     }
-}
-
-void TFormDirMee::onTerritoryChosen()
-{
-    setItems(EditFind, GetDirectoryLists().FacilityNames(EditFindAux->currentText()));
-    setText(EditFind, QString());
+    TFormDirYear::PrepareFindBoxes();
+    if (kind == mskTerritory) {
+        SetComboItems(EditFind, GetDirectoryLists().Territories());
+        if (EditFind->currentText().isEmpty())
+            SetComboText(EditFind, GetStr(QStringLiteral("Terr")));
+    }
 }
 
 void TFormDirMee::Delete()

@@ -433,7 +433,13 @@ void TFormDirForm::openCard(CardMode mode)
     card->setAttribute(Qt::WA_DeleteOnClose);
     // The register waits for its card: the card saves into it and positions it.
     setEnabled(false);
-    connect(card, &QObject::destroyed, this, [this] { setEnabled(true); });
+    connect(card, &QObject::destroyed, this, [this] {
+        // Back to the register, over whatever window the area would bring up next.
+        setEnabled(true);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        DBGrid1->setFocus();
+    });
     if (FormMain && IsMdiChild())
         FormMain->AddChild(card);
     else

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +136,12 @@ void TFormEditForm::buildHeader()
     if (!PanelMain->layout())
         new QVBoxLayout(PanelMain);
     static_cast<QVBoxLayout*>(PanelMain->layout())->addWidget(panel);
+    // The respondent's rows stand in a frame of their own.
+    GroupRespondent = new QGroupBox(panel);
+    GroupRespondent->setObjectName(QStringLiteral("GroupRespondent"));
+    m_respondent = new QGridLayout(GroupRespondent);
+    m_header->addWidget(GroupRespondent, FirstRespondentRow * 2, 0,
+                        (LastRespondentRow - FirstRespondentRow + 1) * 2, 4);
 
     EditIn_dat = addEdit("EditIn_dat", QStringLiteral("Дата анкетирования"), 0, 0);
     setupDateEdit(EditIn_dat);
@@ -172,11 +179,7 @@ QComboBox* TFormEditForm::addList(const char* name, const QString& caption, int 
     box->setEditable(editable);
     if (editable)
         box->setInsertPolicy(QComboBox::NoInsert);
-    auto* label = new QLabel(caption, m_header->parentWidget());
-    label->setBuddy(box);
-    m_labels.insert(box, label);
-    m_header->addWidget(label, row * 2, column);
-    m_header->addWidget(box, row * 2 + 1, column);
+    placeField(caption, box, row, column);
     setKeyDown(box, &TFormEdit::KeyDownProcessCombo);
     watchChanges(box);
     return box;
@@ -186,14 +189,22 @@ QLineEdit* TFormEditForm::addEdit(const char* name, const QString& caption, int 
 {
     auto* edit = new QLineEdit(m_header->parentWidget());
     edit->setObjectName(QString::fromLatin1(name));
-    auto* label = new QLabel(caption, m_header->parentWidget());
-    label->setBuddy(edit);
-    m_labels.insert(edit, label);
-    m_header->addWidget(label, row * 2, column);
-    m_header->addWidget(edit, row * 2 + 1, column);
+    placeField(caption, edit, row, column);
     setKeyDown(edit, &TFormEdit::KeyDownProcess);
     watchChanges(edit);
     return edit;
+}
+
+void TFormEditForm::placeField(const QString& caption, QWidget* control, int row, int column)
+{
+    const bool respondent = row >= FirstRespondentRow && row <= LastRespondentRow;
+    QGridLayout* grid = respondent ? m_respondent : m_header;
+    const int at = respondent ? row - FirstRespondentRow : row;
+    auto* label = new QLabel(caption, grid->parentWidget());
+    label->setBuddy(control);
+    m_labels.insert(control, label);
+    grid->addWidget(label, at * 2, column);
+    grid->addWidget(control, at * 2 + 1, column);
 }
 
 void TFormEditForm::showRespondentRow(QWidget* box, bool show)
@@ -229,6 +240,8 @@ void TFormEditForm5::PrepareRespondentFields()
     showRespondentRow(EditLpuDept, false);
     showRespondentRow(EditD_name, false);
     setItems(EditTerr, FundTerritories(), true);
+    // An age band is chosen from the list, with Space or its first letter like any list.
+    ComboBoxD_age->setEditable(false);
     LabelOf(EditLpu)->setText(QStringLiteral("1. Организация"));
     LabelOf(ComboBoxD_sex)->setText(QStringLiteral("2. Пол"));
     LabelOf(ComboBoxD_categ)->setText(QStringLiteral("3. Социальная категория"));
@@ -243,6 +256,7 @@ void TFormEditForm2016::PrepareRespondentFields()
                          static_cast<QWidget*>(ComboBoxD_region), static_cast<QWidget*>(ComboBoxD_rayon)})
         showRespondentRow(box, true);
     setItems(ComboBoxD_region, Regions(), true);
+    GroupRespondent->setTitle(QStringLiteral(" Сведения о респонденте (анкетируемом лице) "));
     LabelOf(ComboBoxD_categ)->setText(QStringLiteral("Социальное положение"));
     LabelOf(ComboBoxD_finpos)->setText(QStringLiteral("Среднемесячный доход"));
     LabelOf(ComboBoxOperFIO)->setText(QStringLiteral("Оператор (интервьюер)"));
@@ -574,19 +588,20 @@ void TFormEditForm::ApplyAnswerRules()
     try {
         const bool replacing = HasHospitalReplacingCare(m_kind) && ComboBoxF_subtype->currentIndex() == 1;
         showRespondentRow(ComboBoxF_subtype2, replacing);
-        // The detail fields no rule of the kind governs are open while their own item is chosen.
+        const RuleBoxes before = AnswerRuleBoxes();
+        RuleBoxes after = before;
+        ::ApplyAnswerRules(m_kind, after);
+        applyRuleBoxes(before, after);
+        // The detail fields no rule of the kind governs are open while their own item is chosen
+        // and their answer box is open.
         const QStringList ruled = RuledDetailFields(m_kind);
         for (const AnswerBox& answer : m_answers) {
             const int chosen = answer.box->isEditable() ? -1 : answer.box->currentIndex();
             for (auto it = answer.details.cbegin(); it != answer.details.cend(); ++it)
                 for (int b = 0; b < it.value().size(); ++b)
                     if (!ruled.contains(RuleBoxName(answer.question.questId, it.key(), b)))
-                        it.value()[b]->setEnabled(it.key() == chosen && answer.box->isEnabled());
+                        it.value()[b]->setEnabled(it.key() == chosen && answer.box->isEnabledTo(this));
         }
-        const RuleBoxes before = AnswerRuleBoxes();
-        RuleBoxes after = before;
-        ::ApplyAnswerRules(m_kind, after);
-        applyRuleBoxes(before, after);
     } catch (const std::exception&) {
         // A rule that cannot be applied leaves the boxes as they are; entering goes on.
     }
@@ -825,6 +840,10 @@ bool TFormEditForm::checkEntries()
         return fail(ComboBoxF_subtype2, QStringLiteral("Не указан вид стационарозамещающей помощи."), true);
     if (ComboBoxD_sex->currentIndex() < 0)
         return fail(ComboBoxD_sex, QStringLiteral("Не указан пол."), true);
+    // Kind 5 asks an age band, chosen from its list.
+    if (m_kind == 5 &&
+        (ComboBoxD_age->currentIndex() < 0 || ComboBoxD_age->findText(ComboBoxD_age->currentText()) < 0))
+        return fail(ComboBoxD_age, QStringLiteral("Указан некорректный возраст."), true);
     const int age = ComboBoxD_age->currentText().trimmed().toInt();
     if (m_kind != 5 && (age < 0 || age >= 111))
         return fail(ComboBoxD_age, QStringLiteral("Указан некорректный возраст."), false);
@@ -845,11 +864,12 @@ bool TFormEditForm::checkEntries()
                     true);
     if (EditLpu->currentText().isEmpty() ||
         EditLpu->findText(EditLpu->currentText(), Qt::MatchFixedString) < 0)
-        return fail(
-            EditLpu,
-            QStringLiteral("Указано некорректное наименование ЛПУ. Выберите подходящее из выпадающего "
-                           "списка."),
-            true);
+        return fail(EditLpu,
+                    m_kind == 5 ? QStringLiteral("Указано некорректное наименование организации. Выберите "
+                                                 "подходящее из выпадающего списка.")
+                                : QStringLiteral("Указано некорректное наименование ЛПУ. Выберите подходящее "
+                                                 "из выпадающего списка."),
+                    true);
     QSqlQuery query(DM->Local());
     query.prepare(m_kind == 5
                       ? QStringLiteral("select 0, TerrName, Name from Fund where lcase(TerrName)=lcase(:t) "
@@ -859,7 +879,11 @@ bool TFormEditForm::checkEntries()
     query.bindValue(QStringLiteral(":t"), EditTerr->currentText());
     query.bindValue(QStringLiteral(":n"), EditLpu->currentText());
     if (!query.exec() || !query.next())
-        return fail(EditLpu, QStringLiteral("Укажите территорию и ЛПУ из справочника."), false);
+        return fail(EditLpu,
+                    m_kind == 5
+                        ? QStringLiteral("Укажите территорию и наименование организации из справочника.")
+                        : QStringLiteral("Укажите территорию и ЛПУ из справочника."),
+                    false);
     m_facilityNpp = query.value(0).toInt();
     {
         const QSignalBlocker quietTerr(EditTerr);

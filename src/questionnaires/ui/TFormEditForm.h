@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -78,6 +79,7 @@ public:
     QComboBox* ComboBoxD_region = nullptr;
     QComboBox* ComboBoxD_rayon = nullptr;
     QLineEdit* EditD_phone = nullptr;
+    QGroupBox* GroupRespondent = nullptr; // name, sex, age, position, income, education, contacts
     QWidget* PanelQuestions = nullptr;
 
     static inline const QString SaveFailedText = QStringLiteral("Ошибка сохранения данных");
@@ -132,6 +134,11 @@ private:
     void buildHeader();
     QComboBox* addList(const char* name, const QString& caption, int row, int column, bool editable = false);
     QLineEdit* addEdit(const char* name, const QString& caption, int row, int column);
+    // The control under its caption in the header's row and column; the respondent's rows go into
+    // GroupRespondent.
+    void placeField(const QString& caption, QWidget* control, int row, int column);
+    static constexpr int FirstRespondentRow = 2;
+    static constexpr int LastRespondentRow = 4;
     void addAnswer(const QuestRow& question, const QString& previousName);
     void addDetailFields(AnswerBox& answer);
     // The box's list items are drawn by ComboBoxDrawItem.
@@ -158,6 +165,7 @@ private:
     int m_proposedNumber = 0;
     int m_facilityNpp = 0;
     QGridLayout* m_header = nullptr;
+    QGridLayout* m_respondent = nullptr;
     QVBoxLayout* m_questions = nullptr;
     QMap<QWidget*, QLabel*> m_labels; // box -> its label
     QList<AnswerBox> m_answers;

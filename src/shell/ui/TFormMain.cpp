@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QUrl>
 
 TFormMain* FormMain = nullptr;
@@ -706,7 +707,11 @@ void TFormMain::UpdateActions()
                 meeRegister = dynamic_cast<RegisterChild*>(child);
         }
         // The appeals and MEE registers take no input while a card is active; the card's own
-        // register stays disabled until its card closes.
+        // register stays disabled until its card closes. A register's search box may take the
+        // focus as it is disabled, which would bring that register over the active card: the
+        // active window and its focus are kept.
+        const QPointer<QMdiSubWindow> activeWindow = m_mdi->currentSubWindow();
+        const QPointer<QWidget> focused = QApplication::focusWidget();
         for (QWidget* child : children) {
             if (!isWindowOfClass(child, "TFormDirCompl") && !isWindowOfClass(child, "TFormDirMee"))
                 continue;
@@ -714,6 +719,11 @@ void TFormMain::UpdateActions()
                 child->setEnabled(false);
             else if (!anyCardOpen)
                 child->setEnabled(true);
+        }
+        if (activeWindow && m_mdi->currentSubWindow() != activeWindow) {
+            m_mdi->setActiveSubWindow(activeWindow);
+            if (focused && activeWindow->isAncestorOf(focused))
+                focused->setFocus();
         }
 
         if (card || !reg || !reg->CanInsert())

@@ -1,0 +1,53 @@
+#include "support/WindowDriving.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+void TypeInto(QWidget* control, const QString& text)
+{
+    control->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->selectAll();
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, control,
+                            c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue())
+                                        : (c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A),
+                            QString(c), Qt::NoModifier);
+}
+
+ModalSteps::ModalSteps()
+{
+    m_timer.setInterval(5);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window || !window->isVisible() || window == m_last || m_steps.empty())
+            return;
+        const QString name = QString::fromLatin1(window->metaObject()->className());
+        QApplication::setActiveWindow(window);
+        if (!m_steps.front()(window))
+            return;
+        m_last = window;
+        m_steps.pop_front();
+        seen << name;
+        // A window the step left open is closed, so that a failing test cannot hang in it.
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) {
+            ADD_FAILURE() << "the window " << name.toStdString() << " stayed open";
+            dialog->reject();
+        }
+    });
+    m_timer.start();
+}
+
+OpenedFiles::OpenedFiles()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+}
+
+OpenedFiles::~OpenedFiles()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+
+class QWidget;
+
+// Driving the program's windows as a user does, for window tests.
+
+// Types the text into the control, one key event per character (QTest::keyClicks types Latin
+// letters only); a line edit's text is selected first, so that the typing replaces it.
+void TypeInto(QWidget* control, const QString& text);
+
+// Acts on the modal windows as they open, one step per window, in order: each step is given the
+// window of its type once it is shown and active (other modal windows, such as the progress window,
+// are passed by), and is to close it: a window left open fails the test and is closed.
+class ModalSteps
+{
+public:
+    ModalSteps();
+    template <class Window> void then(std::function<void(Window*)> step)
+    {
+        m_steps.push_back([step = std::move(step)](QWidget* widget) {
+            auto* window = qobject_cast<Window*>(widget);
+            if (!window)
+                return false;
+            step(window);
+            return true;
+        });
+    }
+    // The class names of the windows the steps acted on.
+    QStringList seen;
+    bool done() const { return m_steps.empty(); }
+
+private:
+    std::deque<std::function<bool(QWidget*)>> m_steps; // false: not the window of the step
+    QPointer<QWidget> m_last;                          // cleared when that window is gone
+    QTimer m_timer;
+};
+
+// Takes the desktop's "open" of local files, so that tests see what would be opened.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedFiles();
+    ~OpenedFiles() override;
+    QStringList paths;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { paths << url.toLocalFile(); }
+};
