@@ -220,7 +220,6 @@ void TFormDirForm::onYearEdited()
 
 void TFormDirForm::ActionFindExecute()
 {
-    m_followed.clear();
     const int kind = ComboBoxFind->currentIndex();
     const QString value = EditFind->currentText();
     FormCondition condition;
@@ -456,25 +455,7 @@ void TFormDirForm::afterSave(qlonglong formId, bool added)
         return;
     // The rows the register holds with the saved questionnaire among them.
     const int held = (rows->isOpen() ? rows->recordCount() : 0) + (added ? 1 : 0);
-    if (held != 1 && m_followed.isEmpty()) {
-        // The register runs its statement again as it stands.
-        OpenAndLocate(rows, QString(), {formId}, {QStringLiteral("FORM_ID")});
-        return;
-    }
-    // A register showing a single questionnaire follows it, whatever year it is of: the search keeps
-    // to it and the statement goes without the year condition. Once following, it follows every
-    // questionnaire saved in it, so that the next new one does not vanish from view.
-    if (m_followed.isEmpty()) {
-        m_searchWhere = Sql.SqlWhere;
-        m_searchParams = Sql.WhereParams;
-    }
-    if (!m_followed.contains(formId))
-        m_followed << formId;
-    QVariantMap params = m_searchParams;
-    const QString followed =
-        InListCondition(QStringLiteral("c.form_id"), m_followed, QStringLiteral("saved_id"), params);
-    Sql.SetWhere(m_searchWhere + followed, params);
-    OpenAndLocate(rows, Sql.SqlSelect + Sql.SqlWhere + Sql.SqlOrder, {formId}, {QStringLiteral("FORM_ID")});
+    ShowSavedRecord(formId, held, QStringLiteral("c.form_id"));
 }
 
 TFormDirForm* OpenFormRegister(TFormMain& mainWindow, int kind)

@@ -57,11 +57,6 @@ private:
 
     int m_kind;
     QPointer<TFormEditForm> m_card;
-    // The questionnaires saved since the register began following them (see afterSave), and the
-    // search condition they are added to.
-    QVariantList m_followed;
-    QString m_searchWhere;
-    QVariantMap m_searchParams;
 };
 
 // Opens the register of the kind as a child of the main window, or shows the one already open.
