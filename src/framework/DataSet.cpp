@@ -840,49 +840,10 @@ QVector<QVector<QVariant>> DataSet::readBeside(const QVector<QVariant>& orderVal
     return rows;
 }
 
-bool DataSet::readsIndexesAlone(const QString& sql, const QVariantList& values)
-{
-    QSqlQuery plan = runQuery(QStringLiteral("explain query plan ") + sql, values);
-    bool any = false;
-    while (plan.next()) {
-        const QString detail = plan.value(plan.record().count() - 1).toString();
-        if (!detail.startsWith(QStringLiteral("SCAN")) && !detail.startsWith(QStringLiteral("SEARCH")))
-            continue;
-        if (!detail.contains(QStringLiteral("COVERING INDEX")))
-            return false;
-        any = true;
-    }
-    return any;
-}
-
 int DataSet::countBefore(const QVector<QVariant>& orderValues)
 {
-    const QList<SqlPart> parts = besideConditions(orderValues, false, false);
-    if (m_queryCount < 0 && firstOrderColumnIndexed()) {
-        // The register asks for the row count next: where the database counts the whole result
-        // from indexes alone, the rows before the record are counted in the same pass.
-        QStringList counts{QStringLiteral("count(*)")};
-        QVariantList values;
-        for (const SqlPart& part : parts) {
-            counts << QStringLiteral("count(case when ") + part.text + QStringLiteral(" then 1 end)");
-            values += part.values;
-        }
-        const QString sql = QStringLiteral("select ") + counts.join(QStringLiteral(", ")) +
-                            QStringLiteral(" from ") + resultSql();
-        if (readsIndexesAlone(sql, values)) {
-            QSqlQuery query = runQuery(sql, values);
-            if (query.next()) {
-                int before = 0;
-                for (int i = 1; i < counts.size(); ++i)
-                    before += query.value(i).toInt();
-                m_queryCount = query.value(0).toInt();
-                Q_EMIT countKnown(m_queryCount + int(m_appended.size()));
-                return before;
-            }
-        }
-    }
     int count = 0;
-    for (const SqlPart& part : parts) {
+    for (const SqlPart& part : besideConditions(orderValues, false, false)) {
         QSqlQuery query = runQuery(QStringLiteral("select count(*) from ") + resultSql() +
                                        QStringLiteral(" where ") + part.text,
                                    part.values);
