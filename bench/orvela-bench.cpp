@@ -159,9 +159,8 @@ int main(int argc, char* argv[])
                          ? args.value(args.indexOf(QStringLiteral("--year")) + 1).toInt()
                          : 2024;
     if (!args.contains(QStringLiteral("--db")) || db.isEmpty()) {
-        std::fprintf(
-            stderr,
-            "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms | --form-reports]\n");
+        std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | "
+                             "--forms | --form-reports]\n");
         return 2;
     }
     // The exchange runs alone, so that its peak memory is its own.
@@ -246,6 +245,22 @@ int main(int argc, char* argv[])
     Q_EMIT header->sortRequested();
     reg.paint();
     step.done("register.sort_unindexed");
+    if (reg.rows().fieldValue(QStringLiteral("COMPL_ID")) != key)
+        std::fprintf(stderr, "orvela-bench: the sorted register lost the current record\n");
+
+    // A title click on a derived column ("Краткое содержание обращения"): no index serves its order,
+    // the database works the column out and sorts for every row of the year.
+    const QList<GridColumn> columns = reg.window.DBGrid1->gridColumns();
+    int summaryColumn = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].field == QLatin1String("argument_"))
+            summaryColumn = i;
+    }
+    step.restart();
+    header->clickTitle(summaryColumn, false);
+    Q_EMIT header->sortRequested();
+    reg.paint();
+    step.done("register.sort_computed");
     if (reg.rows().fieldValue(QStringLiteral("COMPL_ID")) != key)
         std::fprintf(stderr, "orvela-bench: the sorted register lost the current record\n");
 

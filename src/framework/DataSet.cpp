@@ -840,10 +840,49 @@ QVector<QVector<QVariant>> DataSet::readBeside(const QVector<QVariant>& orderVal
     return rows;
 }
 
+bool DataSet::readsIndexesAlone(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery plan = runQuery(QStringLiteral("explain query plan ") + sql, values);
+    bool any = false;
+    while (plan.next()) {
+        const QString detail = plan.value(plan.record().count() - 1).toString();
+        if (!detail.startsWith(QStringLiteral("SCAN")) && !detail.startsWith(QStringLiteral("SEARCH")))
+            continue;
+        if (!detail.contains(QStringLiteral("COVERING INDEX")))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 int DataSet::countBefore(const QVector<QVariant>& orderValues)
 {
+    const QList<SqlPart> parts = besideConditions(orderValues, false, false);
+    if (m_queryCount < 0 && firstOrderColumnIndexed()) {
+        // The register asks for the row count next: where the database counts the whole result
+        // from indexes alone, the rows before the record are counted in the same pass.
+        QStringList counts{QStringLiteral("count(*)")};
+        QVariantList values;
+        for (const SqlPart& part : parts) {
+            counts << QStringLiteral("count(case when ") + part.text + QStringLiteral(" then 1 end)");
+            values += part.values;
+        }
+        const QString sql = QStringLiteral("select ") + counts.join(QStringLiteral(", ")) +
+                            QStringLiteral(" from ") + resultSql();
+        if (readsIndexesAlone(sql, values)) {
+            QSqlQuery query = runQuery(sql, values);
+            if (query.next()) {
+                int before = 0;
+                for (int i = 1; i < counts.size(); ++i)
+                    before += query.value(i).toInt();
+                m_queryCount = query.value(0).toInt();
+                Q_EMIT countKnown(m_queryCount + int(m_appended.size()));
+                return before;
+            }
+        }
+    }
     int count = 0;
-    for (const SqlPart& part : besideConditions(orderValues, false, false)) {
+    for (const SqlPart& part : parts) {
         QSqlQuery query = runQuery(QStringLiteral("select count(*) from ") + resultSql() +
                                        QStringLiteral(" where ") + part.text,
                                    part.values);
@@ -903,11 +942,15 @@ int DataSet::placeRecord(const QStringList& fields, const QVariantList& values)
     for (int i = 0; i < order.size(); ++i)
         orderValues << record.value(i);
 
-    // Its row number is the count of the rows before it; its chunk is read beside it: the rows
-    // before it back to the chunk's start, then the record and the rows after it.
+    // Its row number is the count of the rows before it. Where an index leads with the order's
+    // first column, its chunk is read beside it: the rows before it back to the chunk's start, then
+    // the record and the rows after it, each a range of that index. Without such an index each
+    // read is a pass over the whole result, and the chunk is read in one pass by its row numbers.
     const int position = countBefore(orderValues);
     const int chunkIndex = position / m_chunkRows;
-    if (!m_chunks.contains(chunkIndex)) {
+    if (!m_chunks.contains(chunkIndex) && !firstOrderColumnIndexed()) {
+        readChunk(chunkIndex);
+    } else if (!m_chunks.contains(chunkIndex)) {
         const qint64 before = position - qint64(chunkIndex) * m_chunkRows;
         QVector<QVector<QVariant>> rows = readBeside(orderValues, false, false, before);
         if (rows.size() != before)

@@ -191,7 +191,11 @@ private:
     QString resultSql() const; // "(<statement without its order>) t_"
     QVector<QVariant> orderValuesOfRow(const QVector<QVariant>& row) const;
     QList<SqlPart> besideConditions(const QVector<QVariant>& orderValues, bool after, bool including);
+    // The rows before a row in the order; with the count of the whole result when both come from
+    // one pass over indexes.
     int countBefore(const QVector<QVariant>& orderValues);
+    // The statement's plan reads indexes only, no table.
+    bool readsIndexesAlone(const QString& sql, const QVariantList& values);
     // Up to `limit` rows beside a row, nearest first: after it in the order, or before it in the
     // reversed order; with `including` the row itself first.
     QVector<QVector<QVariant>> readBeside(const QVector<QVariant>& orderValues, bool after, bool including,

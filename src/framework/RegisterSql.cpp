@@ -4,10 +4,42 @@
 
 #include <QStringList>
 
+namespace {
+
+const QString SavedKeyPrefix = QStringLiteral("SAVED_KEY");
+
+// "<column> in (:<prefix>1, :<prefix>2, ...)", one parameter per value added to params.
+QString InList(const QString& column, const QVariantList& values, const QString& prefix, QVariantMap& params)
+{
+    QStringList names;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString name = prefix + QString::number(i + 1);
+        params.insert(name, values[i]);
+        names << QLatin1Char(':') + name;
+    }
+    return column + QStringLiteral(" in (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
 void RegisterSql::SetWhere(const QString& condition, const QVariantMap& params)
 {
     SqlWhere = condition;
     WhereParams = params;
+    StopFollowing();
+}
+
+void RegisterSql::FollowSaved(const QString& column, const QVariant& key)
+{
+    SavedColumn = column;
+    if (!SavedKeys.contains(key))
+        SavedKeys << key;
+}
+
+void RegisterSql::StopFollowing()
+{
+    SavedColumn.clear();
+    SavedKeys.clear();
 }
 
 void RegisterSql::ClearWhere()
@@ -28,7 +60,11 @@ void RegisterSql::Clear()
 
 QString RegisterSql::Statement() const
 {
-    return SqlSelect + SqlWhere + SqlFilter + SqlOrder;
+    if (!FollowsSaved())
+        return SqlSelect + SqlWhere + SqlFilter + SqlOrder;
+    QVariantMap names;
+    return SqlSelect + QStringLiteral(" and ((1=1") + SqlWhere + SqlFilter + QStringLiteral(") or ") +
+           InList(SavedColumn, SavedKeys, SavedKeyPrefix, names) + QLatin1Char(')') + SqlOrder;
 }
 
 QVariantMap RegisterSql::Params() const
@@ -38,6 +74,8 @@ QVariantMap RegisterSql::Params() const
         for (auto it = part->cbegin(); it != part->cend(); ++it)
             all.insert(it.key().toUpper(), it.value());
     }
+    if (FollowsSaved())
+        InList(SavedColumn, SavedKeys, SavedKeyPrefix, all);
     return all;
 }
 
@@ -53,12 +91,5 @@ QString InListCondition(const QString& column, const QVariantList& values, const
 {
     if (values.isEmpty())
         return QStringLiteral(" and 1=0");
-    QStringList names;
-    for (int i = 0; i < values.size(); ++i) {
-        const QString name = prefix + QString::number(i + 1);
-        params.insert(name, values[i]);
-        names << QLatin1Char(':') + name;
-    }
-    return QStringLiteral(" and ") + column + QStringLiteral(" in (") + names.join(QStringLiteral(", ")) +
-           QLatin1Char(')');
+    return QStringLiteral(" and ") + InList(column, values, prefix, params);
 }

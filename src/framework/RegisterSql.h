@@ -28,10 +28,20 @@ struct RegisterSql
     QVariantMap WhereDefaultParams;
     QVariantMap FilterParams;
 
-    // The search condition with its parameters (the previous ones go).
+    // The records saved from cards that the register keeps in view beyond its search and filter,
+    // matched on SavedColumn (see FollowSaved).
+    QString SavedColumn;
+    QVariantList SavedKeys;
+
+    // The search condition with its parameters (the previous ones go). A new search ends following.
     void SetWhere(const QString& condition, const QVariantMap& params = {});
     // Clearing the search: SqlWhere and its parameters go back to the default ones.
     void ClearWhere();
+    // Follows a saved record: from now on the statement shows the rows of the search and the filter
+    // and, whatever these say, every followed record. Following ends with the next search.
+    void FollowSaved(const QString& column, const QVariant& key);
+    bool FollowsSaved() const { return !SavedKeys.isEmpty(); }
+    void StopFollowing();
     void SetFilter(const QString& condition, const QVariantMap& params = {});
     // Every part emptied and every parameter dropped.
     void Clear();

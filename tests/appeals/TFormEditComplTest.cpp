@@ -95,6 +95,45 @@ protected:
                                QStringLiteral(")")));
     }
 
+    // A new complaint about a facility saved with F9 from the register's add key; the card's date is
+    // kept unless one is given.
+    void addAndSave(const QString& name, const QString& date = QString())
+    {
+        TFormEditCompl* card = addCard();
+        ASSERT_TRUE(card);
+        if (!date.isEmpty())
+            card->EditInDat->setText(date);
+        TypeInto(card->EditDName, name);
+        TypeInto(card->ComboBoxTerr->lineEdit(), QStringLiteral("город"));
+        TypeInto(card->ComboBoxLpu->lineEdit(), QStringLiteral("гб №1"));
+        pressCtrl(card->ComboBoxLpu->lineEdit(), Qt::Key_Down);
+        tick(card->ReasonBoxes.value(QStringLiteral("cr_7")));
+        QTest::keyClick(card->ReasonBoxes.value(QStringLiteral("cr_7")), Qt::Key_F9);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(activeCard()) << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    }
+
+    // The applicants of the register's rows, in the register's order.
+    QStringList shownNames()
+    {
+        QStringList names;
+        DataSet* rows = reg->GetDataSet();
+        const int column = rows->fieldIndex(QStringLiteral("d_name"));
+        for (int row = 0; row < rows->recordCount(); ++row)
+            names << rows->value(row, column).toString();
+        return names;
+    }
+
+    // Types a value into the search box and presses Enter there.
+    void search(int kind, const QString& value)
+    {
+        reg->ComboBoxFind->setCurrentIndex(kind);
+        TypeInto(reg->EditFind->lineEdit(), value);
+        if (value.isEmpty())
+            reg->EditFind->lineEdit()->clear();
+        QTest::keyClick(reg->EditFind->lineEdit(), Qt::Key_Return);
+    }
+
     ProgramRun run;
     TFormDirCompl* reg = nullptr;
 };
@@ -453,6 +492,67 @@ TEST_F(CardTest, WithoutTheCentralConnectionTheButtonSaysSo)
     EXPECT_TRUE(card->ButtonPersData->isEnabled());
     card->ButtonPersData->click();
     EXPECT_EQ(run.messages().texts(), QStringList{CentralNotSetUpText});
+}
+
+TEST_F(CardTest, AppealsAddedInARowIntoAnEmptyRegisterAreAllShown)
+{
+    ASSERT_EQ(reg->GetDataSet()->recordCount(), 0);
+    // The first of another year: a register that showed nothing shows it all the same.
+    addAndSave(QStringLiteral("анохин"), QStringLiteral("20.12.2024"));
+    EXPECT_EQ(shownNames(), QStringList{QStringLiteral("АНОХИН")});
+    addAndSave(QStringLiteral("белов"));
+    addAndSave(QStringLiteral("волков"));
+    EXPECT_EQ(shownNames(),
+              (QStringList{QStringLiteral("АНОХИН"), QStringLiteral("БЕЛОВ"), QStringLiteral("ВОЛКОВ")}));
+    EXPECT_EQ(reg->GetDataSet()->fieldText(QStringLiteral("d_name")), QStringLiteral("ВОЛКОВ"))
+        << "the register stands on the last saved appeal";
+    EXPECT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2025"));
+
+    // The year still holds for the search: all of the year leaves out the appeal of 2024.
+    search(0, QString());
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("БЕЛОВ"), QStringLiteral("ВОЛКОВ")}));
+}
+
+TEST_F(CardTest, ANewSearchEndsFollowingTheSavedAppeals)
+{
+    addAndSave(QStringLiteral("анохин"));
+    addAndSave(QStringLiteral("белов"));
+    search(4, QStringLiteral("белов"));
+    EXPECT_EQ(shownNames(), QStringList{QStringLiteral("БЕЛОВ")});
+}
+
+TEST_F(CardTest, ARegisterOfSeveralRowsKeepsItsYear)
+{
+    addAppeal(QStringLiteral("in_dat, in_numb, d_name, c_type"),
+              QStringLiteral("'2025-02-01', 1, 'ГРОМОВ', 0"));
+    addAppeal(QStringLiteral("in_dat, in_numb, d_name, c_type"),
+              QStringLiteral("'2025-02-02', 2, 'ДРОЗДОВ', 0"));
+    addAppeal(QStringLiteral("in_dat, in_numb, d_name, c_type"),
+              QStringLiteral("'2024-06-01', 1, 'ЕГОРОВ', 0"));
+    search(0, QString());
+    ASSERT_EQ(shownNames(), (QStringList{QStringLiteral("ГРОМОВ"), QStringLiteral("ДРОЗДОВ")}));
+    addAndSave(QStringLiteral("жуков"));
+    EXPECT_EQ(shownNames(),
+              (QStringList{QStringLiteral("ГРОМОВ"), QStringLiteral("ДРОЗДОВ"), QStringLiteral("ЖУКОВ")}));
+    EXPECT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2025"));
+}
+
+TEST_F(CardTest, SavingWithOkAsksNothingOnClosing)
+{
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    TypeInto(card->EditDName, QStringLiteral("орлов"));
+    TypeInto(card->ComboBoxTerr->lineEdit(), QStringLiteral("город"));
+    TypeInto(card->ComboBoxLpu->lineEdit(), QStringLiteral("гб №1"));
+    pressCtrl(card->ComboBoxLpu->lineEdit(), Qt::Key_Down);
+    tick(card->ReasonBoxes.value(QStringLiteral("cr_7")));
+    TypeInto(card->ComboBoxEx[1]->lineEdit(), QStringLiteral("Проверяющий"));
+    QTest::keyClick(card->ReasonBoxes.value(QStringLiteral("cr_7")), Qt::Key_F9);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(activeCard());
+    EXPECT_EQ(storedCount(), 1);
 }
 
 } // namespace

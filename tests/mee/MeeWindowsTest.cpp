@@ -312,4 +312,56 @@ TEST_F(CentralActTest, PersonalDataFillTheCitizenFromThePolicyNumber)
     EXPECT_EQ(stored(QStringLiteral("d_name")).toString(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ"));
 }
 
+// The fields of a new act of the given applicant; its act date is kept unless one is given.
+void FillAct(TFormEditMee* editor, const QString& name, const QString& date)
+{
+    ASSERT_TRUE(editor);
+    if (!date.isEmpty())
+        editor->EditInDat->setText(date);
+    TypeInto(editor->ComboBoxTerr->lineEdit(), QStringLiteral("велмарск"));
+    TypeInto(editor->ComboBoxLpu->lineEdit(), QString(Facility).toLower());
+    TypeInto(editor->EditDName, name);
+    TypeInto(editor->EditRText, QStringLiteral("заявление"));
+    TypeInto(editor->EditMDat, QStringLiteral("01032025"));
+}
+
+TEST_F(MeeWindowsTest, ActsAddedInARowIntoAnEmptyRegisterAreAllShownAndASearchEndsThat)
+{
+    ASSERT_EQ(listed(), QStringList{});
+    // The first of another year: a register that showed nothing shows it all the same.
+    FillAct(addAct(), QStringLiteral("анохин"), QStringLiteral("20.12.2024"));
+    pressF9(activeEditor()->EditDName);
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("АНОХИН")})
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    for (const QString& name : {QStringLiteral("белов"), QStringLiteral("волков")}) {
+        FillAct(addAct(), name, QString());
+        pressF9(activeEditor()->EditDName);
+    }
+    EXPECT_FALSE(activeEditor());
+    EXPECT_EQ(listed(),
+              (QStringList{QStringLiteral("АНОХИН"), QStringLiteral("БЕЛОВ"), QStringLiteral("ВОЛКОВ")}));
+    EXPECT_EQ(reg->GetDataSet()->fieldText(QStringLiteral("d_name")), QStringLiteral("ВОЛКОВ"));
+    EXPECT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2025"));
+
+    // A new search keeps to its year and its condition again.
+    search(mskAll);
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("БЕЛОВ"), QStringLiteral("ВОЛКОВ")}));
+}
+
+TEST_F(MeeWindowsTest, ARegisterOfSeveralActsKeepsItsYear)
+{
+    for (const auto& [date, name] : {std::pair{"2025-02-01", "ГРОМОВ"}, std::pair{"2025-02-02", "ДРОЗДОВ"},
+                                     std::pair{"2024-06-01", "ЕГОРОВ"}})
+        insertAct({{QStringLiteral("in_dat"), QString::fromUtf8(date)},
+                   {QStringLiteral("in_numb"), QStringLiteral("7")},
+                   {QStringLiteral("d_name"), QString::fromUtf8(name)}});
+    search(mskAll);
+    ASSERT_EQ(listed(), (QStringList{QStringLiteral("ГРОМОВ"), QStringLiteral("ДРОЗДОВ")}));
+    FillAct(addAct(), QStringLiteral("жуков"), QString());
+    pressF9(activeEditor()->EditDName);
+    EXPECT_EQ(listed(),
+              (QStringList{QStringLiteral("ГРОМОВ"), QStringLiteral("ДРОЗДОВ"), QStringLiteral("ЖУКОВ")}));
+    EXPECT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2025"));
+}
+
 } // namespace

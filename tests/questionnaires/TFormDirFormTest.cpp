@@ -136,6 +136,81 @@ TEST_F(FormRegisterTest, OneWindowPerKindWithItsOwnColumns)
     EXPECT_FALSE(three->FieldList.contains(QStringLiteral("answ_8001")));
 }
 
+// Replaces the text of the register's year box by typing, one key a character.
+void typeYear(TFormDirForm* reg, const QString& text)
+{
+    QLineEdit* edit = reg->ComboBoxYear->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(FormRegisterTest, TheYearBoxFiltersAndIsRememberedForEveryKind)
+{
+    addStoredForm(10, 1, QStringLiteral("Прошлогодний"), QStringLiteral("2024-05-01"));
+    addStoredForm(10, 2, QStringLiteral("Нынешний"), QStringLiteral("2025-02-01"));
+    TFormDirForm* reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    ASSERT_EQ(reg->GetDataSet()->recordCount(), 1) << "the default year 2024";
+
+    typeYear(reg, QStringLiteral("abc"));
+    EXPECT_EQ(reg->ComboBoxYear->currentText(), QString()) << "text that is no year is cleared";
+    QTest::keyClick(reg->ComboBoxYear->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reg->GetDataSet()->recordCount(), 2) << "Enter on an empty year lists every year";
+
+    typeYear(reg, QStringLiteral("202"));
+    EXPECT_EQ(reg->GetDataSet()->recordCount(), 2) << "three characters do not reopen the rows";
+    QTest::keyClicks(reg->ComboBoxYear->lineEdit(), QStringLiteral("5"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reg->GetDataSet()->recordCount(), 1) << "a full year reopens them";
+    EXPECT_EQ(reg->GetStr(QStringLiteral("d_name")), QStringLiteral("Нынешний"));
+
+    reg->parentWidget()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RegReadString(QStringLiteral("TFormDirForm"), QStringLiteral("Year"), {}),
+              QStringLiteral("2025"));
+    EXPECT_FALSE(RegValueExists(FormKind(10).registerTitle, QStringLiteral("Year")))
+        << "the kind's section holds its columns only";
+
+    TFormDirForm* three = openRegister(3);
+    ASSERT_TRUE(three);
+    EXPECT_EQ(three->ComboBoxYear->currentText(), QStringLiteral("2025")) << "one year for every kind";
+}
+
+TEST_F(FormRegisterTest, TheAccessQuestionnairesSearchTheFundsOrganisations)
+{
+    exec(QStringLiteral("insert into Fund (TerrName, Name) values ('Округ', 'Общество защиты')"));
+    exec(QStringLiteral("insert into Fund (TerrName, Name) values (?, 'Совет ветеранов')"), {territory});
+    addStoredForm(5, 1, QStringLiteral("Анонимно"), QStringLiteral("2024-05-01"));
+    TFormDirForm* reg = openRegister(5);
+    ASSERT_TRUE(reg);
+    ASSERT_EQ(reg->GetDataSet()->recordCount(), 1);
+
+    reg->ComboBoxFind->setCurrentIndex(5);
+    ASSERT_TRUE(reg->EditFindAux->isVisible());
+    EXPECT_GE(reg->EditFindAux->findText(QStringLiteral("Округ")), 0) << "the fund's territories";
+    EXPECT_EQ(reg->EditFindAux->currentText(), territory) << "the current row's territory";
+    EXPECT_EQ(reg->EditFind->currentText(), QStringLiteral("ГБ №1"));
+    EXPECT_GE(reg->EditFind->findText(QStringLiteral("Совет ветеранов")), 0);
+
+    // Choosing another territory offers its organisations and empties the value.
+    QLineEdit* aux = reg->EditFindAux->lineEdit();
+    QApplication::setActiveWindow(&main());
+    aux->setFocus();
+    QTest::keyClick(aux, Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("Округ"));
+    QTest::keyClick(aux, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reg->EditFind->currentText(), QString());
+    QStringList offered;
+    for (int i = 0; i < reg->EditFind->count(); ++i)
+        offered << reg->EditFind->itemText(i);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Общество защиты")});
+}
+
 TEST_F(FormRegisterTest, AKindTenQuestionnaireEnteredWithKeysOnly)
 {
     TFormDirForm* reg = openRegister(10);

@@ -282,9 +282,7 @@ void TFormDirCompl::PrepareFindBoxes()
             items = lists.ActiveCompanyNames();
             field = QStringLiteral("d_smo");
         }
-        SetComboItems(EditFind, items);
-        if (EditFind->currentText().isEmpty())
-            SetComboText(EditFind, GetStr(field));
+        FillValueBox(items, field);
         return;
     }
     default:

@@ -1299,7 +1299,8 @@ bool TFormEditCompl::Save()
         const QVariantMap record = EditorToRecord();
         PostComplRecord(*rows, record, WorkplaceField(QStringLiteral("GUID_")), Today());
         LastRepresent = record.value(QStringLiteral("represent")).toString();
-        keepSavedRowInView();
+        m_owner->ShowSavedRecord(rows->fieldValue(QStringLiteral("COMPL_ID")), rows->recordCount(),
+                                 QStringLiteral("c.compl_id"));
         RecordToEditor();
         SetModified(false);
         return true;
@@ -1307,19 +1308,6 @@ bool TFormEditCompl::Save()
         ErrorBox(ComplSaveError, QMessageBox::Ok, this);
         return false;
     }
-}
-
-void TFormEditCompl::keepSavedRowInView()
-{
-    DataSet* rows = m_owner->GetDataSet();
-    const QVariant key = rows->fieldValue(QStringLiteral("COMPL_ID"));
-    if (rows->recordCount() == 1) {
-        // A register that showed nothing else shows the saved appeal, whatever its year.
-        m_owner->Sql.SetWhere(QStringLiteral(" and compl_id=:SAVED_COMPL_ID"),
-                              {{QStringLiteral("SAVED_COMPL_ID"), key}});
-        m_owner->Sql.SetFilter(QString());
-    }
-    m_owner->OpenAndLocate(rows, m_owner->Sql.Statement(), {key}, {QStringLiteral("COMPL_ID")});
 }
 
 void TFormEditCompl::ActionOkExecute()
@@ -1343,7 +1331,7 @@ void TFormEditCompl::ActionCancelExecute()
 
 void TFormEditCompl::closeEvent(QCloseEvent* event)
 {
-    if (!confirmClose()) {
+    if (!IsClosing() && !confirmClose()) {
         event->ignore();
         return;
     }

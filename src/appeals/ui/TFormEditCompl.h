@@ -203,7 +203,6 @@ private:
     // Asks before closing a changed card: false when the card stays open.
     bool confirmClose();
     void showFailure(const QString& message, int page, const QString& control);
-    void keepSavedRowInView();
     void applyState(const ComplControlState& state);
 
     TFormDirCompl* m_owner;

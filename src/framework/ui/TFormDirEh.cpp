@@ -760,6 +760,7 @@ void TFormDirEh::ShowTiming(const QString& prefix)
 
 void TFormDirEh::RunFind()
 {
+    Sql.StopFollowing();
     const qint64 start = Tick();
     Requery();
     m_queryStart = start;
@@ -845,6 +846,19 @@ void TFormDirEh::ClearFindCondition()
     Sql.ClearWhere();
     DBGrid1->clearSortMarkers();
     Reopen(m_dataSet, Sql.Statement());
+}
+
+void TFormDirEh::ShowSavedRecord(const QVariant& key, int rowsHeld, const QString& keyColumn)
+{
+    if (!m_dataSet)
+        return;
+    if (rowsHeld != 1 && !Sql.FollowsSaved()) {
+        OpenAndLocate(m_dataSet, QString(), {key}, KeyFields);
+        return;
+    }
+    Sql.FollowSaved(keyColumn, key);
+    DBGrid1->clearSortMarkers();
+    OpenAndLocate(m_dataSet, Sql.Statement(), {key}, KeyFields);
 }
 
 void TFormDirEh::ApplySorting(DirGrid* grid)

@@ -74,6 +74,12 @@ public:
     bool OpenAndLocate(::DataSet* dataSet, const QString& sql, const QVariantList& values,
                        const QStringList& names);
     void ClearFindCondition();
+    // After a card saved the record `key` into this register (matched on `keyColumn` in the
+    // statement, found again by KeyFields): reopens the register on it. When the register then holds
+    // that record alone (rowsHeld counts it), the record is followed: it stays in view beyond the
+    // search and the year, and so does every record saved into the register after it, until the next
+    // search. Otherwise the statement runs again as it stands.
+    void ShowSavedRecord(const QVariant& key, int rowsHeld, const QString& keyColumn);
     void CollectSelectedKeys(const QString& separator);
     QString GetSelectedValues(const QString& fieldName, const QString& separator);
     QString GetStr(const QString& fieldName) const;

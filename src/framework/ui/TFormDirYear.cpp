@@ -17,7 +17,8 @@ const int FirstYear = 2007;
 
 } // namespace
 
-TFormDirYear::TFormDirYear(QWidget* parent, DeferCreate defer) : TFormDirAdo(parent, defer)
+TFormDirYear::TFormDirYear(QWidget* parent, DeferCreate defer, YearBoxMode mode)
+    : TFormDirAdo(parent, defer), m_yearBoxMode(mode)
 {
     buildSearchBoxes();
 }
@@ -43,13 +44,9 @@ void TFormDirYear::buildSearchBoxes()
     top->insertWidget(at + 2, EditFindAux, 1);
 
     connect(ComboBoxYear, &QComboBox::editTextChanged, this,
-            [this](const QString& text) { Guarded([this, text] { onYearEdited(text); }); });
-    connect(ComboBoxYear->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        Guarded([this] {
-            ApplyYearFilter();
-            ActionFind->trigger();
-        });
-    });
+            [this](const QString& text) { Guarded([this, text] { YearEdited(text); }); });
+    connect(ComboBoxYear->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { Guarded([this] { onYearEntered(); }); });
     connect(EditFindAux, &QComboBox::activated, this, [this] { Guarded([this] { onTerritoryChosen(); }); });
     // A territory that is not the chosen entry any more (typed over) empties the facility.
     connect(EditFindAux, &QComboBox::editTextChanged, this, [this] {
@@ -64,15 +61,25 @@ void TFormDirYear::buildSearchBoxes()
 void TFormDirYear::FormClose()
 {
     TFormDirAdo::FormClose();
-    RegWriteString(SettingsSection(), YearSetting, ComboBoxYear->currentText().trimmed());
+    StoreYear();
 }
 
-void TFormDirYear::RestoreYear()
+QString TFormDirYear::YearSection() const
+{
+    return SettingsSection();
+}
+
+void TFormDirYear::RestoreYear(int defaultYear)
 {
     fillYears();
-    SetComboText(ComboBoxYear,
-                 RegReadString(SettingsSection(), YearSetting, QString::number(Today().year())));
+    const int fallback = defaultYear > 0 ? defaultYear : Today().year();
+    SetComboText(ComboBoxYear, RegReadString(YearSection(), YearSetting, QString::number(fallback)));
     ApplyYearFilter();
+}
+
+void TFormDirYear::StoreYear()
+{
+    RegWriteString(YearSection(), YearSetting, ComboBoxYear->currentText().trimmed());
 }
 
 void TFormDirYear::fillYears()
@@ -99,17 +106,35 @@ void TFormDirYear::SetYear(int year)
 void TFormDirYear::ApplyYearFilter()
 {
     // Text that is not a year is cleared: the list then holds every year.
-    if (Year() == 0 && !ComboBoxYear->currentText().isEmpty())
-        SetComboText(ComboBoxYear, QString());
-    SetYearFilter(Year());
+    const int year = Year();
+    const QString shown = year > 0 ? QString::number(year) : QString();
+    if (ComboBoxYear->currentText() != shown)
+        SetComboText(ComboBoxYear, shown);
+    SetYearFilter(year);
 }
 
-void TFormDirYear::onYearEdited(const QString& text)
+void TFormDirYear::YearEdited(const QString& text)
 {
-    if (text.trimmed().size() != 4)
+    const bool fullYear = text.trimmed().size() == 4;
+    if (m_yearBoxMode == YearBoxMode::Filter) {
+        ApplyYearFilter();
+        if (fullYear)
+            RunFind();
+        return;
+    }
+    if (!fullYear)
         return;
     ApplyYearFilter();
     RerunSearch();
+}
+
+void TFormDirYear::onYearEntered()
+{
+    ApplyYearFilter();
+    if (m_yearBoxMode == YearBoxMode::Filter)
+        RunFind();
+    else
+        ActionFind->trigger();
 }
 
 void TFormDirYear::RerunSearch()
@@ -125,23 +150,39 @@ void TFormDirYear::PrepareFindBoxes()
 
 void TFormDirYear::PrepareFacilityBoxes()
 {
-    const DirectoryLists& lists = GetDirectoryLists();
     EditFindAux->show();
-    SetComboItems(EditFindAux, lists.Territories());
+    SetComboItems(EditFindAux, SearchTerritories());
     const QString rowTerritory = GetStr(QStringLiteral("Terr"));
     const QString rowFacility = GetStr(QStringLiteral("Lpu"));
     if (EditFindAux->currentText().isEmpty() && EditFind->currentText().isEmpty() &&
         !rowTerritory.isEmpty() && !rowFacility.isEmpty()) {
         SetComboText(EditFindAux, rowTerritory);
-        SetComboItems(EditFind, lists.FacilityNames(rowTerritory));
+        SetComboItems(EditFind, SearchFacilities(rowTerritory));
         SetComboText(EditFind, rowFacility);
         return;
     }
-    SetComboItems(EditFind, lists.FacilityNames(EditFindAux->currentText()));
+    SetComboItems(EditFind, SearchFacilities(EditFindAux->currentText()));
+}
+
+QStringList TFormDirYear::SearchTerritories() const
+{
+    return GetDirectoryLists().Territories();
+}
+
+QStringList TFormDirYear::SearchFacilities(const QString& territory) const
+{
+    return GetDirectoryLists().FacilityNames(territory);
+}
+
+void TFormDirYear::FillValueBox(const QStringList& items, const QString& rowField)
+{
+    SetComboItems(EditFind, items);
+    if (EditFind->currentText().isEmpty())
+        SetComboText(EditFind, GetStr(rowField));
 }
 
 void TFormDirYear::onTerritoryChosen()
 {
-    SetComboItems(EditFind, GetDirectoryLists().FacilityNames(EditFindAux->currentText()));
+    SetComboItems(EditFind, SearchFacilities(EditFindAux->currentText()));
     SetComboText(EditFind, QString());
 }

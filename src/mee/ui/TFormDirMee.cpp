@@ -6,7 +6,6 @@
 #include "framework/Error.h"
 #include "framework/sDate.h"
 #include "framework/sStr.h"
-#include "framework/ui/QuietComboBox.h"
 #include "framework/ui/sMsg.h"
 #include "mee/MeeSql.h"
 #include "mee/ui/TFormEditMee.h"
@@ -134,11 +133,8 @@ void TFormDirMee::PrepareFindBoxes()
         return;
     }
     TFormDirYear::PrepareFindBoxes();
-    if (kind == mskTerritory) {
-        SetComboItems(EditFind, GetDirectoryLists().Territories());
-        if (EditFind->currentText().isEmpty())
-            SetComboText(EditFind, GetStr(QStringLiteral("Terr")));
-    }
+    if (kind == mskTerritory)
+        FillValueBox(GetDirectoryLists().Territories(), QStringLiteral("Terr"));
 }
 
 void TFormDirMee::Delete()

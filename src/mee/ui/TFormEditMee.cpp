@@ -703,7 +703,8 @@ bool TFormEditMee::Save()
             rows->edit();
         const MeeSaveOutcome outcome = PostMeeRecord(
             *rows, EditorToRecord(), WorkplaceField(QStringLiteral("GUID_")), Today(), m_proposedNumber);
-        keepSavedRowInView();
+        m_owner->ShowSavedRecord(rows->fieldValue(QStringLiteral("MEE_ID")), rows->recordCount(),
+                                 QStringLiteral("c.mee_id"));
         RecordToEditor();
         SetModified(false);
         if (outcome.renumbered)
@@ -714,19 +715,6 @@ bool TFormEditMee::Save()
                  this);
         return false;
     }
-}
-
-void TFormEditMee::keepSavedRowInView()
-{
-    DataSet* rows = m_owner->GetDataSet();
-    const QVariant key = rows->fieldValue(QStringLiteral("MEE_ID"));
-    if (rows->recordCount() == 1) {
-        // A register that showed nothing else shows the saved act, whatever its year.
-        m_owner->Sql.SetWhere(QStringLiteral(" and c.mee_id=:SAVED_MEE_ID"),
-                              {{QStringLiteral("SAVED_MEE_ID"), key}});
-        m_owner->Sql.SetFilter(QString());
-    }
-    m_owner->OpenAndLocate(rows, m_owner->Sql.Statement(), {key}, {QStringLiteral("MEE_ID")});
 }
 
 void TFormEditMee::ActionOkExecute()
@@ -756,7 +744,7 @@ void TFormEditMee::ActionCancelExecute()
 
 void TFormEditMee::closeEvent(QCloseEvent* event)
 {
-    if (!confirmClose()) {
+    if (!IsClosing() && !confirmClose()) {
         event->ignore();
         return;
     }

@@ -120,7 +120,6 @@ private:
     void codeLeft(QLineEdit* code, TFrameSel* frame);
     bool confirmClose();
     void showFailure(const QString& message, int page, const QString& control, bool dropDown);
-    void keepSavedRowInView();
 
     QPointer<TFormDirMee> m_owner;
     QString m_proposedNumber; // the number a new act was opened with

@@ -4,7 +4,7 @@
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/sDate.h"
-#include "framework/sSettings.h"
+#include "framework/ui/QuietComboBox.h"
 #include "framework/ui/sMsg.h"
 #include "questionnaires/FormKinds.h"
 #include "questionnaires/FormQuestions.h"
@@ -20,8 +20,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -31,9 +29,9 @@
 
 namespace {
 
-const QString YearSection = QStringLiteral("TFormDirForm");
-const QString YearSetting = QStringLiteral("Year");
-const int FirstYear = 2007;
+// The year is shared by the registers of every kind, under the class's name.
+const QString SharedYearSection = QStringLiteral("TFormDirForm");
+const int DefaultYear = 2024;
 const int RowHeight = 45;
 const int FormRegisterChunkRows = 100;
 
@@ -49,26 +47,10 @@ enum SearchKind {
     skFiles
 };
 
-void setItems(QComboBox* box, const QStringList& items)
-{
-    const QSignalBlocker quiet(box);
-    const QString text = box->currentText();
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-}
-
-void setText(QComboBox* box, const QString& text)
-{
-    const QSignalBlocker quiet(box);
-    box->setEditText(text);
-}
-
 } // namespace
 
 TFormDirForm::TFormDirForm(int kind, QWidget* parent)
-    : TFormDirAdo(parent, DeferCreate{}), m_kind(::FormKind(kind).kind)
+    : TFormDirYear(parent, DeferCreate{}, YearBoxMode::Filter), m_kind(::FormKind(kind).kind)
 {
     setObjectName(QStringLiteral("FormDirForm%1").arg(kind));
     buildControls();
@@ -80,24 +62,15 @@ QString TFormDirForm::SettingsSection() const
     return ::FormKind(m_kind).registerTitle;
 }
 
+QString TFormDirForm::YearSection() const
+{
+    return SharedYearSection;
+}
+
 void TFormDirForm::buildControls()
 {
-    auto* top = static_cast<QHBoxLayout*>(PanelTop->layout());
-    ComboBoxYear = new QComboBox(PanelTop);
-    ComboBoxYear->setObjectName(QStringLiteral("ComboBoxYear"));
-    ComboBoxYear->setEditable(true);
-    ComboBoxYear->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxYear->setMaxVisibleItems(20);
-    ComboBoxYear->setMinimumContentsLength(4);
-    EditFindAux = new QComboBox(PanelTop);
-    EditFindAux->setObjectName(QStringLiteral("EditFindAux"));
-    EditFindAux->setEditable(true);
-    EditFindAux->setInsertPolicy(QComboBox::NoInsert);
     EditFindAux->setMinimumWidth(169);
-    EditFindAux->hide();
-    const int at = top->indexOf(EditFind);
-    top->insertWidget(at, ComboBoxYear);
-    top->insertWidget(at + 1, EditFindAux, 1);
 
     ActionDuplicate = new QAction(QStringLiteral("Дублировать"), this);
     ActionDuplicate->setObjectName(QStringLiteral("ActionDuplicate"));
@@ -107,27 +80,11 @@ void TFormDirForm::buildControls()
     PopupMenu1->addAction(ActionDuplicate);
     connect(ActionDuplicate, &QAction::triggered, this,
             [this] { Guarded([this] { openCard(CardMode::Copy); }); });
-
-    connect(ComboBoxYear, &QComboBox::editTextChanged, this, [this] { Guarded([this] { onYearEdited(); }); });
-    connect(ComboBoxYear->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        Guarded([this] {
-            applyYearFilter();
-            RunFind();
-        });
-    });
-    connect(EditFindAux, &QComboBox::activated, this, [this] { Guarded([this] { onTerritoryChosen(); }); });
-    connect(EditFindAux, &QComboBox::editTextChanged, this, [this] {
-        if (EditFindAux->currentIndex() < 0 ||
-            EditFindAux->currentText() != EditFindAux->itemText(EditFindAux->currentIndex()))
-            EditFind->clearEditText();
-    });
-    connect(ComboBoxFind, &QComboBox::currentIndexChanged, this,
-            [this] { Guarded([this] { prepareFindBoxes(); }); });
 }
 
 void TFormDirForm::FormCreate()
 {
-    TFormDirAdo::FormCreate();
+    TFormDirYear::FormCreate();
     KeyFields = QStringList{QStringLiteral("FORM_ID")};
     auto* rows = new ::DataSet(TDM::LocalConnection, this);
     // A row carries one looked-up answer per question (117 for kind 10): read a few screens at a
@@ -158,50 +115,30 @@ void TFormDirForm::FormCreate()
         ComboBoxFind->addItems(FormSearchKinds(m_kind));
         ComboBoxFind->setCurrentIndex(skAll);
     }
-    QStringList years;
-    for (int year = FirstYear; year <= Today().year(); ++year)
-        years << QString::number(year);
-    setItems(ComboBoxYear, years);
-    setText(ComboBoxYear, RegReadString(YearSection, YearSetting, QStringLiteral("2024")));
-    applyYearFilter();
-    prepareFindBoxes();
+    RestoreYear(DefaultYear);
+    PrepareFindBoxes();
     ActionFindExecute();
-}
-
-void TFormDirForm::FormClose()
-{
-    RegWriteString(YearSection, YearSetting, ComboBoxYear->currentText().trimmed());
-    TFormDirAdo::FormClose();
 }
 
 void TFormDirForm::closeEvent(QCloseEvent* event)
 {
     // A register whose card is open stays open: the card saves into it.
     if (m_card) {
-        RegWriteString(YearSection, YearSetting, ComboBoxYear->currentText().trimmed());
+        StoreYear();
         event->ignore();
         return;
     }
-    TFormDirAdo::closeEvent(event);
-}
-
-int TFormDirForm::Year() const
-{
-    bool ok = false;
-    const int year = ComboBoxYear->currentText().trimmed().toInt(&ok);
-    return ok && year > 0 ? year : 0;
+    TFormDirYear::closeEvent(event);
 }
 
 void TFormDirForm::SetYear(const QString& text)
 {
-    setText(ComboBoxYear, text);
-    onYearEdited();
+    SetComboText(ComboBoxYear, text);
+    YearEdited(text);
 }
 
-void TFormDirForm::applyYearFilter()
+void TFormDirForm::SetYearFilter(int year)
 {
-    const int year = Year();
-    setText(ComboBoxYear, year > 0 ? QString::number(year) : QString());
     if (year == 0) {
         Sql.SetFilter(QString());
         return;
@@ -210,17 +147,8 @@ void TFormDirForm::applyYearFilter()
                                            {QStringLiteral("YE"), IsoDate(QDate(year + 1, 1, 1))}});
 }
 
-void TFormDirForm::onYearEdited()
-{
-    const QString text = ComboBoxYear->currentText().trimmed();
-    applyYearFilter();
-    if (text.size() == 4)
-        RunFind();
-}
-
 void TFormDirForm::ActionFindExecute()
 {
-    m_followed.clear();
     const int kind = ComboBoxFind->currentIndex();
     const QString value = EditFind->currentText();
     FormCondition condition;
@@ -240,7 +168,7 @@ void TFormDirForm::ActionFindExecute()
         return;
     case skNumber: {
         const int number = FormSearchNumber(value);
-        setText(EditFind, QString::number(number));
+        SetComboText(EditFind, QString::number(number));
         condition = FormNumberCondition(number);
         break;
     }
@@ -262,7 +190,7 @@ void TFormDirForm::ActionFindExecute()
         TFormDirAdo::ActionFindExecute();
         return;
     default:
-        setText(EditFind, QString());
+        SetComboText(EditFind, QString());
     }
     Sql.SetWhere(condition.where, condition.params);
     TFormDirAdo::ActionFindExecute();
@@ -314,7 +242,7 @@ bool TFormDirForm::chooseWorkplaces()
                                 : QStringLiteral(" and c.guid_ in (") + marks.join(QLatin1Char(',')) +
                                       QStringLiteral(") "),
                  params);
-    setText(EditFind, keys.size() < 2 ? list->GetStr(QStringLiteral("CLIENT")) : QString());
+    SetComboText(EditFind, keys.size() < 2 ? list->GetStr(QStringLiteral("CLIENT")) : QString());
     return true;
 }
 
@@ -338,46 +266,34 @@ bool TFormDirForm::chooseFiles()
                                 : QStringLiteral(" and c.file_id in (") + marks.join(QLatin1Char(',')) +
                                       QStringLiteral(") "),
                  params);
-    setText(EditFind, keys.size() < 2 ? list->GetStr(QStringLiteral("name")) : QString());
+    SetComboText(EditFind, keys.size() < 2 ? list->GetStr(QStringLiteral("name")) : QString());
     return true;
 }
 
-void TFormDirForm::prepareFindBoxes()
+void TFormDirForm::PrepareFindBoxes()
 {
     const int kind = ComboBoxFind->currentIndex();
-    EditFindAux->setVisible(kind == skLpu);
-    const bool fund = m_kind == 5;
     if (kind == skLpu) {
-        setItems(EditFindAux, fund ? FundTerritories() : Territories());
-        const QString terr = GetStr(QStringLiteral("Terr"));
-        const QString lpu = GetStr(QStringLiteral("Lpu"));
-        if (EditFindAux->currentText().isEmpty() && EditFind->currentText().isEmpty() && !terr.isEmpty() &&
-            !lpu.isEmpty()) {
-            setText(EditFindAux, terr);
-            setText(EditFind, lpu);
-        }
-        setItems(EditFind, fund ? FundUnitNames(EditFindAux->currentText())
-                                : FacilityNames(EditFindAux->currentText()));
-        if (EditFindAux->currentText().isEmpty() || EditFind->currentText().isEmpty()) {
-            if (EditFindAux->currentText().isEmpty())
-                setText(EditFind, QString());
-        }
+        PrepareFacilityBoxes();
+        // No territory, no facility.
+        if (EditFindAux->currentText().isEmpty())
+            SetComboText(EditFind, QString());
         return;
     }
-    if (kind == skTerritory) {
-        setItems(EditFind, fund ? FundTerritories() : Territories());
-        if (EditFind->currentText().isEmpty())
-            setText(EditFind, GetStr(QStringLiteral("Terr")));
-        return;
-    }
-    setItems(EditFind, {});
+    TFormDirYear::PrepareFindBoxes();
+    if (kind == skTerritory)
+        FillValueBox(SearchTerritories(), QStringLiteral("Terr"));
 }
 
-void TFormDirForm::onTerritoryChosen()
+// The access questionnaires (kind 5) are filled for the fund's organisations, not for facilities.
+QStringList TFormDirForm::SearchTerritories() const
 {
-    setItems(EditFind, m_kind == 5 ? FundUnitNames(EditFindAux->currentText())
-                                   : FacilityNames(EditFindAux->currentText()));
-    setText(EditFind, QString());
+    return m_kind == 5 ? FundTerritories() : Territories();
+}
+
+QStringList TFormDirForm::SearchFacilities(const QString& territory) const
+{
+    return m_kind == 5 ? FundUnitNames(territory) : FacilityNames(territory);
 }
 
 void TFormDirForm::ActionInsertExecute()
@@ -456,25 +372,7 @@ void TFormDirForm::afterSave(qlonglong formId, bool added)
         return;
     // The rows the register holds with the saved questionnaire among them.
     const int held = (rows->isOpen() ? rows->recordCount() : 0) + (added ? 1 : 0);
-    if (held != 1 && m_followed.isEmpty()) {
-        // The register runs its statement again as it stands.
-        OpenAndLocate(rows, QString(), {formId}, {QStringLiteral("FORM_ID")});
-        return;
-    }
-    // A register showing a single questionnaire follows it, whatever year it is of: the search keeps
-    // to it and the statement goes without the year condition. Once following, it follows every
-    // questionnaire saved in it, so that the next new one does not vanish from view.
-    if (m_followed.isEmpty()) {
-        m_searchWhere = Sql.SqlWhere;
-        m_searchParams = Sql.WhereParams;
-    }
-    if (!m_followed.contains(formId))
-        m_followed << formId;
-    QVariantMap params = m_searchParams;
-    const QString followed =
-        InListCondition(QStringLiteral("c.form_id"), m_followed, QStringLiteral("saved_id"), params);
-    Sql.SetWhere(m_searchWhere + followed, params);
-    OpenAndLocate(rows, Sql.SqlSelect + Sql.SqlWhere + Sql.SqlOrder, {formId}, {QStringLiteral("FORM_ID")});
+    ShowSavedRecord(formId, held, QStringLiteral("c.form_id"));
 }
 
 TFormDirForm* OpenFormRegister(TFormMain& mainWindow, int kind)

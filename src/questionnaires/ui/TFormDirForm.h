@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/ui/TFormDirAdo.h"
+#include "framework/ui/TFormDirYear.h"
 #include "questionnaires/ui/TFormEditForm.h"
 
 #include <QPointer>
@@ -11,7 +11,7 @@ class TFormMain;
 // respondent data and one column per question of the kind, the search kinds, and the commands to
 // add (F2), delete (F3), open (F4) and duplicate (F6) questionnaires. Each kind keeps its own column
 // layout under the section named after its window title; the year is shared by all kinds.
-class TFormDirForm : public TFormDirAdo
+class TFormDirForm : public TFormDirYear
 {
     Q_OBJECT
 
@@ -19,21 +19,23 @@ public:
     explicit TFormDirForm(int kind, QWidget* parent = nullptr);
 
     int FormKind() const { return m_kind; }
-    int Year() const;
+    // The year box set to the text as if typed: the filter applied, the rows reopened on a full year.
     void SetYear(const QString& text);
     TFormEditForm* Card() const { return m_card; }
 
     QString SettingsSection() const override;
 
-    QComboBox* ComboBoxYear;
-    QComboBox* EditFindAux; // the territory of the facility search
     QAction* ActionDuplicate;
 
     static inline const QString BadDateText = QStringLiteral("Указан некорректный формат даты");
 
 protected:
     void FormCreate() override;
-    void FormClose() override;
+    QString YearSection() const override;
+    void SetYearFilter(int year) override;
+    void PrepareFindBoxes() override;
+    QStringList SearchTerritories() const override;
+    QStringList SearchFacilities(const QString& territory) const override;
     void ActionFindExecute() override;
     void ActionInsertExecute() override;
     void ActionEditExecute() override;
@@ -42,10 +44,6 @@ protected:
 
 private:
     void buildControls();
-    void applyYearFilter();
-    void onYearEdited();
-    void prepareFindBoxes();
-    void onTerritoryChosen();
     bool dateSearch(const QString& value);
     bool chooseWorkplaces();
     bool chooseFiles();
@@ -57,11 +55,6 @@ private:
 
     int m_kind;
     QPointer<TFormEditForm> m_card;
-    // The questionnaires saved since the register began following them (see afterSave), and the
-    // search condition they are added to.
-    QVariantList m_followed;
-    QString m_searchWhere;
-    QVariantMap m_searchParams;
 };
 
 // Opens the register of the kind as a child of the main window, or shows the one already open.
