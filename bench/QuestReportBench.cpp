@@ -1,47 +1,18 @@
 #include "QuestReportBench.h"
 
 #include "BenchPrint.h"
+#include "ReportTiming.h"
 
 #include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "framework/Progress.h"
 #include "reports/QuestReports.h"
-#include "reports/ReportPrompts.h"
 #include "reports/TFormReportXls2k.h"
 #include "shell/DirectoryLoads.h"
 
-#include <QElapsedTimer>
-
 #include <cstdio>
-#include <ctime>
-#include <string>
 
 namespace {
-
-class SilentPrompts : public ReportPrompts
-{
-public:
-    Answer AskYesNoCancel(const QString&, const QString&) override { return Yes; }
-    void ShowError(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-};
-
-QStringList allWorkplaces()
-{
-    DataSet sets(LocalConnectionName);
-    sets.setSql(QStringLiteral("select GUID_ from sets order by SETS_ID"));
-    sets.open();
-    QStringList keys;
-    for (int row = 0; row < sets.recordCount(); ++row)
-        keys << sets.value(row, 0).toString();
-    return keys;
-}
-
-double cpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // One report from its query to the saved workbook: "<name>_ms" the time it took and "<name>_cpu_ms"
 // the processor time it used.
@@ -51,23 +22,19 @@ void timeReport(const char* name, int number, const QList<int>& questions, int y
     request.number = number;
     request.begin = QDate(year, 1, 1);
     request.end = QDate(year + 1, 1, 1);
-    request.workplaces = allWorkplaces();
+    request.workplaces = AllWorkplaces();
     request.questions = questions;
     SilentPrompts prompts;
     TFormReportXls2k engine(prompts);
     NullProgress progress;
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = cpuMs();
-    try {
-        if (BuildQuestionnaireReport(engine, request, progress).isEmpty())
-            std::fprintf(stderr, "report %d was not saved\n", number);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "report %d: %s\n", number, e.what());
-    }
-    const double elapsed = timer.nsecsElapsed() / 1e6;
-    print((std::string(name) + "_ms").c_str(), elapsed, "ms");
-    print((std::string(name) + "_cpu_ms").c_str(), cpuMs() - cpuStart, "ms");
+    TimeReport(name, [&] {
+        try {
+            if (BuildQuestionnaireReport(engine, request, progress).isEmpty())
+                std::fprintf(stderr, "report %d was not saved\n", number);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "report %d: %s\n", number, e.what());
+        }
+    });
 }
 
 } // namespace

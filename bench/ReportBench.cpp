@@ -1,46 +1,17 @@
 #include "ReportBench.h"
 
 #include "BenchPrint.h"
+#include "ReportTiming.h"
 
 #include "appeals/ComplReports.h"
 #include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "framework/Progress.h"
-#include "reports/ReportPrompts.h"
 #include "reports/TFormReportXls2k.h"
 
-#include <QElapsedTimer>
-
 #include <cstdio>
-#include <ctime>
-#include <string>
 
 namespace {
-
-class SilentPrompts : public ReportPrompts
-{
-public:
-    Answer AskYesNoCancel(const QString&, const QString&) override { return Yes; }
-    void ShowError(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-};
-
-QStringList allWorkplaces()
-{
-    DataSet sets(LocalConnectionName);
-    sets.setSql(QStringLiteral("select GUID_ from sets order by SETS_ID"));
-    sets.open();
-    QStringList keys;
-    for (int row = 0; row < sets.recordCount(); ++row)
-        keys << sets.value(row, 0).toString();
-    return keys;
-}
-
-double cpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // One report from its queries to the saved file: "<name>_ms" the time it took and "<name>_cpu_ms"
 // the processor time it used (what the time would be on an otherwise idle machine).
@@ -50,19 +21,15 @@ void timeReport(const char* name, int number, const QDate& begin, const QDate& e
     request.number = number;
     request.filter.Begin = begin;
     request.filter.End = end;
-    request.workplaces = allWorkplaces();
+    request.workplaces = AllWorkplaces();
     SilentPrompts prompts;
     TFormReportXls2k engine(prompts);
     const ComplReportFiles files = ComplReportFilesFor(engine, request);
     NullProgress progress;
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = cpuMs();
-    if (RunComplReport(engine, request, files, progress) != ComplReportOutcome::Saved)
-        std::fprintf(stderr, "report %d was not saved\n", number);
-    const double elapsed = timer.nsecsElapsed() / 1e6;
-    print((std::string(name) + "_ms").c_str(), elapsed, "ms");
-    print((std::string(name) + "_cpu_ms").c_str(), cpuMs() - cpuStart, "ms");
+    TimeReport(name, [&] {
+        if (RunComplReport(engine, request, files, progress) != ComplReportOutcome::Saved)
+            std::fprintf(stderr, "report %d was not saved\n", number);
+    });
 }
 
 // The end of a period from `begin` holding about `appeals` appeals by registration date.

@@ -2,31 +2,13 @@
 
 #include "framework/sSettings.h"
 
-const QStringList& WindowLayoutGroups()
+namespace {
+
+// The questionnaire registers keep their window, columns and row height under their titles, one
+// group per kind: every kind's register opens as designed again.
+QStringList QuestionnaireRegisterGroups()
 {
-    static const QStringList groups{
-        QStringLiteral("TFormDirAdo"),
-        QStringLiteral("TFormDirCds"),
-        QStringLiteral("TFormDirCompl"),
-        QStringLiteral("TFormDirFiles"),
-        QStringLiteral("TFormDirForm"),
-        QStringLiteral("TFormDirFormA"),
-        QStringLiteral("TFormDirMee"),
-        QStringLiteral("TFormDirQuest"),
-        QStringLiteral("TFormDirSets"),
-        QStringLiteral("TFormEditCompl"),
-        QStringLiteral("TFormEditDbDe"),
-        QStringLiteral("TFormEditDbDeTerrLpu"),
-        QStringLiteral("TFormEditForm"),
-        QStringLiteral("TFormEditMee"),
-        QStringLiteral("TFormEditQuest"),
-        QStringLiteral("TFormMain"),
-        QStringLiteral("TFormMemo"),
-        QStringLiteral("TFormNews"),
-        QStringLiteral("TFormSets"),
-        QStringLiteral("VisualSettings"),
-        // The questionnaire registers keep their window, columns and row height under their
-        // titles, one group per kind: every kind's register opens as designed again.
+    return {
         QStringLiteral("Реестр анкет пациентов поликлиники"),
         QStringLiteral("Реестр анкет пациентов стационара"),
         QStringLiteral("Реестр анкет пациентов поликлиники (старые)"),
@@ -40,34 +22,38 @@ const QStringList& WindowLayoutGroups()
         QStringLiteral("Реестр анкет проведения опроса 2-го уровня в дневном стационаре"),
         QStringLiteral("Реестр анкет проведения опроса 2-го уровня в стационаре"),
     };
+}
+
+} // namespace
+
+const QStringList& WindowLayoutGroups()
+{
+    static const QStringList groups =
+        QStringList{
+            QStringLiteral("TFormDirAdo"),    QStringLiteral("TFormDirCds"),
+            QStringLiteral("TFormDirCompl"),  QStringLiteral("TFormDirFiles"),
+            QStringLiteral("TFormDirForm"),   QStringLiteral("TFormDirFormA"),
+            QStringLiteral("TFormDirMee"),    QStringLiteral("TFormDirQuest"),
+            QStringLiteral("TFormDirSets"),   QStringLiteral("TFormEditCompl"),
+            QStringLiteral("TFormEditDbDe"),  QStringLiteral("TFormEditDbDeTerrLpu"),
+            QStringLiteral("TFormEditForm"),  QStringLiteral("TFormEditMee"),
+            QStringLiteral("TFormEditQuest"), QStringLiteral("TFormMain"),
+            QStringLiteral("TFormMemo"),      QStringLiteral("TFormNews"),
+            QStringLiteral("TFormSets"),      QStringLiteral("VisualSettings"),
+        } +
+        QuestionnaireRegisterGroups();
     return groups;
 }
 
 const QStringList& ColumnLayoutGroups()
 {
-    static const QStringList groups{
-        QStringLiteral("TFormDirAdo"),
-        QStringLiteral("TFormDirCds"),
-        QStringLiteral("TFormDirCompl"),
-        QStringLiteral("TFormDirFiles"),
-        QStringLiteral("TFormDirForm"),
-        QStringLiteral("TFormDirFormA"),
-        QStringLiteral("TFormDirMee"),
-        QStringLiteral("TFormDirQuest"),
-        QStringLiteral("TFormDirSets"),
-        QStringLiteral("Реестр анкет пациентов поликлиники"),
-        QStringLiteral("Реестр анкет пациентов поликлиники (старые)"),
-        QStringLiteral("Реестр анкет пациентов стационара"),
-        QStringLiteral("Реестр анкет пациентов стационара (старые)"),
-        QStringLiteral("Реестр анкет доступности и качества медпомощи"),
-        QStringLiteral("Реестр анкет доступности и качества СМП"),
-        QStringLiteral("Реестр анкет проведения опроса 1-го уровня в поликлинике"),
-        QStringLiteral("Реестр анкет проведения опроса 1-го уровня в дневном стационаре"),
-        QStringLiteral("Реестр анкет проведения опроса 1-го уровня в стационаре"),
-        QStringLiteral("Реестр анкет проведения опроса 2-го уровня в поликлинике"),
-        QStringLiteral("Реестр анкет проведения опроса 2-го уровня в дневном стационаре"),
-        QStringLiteral("Реестр анкет проведения опроса 2-го уровня в стационаре"),
-    };
+    static const QStringList groups =
+        QStringList{
+            QStringLiteral("TFormDirAdo"),   QStringLiteral("TFormDirCds"),   QStringLiteral("TFormDirCompl"),
+            QStringLiteral("TFormDirFiles"), QStringLiteral("TFormDirForm"),  QStringLiteral("TFormDirFormA"),
+            QStringLiteral("TFormDirMee"),   QStringLiteral("TFormDirQuest"), QStringLiteral("TFormDirSets"),
+        } +
+        QuestionnaireRegisterGroups();
     return groups;
 }
 

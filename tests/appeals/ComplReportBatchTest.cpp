@@ -1,32 +1,18 @@
 #include "ComplReportsFixture.h"
 #include "reports/XlsxReadBack.h"
+#include "support/ProgramRun.h"
 
 #include <QFile>
-#include <QProcess>
 
 namespace {
-
-struct BatchRun
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
 
 class ComplReportBatchTest : public ComplReportsFixture
 {
 protected:
-    // Runs orvela-batch over the fixture's program folder, given by --home and not by ORVELA_HOME.
+    // Runs orvela-batch over the fixture's program folder.
     BatchRun batch(const QStringList& args)
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("ORVELA_HOME"));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(ORVELA_BATCH_PROGRAM), QStringList{"--home", db.path()} + args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return RunBatch(QStringLiteral(ORVELA_BATCH_PROGRAM), db.path(), args);
     }
 
     // The first row below the column numbers, where a list begins.

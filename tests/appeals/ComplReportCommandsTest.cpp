@@ -3,6 +3,7 @@
 #include "appeals/ui/TFormEditComplReas.h"
 #include "framework/ui/TFormEditDbDeTerrLpu.h"
 #include "reports/XlsxReadBack.h"
+#include "support/WindowDriving.h"
 #include "workplaces/ui/TFormDirSets.h"
 
 #include <QApplication>
@@ -19,58 +20,6 @@
 #include <functional>
 
 namespace {
-
-// Takes the desktop's "open" of local files, so that tests see what would be opened.
-class OpenedFiles : public QObject
-{
-    Q_OBJECT
-
-public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList paths;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { paths << url.toLocalFile(); }
-};
-
-// The user's part in the modal windows of a report, one window after another as they open: each
-// step acts on the modal window of its type.
-class ReportUser
-{
-public:
-    ReportUser()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* window = QApplication::activeModalWidget();
-            if (!window || !window->isVisible() || window == m_last || m_steps.empty())
-                return;
-            m_last = window;
-            QApplication::setActiveWindow(window);
-            auto step = m_steps.front();
-            m_steps.pop_front();
-            seen << window->metaObject()->className();
-            step(window);
-        });
-        m_timer.start();
-    }
-    void then(std::function<void(QWidget*)> step) { m_steps.push_back(std::move(step)); }
-    QStringList seen;
-
-private:
-    std::deque<std::function<void(QWidget*)>> m_steps;
-    QPointer<QWidget> m_last; // cleared when that window is gone
-    QTimer m_timer;
-};
-
-void typeDate(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->setText(QStringLiteral("__.__.____"));
-    edit->setCursorPosition(0);
-    QTest::keyClicks(edit, text);
-}
 
 class ComplReportCommandsTest : public ComplReportsFixture
 {
@@ -90,13 +39,13 @@ protected:
             auto* dialog = qobject_cast<TFormEditDbDeTerrLpu*>(window);
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->LabelTitle->text(), QStringLiteral("Укажите период регистрации обращений"));
-            typeDate(dialog->EditDb, begin);
-            typeDate(dialog->EditDe, end);
+            TypeDate(dialog->EditDb, begin);
+            TypeDate(dialog->EditDe, end);
             QTest::keyClick(dialog->EditDe, Qt::Key_F9);
         });
     }
 
-    ReportUser user;
+    ModalSteps user;
     OpenedFiles opened;
     MessageScript messages;
 };
@@ -185,5 +134,3 @@ TEST_F(ComplReportCommandsTest, AnExistingReportIsOpenedWhenTheUserAnswersNo)
 }
 
 } // namespace
-
-#include "ComplReportCommandsTest.moc"

@@ -37,9 +37,7 @@ class CardTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetClockOverride(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
-        run.prepareDatabase([](QSqlDatabase db) {
-            InsertInsurerWorkplace(db, Guid, QStringLiteral("СК"));
+        run.prepareInsurer(Guid, [](QSqlDatabase db) {
             QSqlQuery query(db);
             query.exec(QStringLiteral("delete from lpu"));
             query.exec(QStringLiteral(

@@ -25,6 +25,7 @@
 #include "shell/ui/TFormMain.h"
 #include "shell/ui/TFormMemo.h"
 #include "support/ProgramRun.h"
+#include "support/WindowDriving.h"
 #include "workplaces/SettingsWindowSupport.h"
 #include "workplaces/WorkplaceSettings.h"
 #include "workplaces/ui/TFormDirSets.h"
@@ -52,83 +53,6 @@
 
 namespace {
 
-// Takes the desktop's "open" of local files: the printouts and reports the program would show.
-class OpenedFiles : public QObject
-{
-    Q_OBJECT
-
-public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList paths;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { paths << url.toLocalFile(); }
-};
-
-// The user's part in the modal windows, one window after another as they open; each step is for a
-// window of its class.
-class ModalUser
-{
-public:
-    ModalUser()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* window = QApplication::activeModalWidget();
-            if (!window || !window->isVisible())
-                m_last = nullptr; // a window shown again (the import protocol) is a new step
-            if (m_steps.empty() || !window || !window->isVisible() || window == m_last)
-                return;
-            if (!m_steps.front()(window))
-                return;
-            m_last = window;
-            m_steps.pop_front();
-            ++done;
-        });
-        m_timer.start();
-    }
-    template <typename Window> void then(std::function<void(Window&)> act)
-    {
-        m_steps.push_back([act](QWidget* widget) {
-            auto* window = qobject_cast<Window*>(widget);
-            if (!window)
-                return false;
-            QApplication::setActiveWindow(window);
-            act(*window);
-            return true;
-        });
-    }
-    bool finished() const { return m_steps.empty(); }
-    int done = 0;
-
-private:
-    std::deque<std::function<bool(QWidget*)>> m_steps;
-    QPointer<QWidget> m_last;
-    QTimer m_timer;
-};
-
-// Types the text into the control, one key event per character, as a Russian keyboard gives them.
-void typeInto(QWidget* control, const QString& text)
-{
-    control->setFocus();
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        edit->selectAll();
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, control,
-                            c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue())
-                                        : (c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A),
-                            QString(c), Qt::NoModifier);
-}
-
-void typeDate(QLineEdit* edit, const QString& digits)
-{
-    edit->setFocus();
-    edit->setText(QStringLiteral("__.__.____"));
-    edit->setCursorPosition(0);
-    QTest::keyClicks(edit, digits);
-}
-
 void press(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QApplication::setActiveWindow(control->window());
@@ -144,7 +68,7 @@ public:
     Program() = default;
 
     // The first start: the notice, then the settings window where the workplace is named.
-    bool firstStart(const QString& workplace, ModalUser& user)
+    bool firstStart(const QString& workplace, ModalSteps& user)
     {
         user.then<TFormSets>([workplace](TFormSets& form) {
             chooseItem(form.ComboBoxSmo, InsurerKind);
@@ -166,9 +90,7 @@ public:
         });
         if (!started)
             return false;
-        main().resize(1200, 900);
-        main().show();
-        QApplication::setActiveWindow(&main());
+        run.showMain();
         return true;
     }
 
@@ -257,7 +179,7 @@ protected:
         program = std::make_unique<Program>();
         ASSERT_TRUE(program->firstStart(QStringLiteral("Приемная на Садовой"), user))
             << program->shown().toStdString();
-        ASSERT_EQ(user.done, 1) << "the settings window opened at the first start";
+        ASSERT_EQ(user.seen.size(), 1) << "the settings window opened at the first start";
         program->run.messages().clear();
         territory = Territories().value(0);
         facility = FacilityNames(territory).value(0);
@@ -279,9 +201,9 @@ protected:
         press(reg->DBGrid1, Qt::Key_F2);
         TFormEditCompl* card = p().active<TFormEditCompl>();
         ASSERT_TRUE(card);
-        typeInto(card->EditDName, name);
-        typeInto(card->ComboBoxTerr->lineEdit(), territory);
-        typeInto(card->ComboBoxLpu->lineEdit(), facility);
+        TypeInto(card->EditDName, name);
+        TypeInto(card->ComboBoxTerr->lineEdit(), territory);
+        TypeInto(card->ComboBoxLpu->lineEdit(), facility);
         card->SetCurrentPage(1);
         QCheckBox* quality = card->ReasonBoxes.value(QStringLiteral("cr_7"));
         ASSERT_TRUE(quality);
@@ -296,11 +218,11 @@ protected:
         press(reg->DBGrid1, Qt::Key_F2);
         TFormEditForm* card = reg->Card();
         ASSERT_TRUE(card);
-        typeInto(card->EditTerr->lineEdit(), territory);
-        typeInto(card->EditLpu->lineEdit(), facility);
-        typeInto(card->EditD_name, name);
+        TypeInto(card->EditTerr->lineEdit(), territory);
+        TypeInto(card->EditLpu->lineEdit(), facility);
+        TypeInto(card->EditD_name, name);
         press(card->ComboBoxD_sex, Qt::Key_Space);
-        typeInto(card->ComboBoxD_age->lineEdit(), QStringLiteral("52"));
+        TypeInto(card->ComboBoxD_age->lineEdit(), QStringLiteral("52"));
         press(card->ComboBoxD_categ, Qt::Key_Space);
         press(card->ComboBoxD_finpos, Qt::Key_Space);
         press(card->ComboBoxD_finpos, Qt::Key_F9);
@@ -313,8 +235,8 @@ protected:
         user.then<TFormDirSets>(
             [](TFormDirSets& list) { QTest::mouseClick(list.SpeedButtonOk, Qt::LeftButton); });
         user.then<TFormEditDbDe>([from, to](TFormEditDbDe& period) {
-            typeDate(period.EditDb, from);
-            typeDate(period.EditDe, to);
+            TypeDate(period.EditDb, from);
+            TypeDate(period.EditDe, to);
             QTest::mouseClick(period.ButtonOk, Qt::LeftButton);
         });
     }
@@ -324,14 +246,14 @@ protected:
     {
         user.then<TFormDirSets>([](TFormDirSets& list) { press(list.DBGrid1, Qt::Key_Return); });
         user.then<TFormEditDbDeTerrLpu>([from, to](TFormEditDbDeTerrLpu& dialog) {
-            typeDate(dialog.EditDb, from);
-            typeDate(dialog.EditDe, to);
+            TypeDate(dialog.EditDb, from);
+            TypeDate(dialog.EditDe, to);
             QTest::keyClick(dialog.EditDe, Qt::Key_F9);
         });
     }
 
     std::unique_ptr<Program> program;
-    ModalUser user;
+    ModalSteps user;
     OpenedFiles opened;
     ExchangeDesktop savedDesktop;
     QString territory;
@@ -377,7 +299,7 @@ TEST_F(Walkthrough, AnAppealIsAddedFoundChangedAndDeleted)
 
     // Found by name.
     reg->ComboBoxFind->setCurrentIndex(4);
-    typeInto(reg->EditFind->lineEdit(), QStringLiteral("сидорова"));
+    TypeInto(reg->EditFind->lineEdit(), QStringLiteral("сидорова"));
     press(reg->EditFind->lineEdit(), Qt::Key_Return);
     ASSERT_EQ(reg->GetDataSet()->recordCount(), 1) << p().shown().toStdString();
     EXPECT_EQ(reg->GetStr(QStringLiteral("d_name")), QStringLiteral("СИДОРОВА АННА"));
@@ -387,7 +309,7 @@ TEST_F(Walkthrough, AnAppealIsAddedFoundChangedAndDeleted)
     TFormEditCompl* card = p().active<TFormEditCompl>();
     ASSERT_TRUE(card);
     EXPECT_EQ(card->EditDName->text(), QStringLiteral("СИДОРОВА АННА"));
-    typeInto(card->EditDName, QStringLiteral("Сидорова Анна Ивановна"));
+    TypeInto(card->EditDName, QStringLiteral("Сидорова Анна Ивановна"));
     press(card->EditDName, Qt::Key_F9);
     EXPECT_FALSE(p().active<TFormEditCompl>()) << p().shown().toStdString();
     EXPECT_EQ(p().scalar(QStringLiteral("select count(*) from compl where d_name='СИДОРОВА АННА ИВАНОВНА'"))
@@ -413,11 +335,11 @@ TEST_F(Walkthrough, AnMeeActIsAddedSavedAndPrinted)
     press(reg->DBGrid1, Qt::Key_F2);
     TFormEditMee* editor = p().active<TFormEditMee>();
     ASSERT_TRUE(editor);
-    typeInto(editor->ComboBoxTerr->lineEdit(), territory);
-    typeInto(editor->ComboBoxLpu->lineEdit(), facility);
-    typeInto(editor->EditDName, QStringLiteral("Иванов Иван"));
-    typeInto(editor->EditRText, QStringLiteral("заявление"));
-    typeInto(editor->EditMDat, QStringLiteral("01032025"));
+    TypeInto(editor->ComboBoxTerr->lineEdit(), territory);
+    TypeInto(editor->ComboBoxLpu->lineEdit(), facility);
+    TypeInto(editor->EditDName, QStringLiteral("Иванов Иван"));
+    TypeInto(editor->EditRText, QStringLiteral("заявление"));
+    TypeInto(editor->EditMDat, QStringLiteral("01032025"));
     press(editor->EditMDat, Qt::Key_F9);
     EXPECT_FALSE(p().active<TFormEditMee>()) << p().shown().toStdString();
     ASSERT_EQ(p().scalar(QStringLiteral("select count(*) from mee")).toInt(), 1);
@@ -443,16 +365,16 @@ TEST_F(Walkthrough, QuestionnairesAreEnteredWithKeysAndTheQuestionsListed)
     ASSERT_TRUE(card);
     EXPECT_EQ(p().main().ActiveChild(), card) << "the card comes on top of the other windows";
     EXPECT_EQ(QApplication::focusWidget(), card->EditTerr);
-    typeInto(QApplication::focusWidget(), territory);
+    TypeInto(QApplication::focusWidget(), territory);
     press(QApplication::focusWidget(), Qt::Key_Return);
-    typeInto(QApplication::focusWidget(), facility);
+    TypeInto(QApplication::focusWidget(), facility);
     press(QApplication::focusWidget(), Qt::Key_Return); // department
     press(QApplication::focusWidget(), Qt::Key_Return); // name
-    typeInto(QApplication::focusWidget(), QStringLiteral("Кузнецов"));
+    TypeInto(QApplication::focusWidget(), QStringLiteral("Кузнецов"));
     press(QApplication::focusWidget(), Qt::Key_Return); // sex
     press(QApplication::focusWidget(), Qt::Key_Space);
     press(QApplication::focusWidget(), Qt::Key_Return); // age
-    typeInto(QApplication::focusWidget(), QStringLiteral("52"));
+    TypeInto(QApplication::focusWidget(), QStringLiteral("52"));
     press(QApplication::focusWidget(), Qt::Key_Return); // social position
     press(QApplication::focusWidget(), Qt::Key_Space);
     press(QApplication::focusWidget(), Qt::Key_Return); // income
@@ -473,10 +395,10 @@ TEST_F(Walkthrough, QuestionnairesAreEnteredWithKeysAndTheQuestionsListed)
     press(one->DBGrid1, Qt::Key_F2);
     card = one->Card();
     ASSERT_TRUE(card);
-    typeInto(card->EditTerr->lineEdit(), territory);
-    typeInto(card->EditLpu->lineEdit(), facility);
+    TypeInto(card->EditTerr->lineEdit(), territory);
+    TypeInto(card->EditLpu->lineEdit(), facility);
     card->ComboBoxD_sex->setCurrentIndex(1);
-    typeInto(card->ComboBoxD_age->lineEdit(), QStringLiteral("33"));
+    TypeInto(card->ComboBoxD_age->lineEdit(), QStringLiteral("33"));
     card->ComboBoxD_categ->setCurrentIndex(0);
     card->ComboBoxD_finpos->setCurrentIndex(0);
     press(card->ComboBoxD_finpos, Qt::Key_F9);
@@ -490,7 +412,7 @@ TEST_F(Walkthrough, QuestionnairesAreEnteredWithKeysAndTheQuestionsListed)
         QTest::keyClick(&list, Qt::Key_Escape);
     });
     ASSERT_TRUE(p().choose(QStringLiteral("Данные"), QStringLiteral("Вопросы анкет")));
-    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(user.done());
 }
 
 TEST_F(Walkthrough, AnAppealListReportAndAFormAreBuiltFromTheMenu)
@@ -502,13 +424,13 @@ TEST_F(Walkthrough, AnAppealListReportAndAFormAreBuiltFromTheMenu)
 
     reportFor(QStringLiteral("01032025"), QStringLiteral("01042025"));
     ASSERT_TRUE(p().choose(QStringLiteral("Отчеты"), QStringLiteral("Отчет о работе с обращениями граждан")));
-    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(user.done());
     ASSERT_EQ(opened.paths.size(), 1) << p().shown().toStdString();
     EXPECT_TRUE(QFileInfo(opened.paths.value(0)).isFile());
 
     reportFor(QStringLiteral("01012025"), QStringLiteral("01042025"));
     ASSERT_TRUE(p().choose(QStringLiteral("Отчеты"), QStringLiteral("Форма ПГ 1.1")));
-    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(user.done());
     ASSERT_EQ(opened.paths.size(), 2) << p().shown().toStdString();
     EXPECT_TRUE(QFileInfo(opened.paths.value(1)).isFile());
     EXPECT_NE(opened.paths.value(0), opened.paths.value(1));
@@ -538,13 +460,13 @@ TEST_F(Walkthrough, AppealsAndQuestionnairesExportedToFilesAreImportedIntoAnothe
     Desktop().saveFileName = [file](QWidget*, const QString&) { return file; };
     exportFor(QStringLiteral("01032025"), QStringLiteral("01042025"));
     ASSERT_TRUE(p().choose(QStringLiteral("Экспорт"), QStringLiteral("Экспорт данных об обращениях")));
-    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(user.done());
     ASSERT_TRUE(QFile::exists(file)) << p().shown().toStdString();
     Desktop().saveFileName = [forms](QWidget*, const QString&) { return forms; };
     exportFor(QStringLiteral("01032025"), QStringLiteral("01042025"));
     ASSERT_TRUE(p().choose(QStringLiteral("Экспорт"),
                            QStringLiteral("Экспорт новых анкет опросов 2-го уровня (поликлиника)")));
-    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(user.done());
     ASSERT_TRUE(QFile::exists(forms)) << p().shown().toStdString();
 
     // A second workplace, on a program folder of its own.
@@ -559,7 +481,7 @@ TEST_F(Walkthrough, AppealsAndQuestionnairesExportedToFilesAreImportedIntoAnothe
         QTest::keyClick(&memo, Qt::Key_Escape);
     });
     ASSERT_TRUE(p().choose(QStringLiteral("Импорт"), QStringLiteral("Импорт данных об обращениях")));
-    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(user.done());
     EXPECT_TRUE(protocol.contains(QStringLiteral("Загружено записей 1"))) << protocol.toStdString();
     EXPECT_EQ(p().scalar(QStringLiteral("select count(*) from compl where guid_=? and d_name='ПЕТРОВ ПЕТР'"),
                          {guid})
@@ -572,7 +494,7 @@ TEST_F(Walkthrough, AppealsAndQuestionnairesExportedToFilesAreImportedIntoAnothe
         QTest::keyClick(&memo, Qt::Key_Escape);
     });
     ASSERT_TRUE(p().choose(QStringLiteral("Импорт"), QStringLiteral("Импорт данных анкет")));
-    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(user.done());
     EXPECT_TRUE(protocol.contains(QStringLiteral("Загружено записей 1"))) << protocol.toStdString();
     EXPECT_EQ(
         p().scalar(QStringLiteral("select count(*) from form where f_type=10 and d_name='Кузнецов'")).toInt(),
@@ -588,5 +510,3 @@ TEST_F(Walkthrough, AppealsAndQuestionnairesExportedToFilesAreImportedIntoAnothe
 }
 
 } // namespace
-
-#include "WalkthroughTest.moc"

@@ -5,6 +5,7 @@
 #include "shell/ui/TFormMain.h"
 #include "shell/ui/TFormMemo.h"
 #include "support/ProgramRun.h"
+#include "support/WindowDriving.h"
 #include "workplaces/ui/TFormDirSets.h"
 
 #include <QAction>
@@ -24,44 +25,6 @@
 namespace {
 
 const QString LocalGuid = QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000ABCD}");
-
-// Acts on the modal windows as they open, one step per window, in order.
-class ModalSteps
-{
-public:
-    using Step = std::function<bool(QWidget*)>; // false: not the window this step is for
-    ModalSteps()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* window = QApplication::activeModalWidget();
-            if (m_steps.empty() || !window || !window->isVisible() || window == m_last)
-                return;
-            if (m_steps.front()(window)) {
-                m_last = window;
-                m_steps.pop_front();
-                ++done;
-            }
-        });
-        m_timer.start();
-    }
-    template <typename Window> void then(std::function<void(Window&)> act)
-    {
-        m_steps.push_back([act](QWidget* widget) {
-            auto* window = qobject_cast<Window*>(widget);
-            if (!window)
-                return false;
-            act(*window);
-            return true;
-        });
-    }
-    int done = 0;
-
-private:
-    std::deque<Step> m_steps;
-    QPointer<QWidget> m_last;
-    QTimer m_timer;
-};
 
 void typeDate(QLineEdit* edit, const QString& digits)
 {
@@ -131,7 +94,7 @@ TEST_F(ExchangeCommands, ExportOfAppealsWritesTheFileAndShowsTheCheckLog)
     };
     run.window()->Action(QStringLiteral("ActionComplExport"))->trigger();
 
-    EXPECT_EQ(steps.done, 2);
+    EXPECT_EQ(steps.seen.size(), 2);
     EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("compl_Приемная центр_1601.xml"));
     EXPECT_EQ(run.messages().texts(), QStringList{QStringLiteral("Файл успешно сохранен\r\n") +
                                                   run.file(QStringLiteral("sent/a.xml")) +
@@ -174,7 +137,7 @@ TEST_F(ExchangeCommands, ImportShowsTheProtocolModallyAtTheEnd)
         QTest::keyClick(&memo, Qt::Key_Escape);
     });
     run.window()->Action(QStringLiteral("ActionComplImport"))->trigger();
-    EXPECT_EQ(steps.done, 1);
+    EXPECT_EQ(steps.seen.size(), 1);
     EXPECT_TRUE(protocol.contains(QStringLiteral("Загружено записей 1"))) << protocol.toStdString();
     EXPECT_TRUE(run.window()->isEnabled());
     EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from compl where guid_=?"), {OtherGuid}).toInt(), 1);

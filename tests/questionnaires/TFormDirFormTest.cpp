@@ -35,22 +35,13 @@ class FormRegisterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetClockOverride(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
-        run.prepareDatabase([](QSqlDatabase db) {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME) values ('") +
-                       Guid + QStringLiteral("', 'Приемная', '0.98', 2, 'СК')"));
-        });
+        run.prepareInsurer(Guid);
         ASSERT_TRUE(run.start([](TFormMain& w) {
             InstallFormCommands(w);
             InstallWorkplaceCommands(w);
         }));
-        territory = Territories().value(0);
+        territory = run.keepOneFacility();
         ASSERT_FALSE(territory.isEmpty());
-        exec(QStringLiteral("delete from lpu"));
-        exec(
-            QStringLiteral("insert into lpu (Npp, TerrName, TerrFullName, Name) values (501, ?, ?, 'ГБ №1')"),
-            {territory, territory});
         exec(QStringLiteral("delete from quest"));
         addQuestion(2011, 3, 1, QStringLiteral("Ожидание"), {}, QStringLiteral("1. Да, ожидал`|2. Нет"));
         addQuestion(8001, 10, 1, QStringLiteral("Удовлетворены?"), QStringLiteral("в целом"),
@@ -59,19 +50,10 @@ protected:
                     QStringLiteral("1. Да|2. Нет, специалист`|99. Затрудняюсь ответить"));
         addQuestion(8003, 10, 3, QStringLiteral("Комментарий"), {}, QStringLiteral("[text]"));
         addQuestion(8004, 10, 4, QStringLiteral("Снятый вопрос"), {}, QStringLiteral("1. Да|2. Нет"), {}, 1);
-        main().resize(1200, 900);
-        main().show();
-        QApplication::setActiveWindow(&main());
+        run.showMain();
     }
 
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery query(run.dm().Local());
-        query.prepare(sql);
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
-    }
+    void exec(const QString& sql, const QVariantList& values = {}) { run.exec(sql, values); }
 
     void addQuestion(int id, int kind, int numb, const QString& name, const QString& subName,
                      const QString& answers, const QString& defaultAnswer = {}, const QVariant& deleted = {})

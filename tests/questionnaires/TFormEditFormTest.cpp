@@ -31,12 +31,7 @@ class FormProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetClockOverride(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
-        run.prepareDatabase([](QSqlDatabase db) {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME) values ('") +
-                       Guid + QStringLiteral("', 'Приемная', '0.98', 2, 'СК')"));
-        });
+        run.prepareInsurer(Guid);
         ASSERT_TRUE(run.start([](TFormMain& w) { InstallFormCommands(w); }));
     }
 
@@ -53,12 +48,8 @@ protected:
         FormProgramTest::SetUp();
         if (HasFatalFailure())
             return;
-        territory = Territories().value(0);
+        territory = run.keepOneFacility();
         ASSERT_FALSE(territory.isEmpty());
-        exec(QStringLiteral("delete from lpu"));
-        exec(
-            QStringLiteral("insert into lpu (Npp, TerrName, TerrFullName, Name) values (501, ?, ?, 'ГБ №1')"),
-            {territory, territory});
         exec(QStringLiteral("delete from quest"));
         const QString yesNo = QStringLiteral("1. Да|2. Нет");
         const QString yesWhyNo = QStringLiteral("1. Да`|2. Нет");
@@ -86,19 +77,10 @@ protected:
                  {5008, QStringLiteral("Были ли очереди?"), yesNo},
              })
             addQuestion(id, id >= 8000 ? 10 : id >= 5000 ? 5 : id >= 3000 ? 4 : 3, ++numb, name, answers);
-        main().resize(1200, 900);
-        main().show();
-        QApplication::setActiveWindow(&main());
+        run.showMain();
     }
 
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery query(run.dm().Local());
-        query.prepare(sql);
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
-    }
+    void exec(const QString& sql, const QVariantList& values = {}) { run.exec(sql, values); }
 
     void addQuestion(int id, int kind, int numb, const QString& name, const QString& answers,
                      const QString& subName = {})

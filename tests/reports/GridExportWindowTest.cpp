@@ -6,6 +6,7 @@
 #include "reports/ui/GridExportCommand.h"
 #include "reports/ui/OpenResult.h"
 #include "support/TestEnv.h"
+#include "support/WindowDriving.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -13,20 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Takes the desktop's "open" of local files, so that tests see what would be opened.
-class OpenedFiles : public QObject
-{
-    Q_OBJECT
-
-public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList paths;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { paths << url.toLocalFile(); }
-};
 
 class GridExportWindowTest : public ::testing::Test
 {
@@ -138,5 +125,3 @@ TEST(OpenResultTest, WithoutADesktopProgramTheSavedFileIsNamed)
 }
 
 } // namespace
-
-#include "GridExportWindowTest.moc"

@@ -1,16 +1,8 @@
 #include "QuestReportsFixture.h"
 #include "reports/XlsxReadBack.h"
-
-#include <QProcess>
+#include "support/ProgramRun.h"
 
 namespace {
-
-struct BatchRun
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
 
 class QuestReportBatchTest : public QuestReportsFixture
 {
@@ -29,14 +21,7 @@ protected:
     // Runs orvela-batch over the fixture's program folder.
     BatchRun batch(const QStringList& args)
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("ORVELA_HOME"));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(ORVELA_BATCH_PROGRAM), QStringList{"--home", db.path()} + args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return RunBatch(QStringLiteral(ORVELA_BATCH_PROGRAM), db.path(), args);
     }
 
     const QStringList march{"--from", "01.03.2024", "--to", "01.04.2024"};

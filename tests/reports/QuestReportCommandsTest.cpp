@@ -5,6 +5,7 @@
 #include "reports/XlsxReadBack.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
+#include "support/WindowDriving.h"
 #include "workplaces/ui/TFormDirSets.h"
 
 #include <QAction>
@@ -24,67 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Takes the desktop's "open" of local files, so that the test sees what would be opened.
-class OpenedFiles : public QObject
-{
-    Q_OBJECT
-
-public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList paths;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { paths << url.toLocalFile(); }
-};
-
-// The user's part in the modal windows, one after another as they open; a window that no step is
-// for (the progress window) is left alone.
-class ModalSteps
-{
-public:
-    ModalSteps()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* window = QApplication::activeModalWidget();
-            if (m_steps.empty() || !window || !window->isVisible() || window == m_last)
-                return;
-            if (m_steps.front()(window)) {
-                m_last = window;
-                seen << window->metaObject()->className();
-                m_steps.pop_front();
-            }
-        });
-        m_timer.start();
-    }
-    template <typename Window> void then(std::function<void(Window&)> act)
-    {
-        m_steps.push_back([act](QWidget* widget) {
-            auto* window = qobject_cast<Window*>(widget);
-            if (!window)
-                return false;
-            QApplication::setActiveWindow(window);
-            act(*window);
-            return true;
-        });
-    }
-    QStringList seen;
-
-private:
-    std::deque<std::function<bool(QWidget*)>> m_steps;
-    QPointer<QWidget> m_last;
-    QTimer m_timer;
-};
-
-void typeDate(QLineEdit* edit, const QString& digits)
-{
-    edit->setFocus();
-    edit->setText(QStringLiteral("__.__.____"));
-    edit->setCursorPosition(0);
-    QTest::keyClicks(edit, digits);
-}
 
 const QString LocalGuid = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
 
@@ -138,8 +78,8 @@ TEST_F(QuestReportCommandsTest, TheReportMenuBuildsTheChosenQuestionsReportAndRe
     steps.then<TFormDirSets>([](TFormDirSets& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Return); });
     steps.then<TFormEditDbDe>([](TFormEditDbDe& dialog) {
         EXPECT_EQ(dialog.LabelTitle->text(), QStringLiteral("Укажите период регистрации анкет"));
-        typeDate(dialog.EditDb, QStringLiteral("01032024"));
-        typeDate(dialog.EditDe, QStringLiteral("01042024"));
+        TypeDate(dialog.EditDb, QStringLiteral("01032024"));
+        TypeDate(dialog.EditDe, QStringLiteral("01042024"));
         QTest::keyClick(dialog.EditDe, Qt::Key_F9);
     });
 
@@ -174,8 +114,8 @@ TEST_F(QuestReportCommandsTest, APeriodWithoutQuestionnairesShowsTheMessageAndOp
 {
     steps.then<TFormDirSets>([](TFormDirSets& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Return); });
     steps.then<TFormEditDbDe>([](TFormEditDbDe& dialog) {
-        typeDate(dialog.EditDb, QStringLiteral("01052024"));
-        typeDate(dialog.EditDe, QStringLiteral("01062024"));
+        TypeDate(dialog.EditDb, QStringLiteral("01052024"));
+        TypeDate(dialog.EditDe, QStringLiteral("01062024"));
         QTest::keyClick(dialog.EditDe, Qt::Key_F9);
     });
 
@@ -188,5 +128,3 @@ TEST_F(QuestReportCommandsTest, APeriodWithoutQuestionnairesShowsTheMessageAndOp
 }
 
 } // namespace
-
-#include "QuestReportCommandsTest.moc"

@@ -1,49 +1,16 @@
 #pragma once
 
-#include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
-#include "framework/sDate.h"
 #include "reports/QuestReports.h"
-#include "reports/ReportPrompts.h"
 #include "reports/TFormReportXls2k.h"
-#include "support/TestEnv.h"
+#include "support/ReportFixture.h"
 
-#include <QLocale>
 #include <QMap>
-#include <gtest/gtest.h>
 
-// Report prompts answered by the test: errors recorded, questions answered Yes.
-class QuestPrompts : public ReportPrompts
-{
-public:
-    Answer AskYesNoCancel(const QString&, const QString& text) override
-    {
-        asked << text;
-        return Yes;
-    }
-    void ShowError(const QString& text) override { errors << text; }
-    QStringList asked;
-    QStringList errors;
-};
-
-// A database with an insurer's workplace (this one, smo 1) and the fund's (smo 0), the report
-// templates in the program folder, the Russian locale of the users, and ways to add questions and
-// questionnaires.
-class QuestReportsFixture : public ::testing::Test
+// The report fixture with ways to add questions and questionnaires.
+class QuestReportsFixture : public ReportFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        SetClockOverride(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        guid = db.addWorkplace();
-        db.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME, TERRNAME, SMO_ID) "
-                               "values (?, 'Филиал фонда', '0.98', 0, 'Фонд', 'Центральный', 0)"),
-                {fundGuid});
-        ProvisionProgramFolder();
-    }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
-
     void addQuestion(int id, int kind, int numb, const QString& name, const QString& subName,
                      const QString& answers)
     {
@@ -87,9 +54,4 @@ protected:
         NullProgress progress;
         return BuildQuestionnaireReport(engine, request, progress);
     }
-
-    TestDatabase db;
-    QString guid;
-    const QString fundGuid = QStringLiteral("{99999999-8888-7777-6666-555555555555}");
-    QuestPrompts prompts;
 };

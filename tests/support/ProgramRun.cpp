@@ -1,10 +1,13 @@
 #include "support/ProgramRun.h"
 
 #include "framework/ProgramFolder.h"
+#include "framework/sDate.h"
+#include "shell/Directories.h"
 #include "shell/ui/TFormMain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -44,14 +47,49 @@ void ProgramRun::prepareDatabase(const std::function<void(QSqlDatabase)>& fill)
     m_dm->CloseLocalDatabase();
 }
 
-QWidget* ProgramRun::showAndRun(const QString& actionName)
+void ProgramRun::prepareInsurer(const QString& guid, const std::function<void(QSqlDatabase)>& fill)
+{
+    SetClockOverride(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
+    prepareDatabase([&](QSqlDatabase db) {
+        InsertInsurerWorkplace(db, guid, QStringLiteral("СК"));
+        if (fill)
+            fill(db);
+    });
+}
+
+void ProgramRun::showMain()
 {
     m_window->resize(1200, 900);
     m_window->show();
     QApplication::setActiveWindow(m_window.get());
+}
+
+QWidget* ProgramRun::showAndRun(const QString& actionName)
+{
+    showMain();
     m_window->Action(actionName)->trigger();
     QCoreApplication::processEvents();
     return m_window->ActiveChild();
+}
+
+void ProgramRun::exec(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(m_dm->Local());
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+}
+
+QString ProgramRun::keepOneFacility()
+{
+    const QString territory = Territories().value(0);
+    if (territory.isEmpty())
+        return territory;
+    exec(QStringLiteral("delete from lpu"));
+    exec(QStringLiteral("insert into lpu (Npp, TerrName, TerrFullName, Name) values (501, ?, ?, 'ГБ №1')"),
+         {territory, territory});
+    return territory;
 }
 
 QVariant ProgramRun::scalar(const QString& sql, const QVariantList& values)
@@ -87,4 +125,16 @@ void InsertInsurerWorkplace(QSqlDatabase db, const QString& guid, const QString&
     query.addBindValue(guid);
     query.addBindValue(companyName);
     EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
+}
+
+BatchRun RunBatch(const QString& program, const QString& home, const QStringList& args)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ORVELA_HOME"));
+    process.setProcessEnvironment(environment);
+    process.start(program, QStringList{QStringLiteral("--home"), home} + args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }

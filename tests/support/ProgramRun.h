@@ -30,9 +30,21 @@ public:
     // given to `fill`, then closed again.
     void prepareDatabase(const std::function<void(QSqlDatabase)>& fill);
 
-    // The main window shown at a size that fits the registers and cards and made active, then the
-    // command run; the active child window afterwards.
+    // Before the start: today 15 March 2025 and an insurer's workplace with the key (company "СК",
+    // see InsertInsurerWorkplace); `fill`, when given, adds more to the database.
+    void prepareInsurer(const QString& guid, const std::function<void(QSqlDatabase)>& fill = {});
+
+    // The main window shown at a size that fits the registers and cards and made active.
+    void showMain();
+    // The main window shown (showMain), then the command run; the active child window afterwards.
     QWidget* showAndRun(const QString& actionName);
+
+    // After the start: runs a statement with positional values on the program's database; fails the
+    // test on error.
+    void exec(const QString& sql, const QVariantList& values = {});
+    // After the start: the facility directory made one facility, "ГБ №1" (number 501), of the first
+    // territory of the directories; that territory, empty when there is none.
+    QString keepOneFacility();
 
     // A value read from the program's database through a connection of its own.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
@@ -45,3 +57,15 @@ private:
 
 // A workplace row of an insurer ("Приемная", company 2 with the given name) in a prepared database.
 void InsertInsurerWorkplace(QSqlDatabase db, const QString& guid, const QString& companyName);
+
+// What a run of the batch program gave: its exit code and what it printed.
+struct BatchRun
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+// Runs the batch program over the program folder, given by --home and not by ORVELA_HOME, and waits
+// for it to end.
+BatchRun RunBatch(const QString& program, const QString& home, const QStringList& args);

@@ -19,11 +19,21 @@ void TypeInto(QWidget* control, const QString& text)
                             QString(c), Qt::NoModifier);
 }
 
+void TypeDate(QLineEdit* edit, const QString& digits)
+{
+    edit->setFocus();
+    edit->setText(QStringLiteral("__.__.____"));
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, digits);
+}
+
 ModalSteps::ModalSteps()
 {
     m_timer.setInterval(5);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
         QWidget* window = QApplication::activeModalWidget();
+        if (!window || !window->isVisible())
+            m_last = nullptr;
         if (!window || !window->isVisible() || window == m_last || m_steps.empty())
             return;
         const QString name = QString::fromLatin1(window->metaObject()->className());

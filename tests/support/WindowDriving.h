@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
-
-class QWidget;
+#include <type_traits>
 
 // Driving the program's windows as a user does, for window tests.
 
@@ -17,20 +18,28 @@ class QWidget;
 // letters only); a line edit's text is selected first, so that the typing replaces it.
 void TypeInto(QWidget* control, const QString& text);
 
+// Types the digits of a date into a masked date field, from its start over an empty mask.
+void TypeDate(QLineEdit* edit, const QString& digits);
+
 // Acts on the modal windows as they open, one step per window, in order: each step is given the
-// window of its type once it is shown and active (other modal windows, such as the progress window,
-// are passed by), and is to close it: a window left open fails the test and is closed.
+// window of its type (a pointer or a reference to it) once it is shown and active (other modal
+// windows, such as the progress window, are passed by), and is to close it: a window left open fails
+// the test and is closed. A step of no type takes whatever modal window comes next. A window hidden
+// and shown again is a new window for the steps.
 class ModalSteps
 {
 public:
     ModalSteps();
-    template <class Window> void then(std::function<void(Window*)> step)
+    template <class Window = QWidget, class Act> void then(Act act)
     {
-        m_steps.push_back([step = std::move(step)](QWidget* widget) {
+        m_steps.push_back([act = std::move(act)](QWidget* widget) mutable {
             auto* window = qobject_cast<Window*>(widget);
             if (!window)
                 return false;
-            step(window);
+            if constexpr (std::is_invocable_v<Act&, Window&>)
+                act(*window);
+            else
+                act(window);
             return true;
         });
     }
