@@ -89,7 +89,9 @@ SqlCondition repeatedComplaints(int year)
         QStringLiteral(" from compl where ") + complaintOfPerson.arg(QString()) +
         QStringLiteral(" and (deleted=0 or deleted is null) and mid(ucase(d_name),1,6)<>'АНОНИМ'");
     if (year > 0) {
-        condition.text += QStringLiteral(" and IN_DAT>=:YB1 and IN_DAT<:YE1");
+        // The unary plus keeps the year's range from choosing the index by date, which would read every
+        // row of the year; the people are read from the covering index compl_person instead.
+        condition.text += QStringLiteral(" and +IN_DAT>=:YB1 and +IN_DAT<:YE1");
         condition.params = {{QStringLiteral("YB1"), QDate(year, 1, 1)},
                             {QStringLiteral("YE1"), QDate(year + 1, 1, 1)}};
     }
