@@ -77,26 +77,38 @@ SqlCondition equalsValue(const QString& column, const QString& param, const QVar
     return {QStringLiteral(" and ") + column + QStringLiteral("=:") + param, {{param, value}}};
 }
 
+// The year's complaints of a person; with no year, every year's.
+QString complaintsOfPerson(int year, const QString& from, const QString& to, SqlCondition& condition)
+{
+    QString text = QStringLiteral(" from compl where d_type=0 and d_name is not null and d_dr is not null"
+                                  " and c_type=0");
+    if (year > 0) {
+        // The unary plus keeps the year's range from choosing the index by date, which would read
+        // every row of the year: the covering index compl_person answers the rest alone.
+        text += QStringLiteral(" and +IN_DAT>=:") + from + QStringLiteral(" and +IN_DAT<:") + to;
+        condition.params.insert(from, QDate(year, 1, 1));
+        condition.params.insert(to, QDate(year + 1, 1, 1));
+    }
+    return text;
+}
+
+// The complaints of people who complained more than once in the year. Written as keys of a subquery
+// over compl_person, so that the planner reads only the matching appeals' rows rather than every
+// appeal of the year.
 SqlCondition repeatedComplaints(int year)
 {
-    const QString person = QStringLiteral("ucase(%1d_name)||' '||%1d_dr");
-    const QString complaintOfPerson =
-        QStringLiteral("%1d_type=0 and %1d_name is not null and %1d_dr is not null and %1c_type=0");
+    const QString person = QStringLiteral("ucase(d_name)||' '||d_dr");
     SqlCondition condition;
-    condition.text =
-        QStringLiteral(" and ") + complaintOfPerson.arg(QStringLiteral("c.")) + QStringLiteral(" and ") +
-        person.arg(QStringLiteral("c.")) + QStringLiteral(" in (select ") + person.arg(QString()) +
-        QStringLiteral(" from compl where ") + complaintOfPerson.arg(QString()) +
-        QStringLiteral(" and (deleted=0 or deleted is null) and mid(ucase(d_name),1,6)<>'АНОНИМ'");
-    if (year > 0) {
-        // The unary plus keeps the year's range from choosing the index by date, which would read every
-        // row of the year; the people are read from the covering index compl_person instead.
-        condition.text += QStringLiteral(" and +IN_DAT>=:YB1 and +IN_DAT<:YE1");
-        condition.params = {{QStringLiteral("YB1"), QDate(year, 1, 1)},
-                            {QStringLiteral("YE1"), QDate(year + 1, 1, 1)}};
-    }
-    condition.text +=
-        QStringLiteral(" group by ") + person.arg(QString()) + QStringLiteral(" having count(*)>1)");
+    const QString repeatedPeople =
+        QStringLiteral("select ") + person +
+        complaintsOfPerson(year, QStringLiteral("YB1"), QStringLiteral("YE1"), condition) +
+        QStringLiteral(" and (deleted=0 or deleted is null) and mid(ucase(d_name),1,6)<>'АНОНИМ'"
+                       " group by ") +
+        person + QStringLiteral(" having count(*)>1");
+    condition.text = QStringLiteral(" and c.compl_id in (select compl_id") +
+                     complaintsOfPerson(year, QStringLiteral("YB2"), QStringLiteral("YE2"), condition) +
+                     QStringLiteral(" and ") + person + QStringLiteral(" in (") + repeatedPeople +
+                     QStringLiteral("))");
     return condition;
 }
 
