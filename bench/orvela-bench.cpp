@@ -236,6 +236,20 @@ int main(int argc, char* argv[])
     if (reg.rows().fieldValue(QStringLiteral("COMPL_ID")) != key)
         std::fprintf(stderr, "orvela-bench: the record was not found again\n");
 
+    // The same after the record was saved from its card: the database has changed, so the rows are
+    // counted again.
+    QSqlQuery save(DM->Local());
+    save.prepare(QStringLiteral("update compl set in_numb = in_numb where compl_id = ?"));
+    save.addBindValue(key);
+    save.exec();
+    step.restart();
+    reg.window.Reopen();
+    reg.settle();
+    reg.paint();
+    step.done("register.locate_after_change");
+    if (reg.rows().fieldValue(QStringLiteral("COMPL_ID")) != key)
+        std::fprintf(stderr, "orvela-bench: the saved record was not found again\n");
+
     // A title click on the applicant's name, a column without an index: the database sorts, and
     // the current record stays current.
     auto* header = static_cast<DirGridHeader*>(reg.window.DBGrid1->horizontalHeader());

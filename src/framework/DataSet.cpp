@@ -167,12 +167,20 @@ QSqlQuery DataSet::prepareQuery(const QString& sql, const QVariantMap& extra) co
     query.setForwardOnly(true);
     if (!query.prepare(positional.text))
         throw Error(databaseErrorText(query.lastError()));
-    for (int i = 0; i < positional.occurrences.size(); ++i) {
-        const QString& name = positional.occurrences[i];
-        const QVariant value = extra.contains(name) ? extra.value(name) : paramAt(i, name);
-        query.bindValue(i, SqlValue(value));
-    }
+    const QVariantList values = boundValues(positional.occurrences, extra);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
     return query;
+}
+
+QVariantList DataSet::boundValues(const QStringList& occurrences, const QVariantMap& extra) const
+{
+    QVariantList values;
+    for (int i = 0; i < occurrences.size(); ++i) {
+        const QString& name = occurrences[i];
+        values << SqlValue(extra.contains(name) ? extra.value(name) : paramAt(i, name));
+    }
+    return values;
 }
 
 QSqlQuery DataSet::runQuery(const QString& sql, const QVariantList& trailing) const
@@ -507,11 +515,43 @@ int DataSet::recordCount()
     if (m_state == dsInactive)
         return 0;
     if (m_queryCount < 0) {
-        QSqlQuery query = runQuery(countSql());
-        m_queryCount = query.next() ? query.value(0).toInt() : 0;
+        m_queryCount = countOfQuery();
         Q_EMIT countKnown(m_queryCount + int(m_appended.size()));
     }
     return m_queryCount + int(m_appended.size());
+}
+
+namespace {
+
+// A statement whose rows may differ from one moment to the next with nothing changed in the database.
+bool readsClock(const QString& sql)
+{
+    static const QRegularExpression clock(QStringLiteral("\\bnow\\b|\\bcurrent_(date|time|timestamp)\\b|"
+                                                         "\\brandom\\s*\\("),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return clock.match(sql).hasMatch();
+}
+
+} // namespace
+
+int DataSet::countOfQuery()
+{
+    // Counting a million rows is a pass over an index. The count of the same statement with the same
+    // values is taken again only when the database or the date (today() in a condition) has changed
+    // since, so that a register searched again or reopened at its record needs no second pass.
+    const QString sql = countSql();
+    const QVariantList values = boundValues(ToPositionalSql(sql).occurrences, m_filterParams);
+    const QString changeStamp = SqliteChangeStamp(database());
+    const QString stamp = changeStamp.isEmpty() || readsClock(sql)
+                              ? QString()
+                              : changeStamp + QLatin1Char(' ') + IsoDate(Today());
+    if (!stamp.isEmpty() && m_countMemo.stamp == stamp && m_countMemo.sql == sql &&
+        m_countMemo.values == values)
+        return m_countMemo.count;
+    QSqlQuery query = runQuery(sql);
+    const int count = query.next() ? query.value(0).toInt() : 0;
+    m_countMemo = CountMemo{sql, values, stamp, count};
+    return count;
 }
 
 int DataSet::knownRecordCount() const

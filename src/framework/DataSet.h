@@ -169,6 +169,9 @@ private:
     bool openReading(const QStringList& fields, const QVariantList& values);
     QSqlQuery prepareQuery(const QString& sql, const QVariantMap& extra = {}) const;
     QSqlQuery runQuery(const QString& sql, const QVariantList& trailing = {}) const;
+    // The values bound to the parameters of a statement, in their order.
+    QVariantList boundValues(const QStringList& occurrences, const QVariantMap& extra) const;
+    int countOfQuery();
     bool stepRows(const QString& sql, const QVariantList& trailing, QVector<QVariant>& values,
                   const std::function<bool()>& each) const;
     QString filteredSql(const QString& sql) const;
@@ -221,6 +224,16 @@ private:
     void postUpdate();
     void postInsert();
 
+    // A count read, with its statement and values and the database's change stamp then (empty when
+    // it cannot be told whether the result has changed since).
+    struct CountMemo
+    {
+        QString sql;
+        QVariantList values;
+        QString stamp;
+        int count = -1;
+    };
+
     QString m_connectionName;
     QString m_sql;
     QVariantMap m_params;            // upper-cased names
@@ -240,6 +253,7 @@ private:
     bool m_paged = false;
     QStringList m_keySortTerms;    // set while the result is read by its keys
     int m_queryCount = -1;         // rows of the query itself, -1 until known
+    CountMemo m_countMemo;         // the last count read
     int m_firstColumnIndexed = -1; // firstOrderColumnIndexed, -1 until asked
     QHash<int, Chunk> m_chunks;
     QVector<QVector<QVariant>> m_appended; // rows inserted since opening

@@ -1,11 +1,15 @@
 #include "framework/DataSet.h"
 #include "framework/Error.h"
+#include "framework/SqliteHandle.h"
 #include "framework/sAdo.h"
+#include "framework/sDate.h"
 #include "support/TestEnv.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -339,6 +343,82 @@ TEST_F(DataSetTest, OpenByKeysCountsAndReadsTheFirstValue)
               1);
     EXPECT_EQ(first, QStringLiteral("Тиф"));
     EXPECT_EQ(CountByKey(query(), QStringLiteral("mkb"), QStringLiteral("KMKB"), QStringLiteral("B99")), 0);
+}
+
+// counted(x) is true and counts the rows it was asked about, so that a test sees which statements
+// read the rows.
+void countRow(sqlite3_context* context, int, sqlite3_value**)
+{
+    ++*static_cast<int*>(sqlite3_user_data(context));
+    sqlite3_result_int(context, 1);
+}
+
+TEST_F(DataSetTest, TheRowCountIsReadAgainWhenTheResultMayHaveChanged)
+{
+    int rowsRead = 0;
+    const auto defineCounted = [&] {
+        ASSERT_EQ(sqlite3_create_function(SqliteHandle(database.db()), "counted", 1, SQLITE_UTF8, &rowsRead,
+                                          countRow, nullptr, nullptr),
+                  SQLITE_OK);
+    };
+    defineCounted();
+    const QString file = database.db().databaseName();
+    const auto insertAppeal = [&](const QString& date) {
+        database.exec(QStringLiteral("insert into compl (guid_, in_dat, in_numb) values (?, ?, 99)"),
+                      {guid, date});
+    };
+    const auto insertThroughAnotherConnection = [&] {
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(file);
+            ASSERT_TRUE(other.open());
+            QSqlQuery insert(other);
+            ASSERT_TRUE(
+                insert.exec(QStringLiteral("insert into compl (guid_, in_dat) values ('x', '2024-01-02')")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    };
+    SetClockOverride(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
+
+    DataSet* q = query();
+    q->setChunkRows(3); // the first chunk does not reach the end: the count is a statement of its own
+    q->setSql(QStringLiteral("select in_numb from compl where counted(in_numb) and in_dat < :before "
+                             "and in_dat < today() order by in_dat, compl_id"));
+    q->setParam(QStringLiteral("before"), QDate(2024, 2, 1));
+    q->open();
+    ASSERT_EQ(q->recordCount(), 9);
+
+    struct Case
+    {
+        const char* change;
+        std::function<void()> make;
+        int count;
+    };
+    const std::vector<Case> cases{
+        {"nothing changed", [] {}, 9},
+        {"an appeal added through this connection", [&] { insertAppeal(QStringLiteral("2024-01-03")); }, 10},
+        {"an appeal added through another connection", insertThroughAnotherConnection, 11},
+        {"the next day", [] { SetClockOverride(QDateTime(QDate(2024, 1, 11), QTime(9, 0))); }, 12},
+        {"the database opened again after another connection's change",
+         [&] {
+             database.dm().CloseLocalDatabase();
+             insertThroughAnotherConnection();
+             ASSERT_TRUE(database.dm().OpenLocalDatabase());
+             defineCounted();
+         },
+         13},
+        {"another value of the statement", [&] { q->setParam(QStringLiteral("before"), QDate(2024, 1, 5)); },
+         7},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        q->open();
+        rowsRead = 0;
+        EXPECT_EQ(q->recordCount(), c.count) << c.change;
+        EXPECT_EQ(rowsRead > 0, c.count != 9) << c.change << ": only a change counts the rows again";
+    }
+    SetClockOverride({});
 }
 
 } // namespace
