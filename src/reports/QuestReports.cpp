@@ -544,7 +544,16 @@ QVariantList FixedLineValues(int number, const QVector<QVariant>& row)
 
 namespace {
 
-void fillSatisfaction(TFormReportXls2k& engine, const QuestReportRequest& request, const QuestRows& rows)
+// A line of a workbook: its band (G1, G2) and its values.
+struct ReportLine
+{
+    int g1 = 0;
+    int g2 = 0;
+    QVariantList values;
+};
+
+// The lines of reports 54 and 59: the facilities' rows by kind added up and numbered.
+QList<ReportLine> satisfactionLines(const QuestReportRequest& request, const QuestRows& rows)
 {
     const int hospitalKind = request.number == 54 ? 9 : 12;
     QList<TSatRec> facilityRows;
@@ -560,6 +569,7 @@ void fillSatisfaction(TFormReportXls2k& engine, const QuestReportRequest& reques
         rec.roundParts();
         facilityRows << rec;
     }
+    QList<ReportLine> lines;
     int number = 0;
     for (const TSatRec& line : SatisfactionLines(facilityRows, hospitalKind)) {
         QVariantList values{++number, line.Name, SatisfactionCategory(line.Kind, hospitalKind),
@@ -567,8 +577,22 @@ void fillSatisfaction(TFormReportXls2k& engine, const QuestReportRequest& reques
         for (const auto& group : line.c)
             for (const Fixed4 amount : group)
                 values << qlonglong(RoundHalfEven(amount, Fixed4One));
-        outputLine(engine, line.G1, line.G2, values);
+        lines << ReportLine{line.G1, line.G2, values};
     }
+    return lines;
+}
+
+// The lines of the other reports: one per row of the statement.
+QList<ReportLine> rowLines(const QuestReportRequest& request, const QuestRows& rows, int answers,
+                           bool byQuestion, bool withIndex)
+{
+    QList<ReportLine> lines;
+    for (const QVector<QVariant>& row : rows.rows) {
+        lines << ReportLine{row.value(FieldG1).toInt(), row.value(FieldG2).toInt(),
+                            byQuestion ? QuestionLineValues(row, answers, withIndex)
+                                       : FixedLineValues(request.number, row)};
+    }
+    return lines;
 }
 
 } // namespace
@@ -619,18 +643,16 @@ bool FillQuestionnaireWorkbook(TFormReportXls2k& engine, const QString& template
     }
 
     engine.SelectBand(QStringLiteral("#L#"));
-    progress.Start(int(rows.rows.size()), resultPath + QStringLiteral(" (2/2)"));
-    if (request.number == 54 || request.number == 59) {
-        fillSatisfaction(engine, request, rows);
-    } else {
-        for (const QVector<QVariant>& row : rows.rows) {
-            const QVariantList values = byQuestion ? QuestionLineValues(row, int(answers.size()), withIndex)
-                                                   : FixedLineValues(request.number, row);
-            outputLine(engine, row.value(FieldG1).toInt(), row.value(FieldG2).toInt(), values);
-            if (stopped(progress)) {
-                engine.Close();
-                return false;
-            }
+    const QList<ReportLine> lines = request.number == 54 || request.number == 59
+                                        ? satisfactionLines(request, rows)
+                                        : rowLines(request, rows, int(answers.size()), byQuestion, withIndex);
+    // Every report stops the same way on F10: after the line in hand, closed without saving.
+    progress.Start(int(lines.size()), resultPath + QStringLiteral(" (2/2)"));
+    for (const ReportLine& line : lines) {
+        outputLine(engine, line.g1, line.g2, line.values);
+        if (stopped(progress)) {
+            engine.Close();
+            return false;
         }
     }
     engine.SaveResult(resultPath);

@@ -2,6 +2,7 @@
 #include "framework/Error.h"
 #include "reports/XlsxReadBack.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -229,6 +230,63 @@ TEST_F(QuestReportsTest, EachChosenQuestionGetsItsOwnWorkbook)
               QStringLiteral("Поликлиника 4а с 01.03.2024 по 01.04.2024.xlsx"));
     EXPECT_EQ(QFileInfo(results[1]).fileName(),
               QStringLiteral("Поликлиника 3 с 01.03.2024 по 01.04.2024.xlsx"));
+}
+
+// A progress display whose user presses "Прервать (F10)" as soon as the first line is written.
+class StoppingProgress : public NullProgress
+{
+public:
+    void Start(int, const QString& text) override { m_writing = text.endsWith(QStringLiteral(" (2/2)")); }
+    void Step(bool) override
+    {
+        if (m_writing)
+            SetStopFlag(true);
+    }
+
+private:
+    bool m_writing = false;
+};
+
+TEST_F(QuestReportsTest, F10WhileTheLinesAreWrittenStopsEveryReportAndKeepsTheLastResult)
+{
+    addQuestion(1001, 1, 10, QStringLiteral("1. Вопрос"), {}, Answers5);
+    addQuestion(2003, 3, 30, QStringLiteral("3. Удовлетворены ли Вы?"), {}, Answers5);
+    addForm(1, 1, QStringLiteral("Альфа"), QStringLiteral("МО"), {{1001, answer(1)}});
+    addForm(3, 1, QStringLiteral("Альфа"), QStringLiteral("МО"),
+            {{2003, answer(2)}, {2011, QStringLiteral("2. Нет")}});
+    addForm(6, 1, QStringLiteral("Альфа"), QStringLiteral("СМП"),
+            {{6001, QStringLiteral("1. Удовлетворительно")}});
+    addForm(7, 1, QStringLiteral("Бета"), QStringLiteral("МО"),
+            {{7103, QStringLiteral("1. Да")}, {7104, answer(1)}});
+    addForm(10, 1, QStringLiteral("Бета"), QStringLiteral("МО"), {{8028, QStringLiteral("1. Удовл-ен(а)")}});
+
+    const QuestInfo question = ReadQuestInfo(1001);
+    auto readAll = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const int number : {1, 7, 8, 9, 54, 55, 59}) {
+        const QuestReportRequest asked = request(number, number == 1 ? QList<int>{1001} : QList<int>{});
+        TFormReportXls2k engine(prompts);
+        const QString path =
+            engine.ResultPath(QuestReportTitle(asked, number == 1 ? &question : nullptr), false);
+        auto buildStopped = [&] {
+            SetStopFlag(false);
+            StoppingProgress progress;
+            const QStringList results = BuildQuestionnaireReport(engine, asked, progress);
+            SetStopFlag(false);
+            return results;
+        };
+        QFile::remove(path); // reports 8 and 55 share their title
+        EXPECT_TRUE(buildStopped().isEmpty()) << number;
+        EXPECT_FALSE(QFileInfo::exists(path)) << number;
+        // Stopped over an earlier result, the report leaves that result as it was.
+        ASSERT_EQ(build(asked), QStringList{path}) << number;
+        const QByteArray earlier = readAll(path);
+        ASSERT_FALSE(earlier.isEmpty()) << number;
+        EXPECT_TRUE(buildStopped().isEmpty()) << number;
+        EXPECT_EQ(readAll(path), earlier) << number;
+    }
 }
 
 // Reports 54 and 59 over a territory with two facilities (one has no day hospital questionnaires,
