@@ -18,10 +18,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QValidator>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -671,6 +674,22 @@ TEST_F(RegisterWindowTest, TheWindowComesBackWithItsSize)
     TestRegister again;
     showActive(again);
     EXPECT_EQ(again.size(), QSize(700, 420));
+}
+
+TEST_F(RegisterWindowTest, ASizeItsOpenerChoseStaysOnFirstShow)
+{
+    TestRegister window;
+    window.resize(660, 380);
+    showActive(window);
+    EXPECT_EQ(window.size(), QSize(660, 380));
+
+    // Without one it takes most of the screen, within it.
+    TestRegister unsized;
+    showActive(unsized);
+    const QRect screen = unsized.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(unsized.frameGeometry()));
+    EXPECT_GE(unsized.width(), std::min(800, screen.width() * 3 / 4));
+    EXPECT_GE(unsized.height(), std::min(500, screen.height() * 3 / 4));
 }
 
 TEST(RegisterKeyFilters, DigitsAndLetters)

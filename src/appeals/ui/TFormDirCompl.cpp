@@ -7,6 +7,7 @@
 #include "framework/DirectoryLists.h"
 #include "framework/sDate.h"
 #include "framework/sStr.h"
+#include "framework/ui/FlowLayout.h"
 #include "framework/ui/QuietComboBox.h"
 #include "framework/ui/TFormEditDbDeTerrLpu.h"
 #include "framework/ui/sMsg.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -62,10 +62,10 @@ void TFormDirCompl::buildFlagBoxes()
 {
     PanelFlags = new QFrame(this);
     PanelFlags->setObjectName(QStringLiteral("PanelFlags"));
-    auto* grid = new QGridLayout(PanelFlags);
-    grid->setContentsMargins(6, 0, 6, 2);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(0);
+    // The flags take as many lines as the register's width needs: on one line they are wider than
+    // the main window.
+    auto* flow = new FlowLayout(PanelFlags, 12, 0);
+    flow->setContentsMargins(6, 0, 6, 2);
     auto box = [this](const char* name, const QString& caption) {
         auto* check = new QCheckBox(caption, PanelFlags);
         check->setObjectName(QString::fromLatin1(name));
@@ -89,15 +89,11 @@ void TFormDirCompl::buildFlagBoxes()
     CheckBoxSubstantiated->hide();
     connect(CheckBoxOnlyComplaints, &QCheckBox::toggled, this, &TFormDirCompl::onOnlyComplaintsToggled);
 
-    const QList<QCheckBox*> first{CheckBoxExceptHotline, CheckBoxOnlyHotline, CheckBoxInternetOffice,
-                                  CheckBoxBadLpu, CheckBoxJuridical};
-    const QList<QCheckBox*> second{CheckBoxLateAnswer,     CheckBoxProlonged,     CheckBoxNotCounted,
-                                   CheckBoxOnlyComplaints, CheckBoxSubstantiated, CheckBoxOnlyOral};
-    for (int i = 0; i < first.size(); ++i)
-        grid->addWidget(first[i], 0, i);
-    for (int i = 0; i < second.size(); ++i)
-        grid->addWidget(second[i], 1, i);
-    grid->setColumnStretch(int(second.size()), 1);
+    for (QCheckBox* check :
+         {CheckBoxExceptHotline, CheckBoxOnlyHotline, CheckBoxInternetOffice, CheckBoxBadLpu,
+          CheckBoxJuridical, CheckBoxLateAnswer, CheckBoxProlonged, CheckBoxNotCounted,
+          CheckBoxOnlyComplaints, CheckBoxSubstantiated, CheckBoxOnlyOral})
+        flow->addWidget(check);
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, PanelFlags);
 }
 

@@ -143,7 +143,6 @@ void TFormDirEh::Create()
 
 void TFormDirEh::buildControls()
 {
-    resize(630, 351);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -490,8 +489,10 @@ void TFormDirEh::FormShow()
 {
     const QString section = SettingsSection();
     QWidget* frame = IsMdiChild() ? parentWidget() : this;
-    if (m_propStorageActive)
+    if (m_propStorageActive && HasStoredPlacement(section))
         RestoreWindowPlacement(frame, section);
+    else if (IsMdiChild() || !testAttribute(Qt::WA_Resized)) // a size its opener chose stays
+        GiveFirstSize(frame);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         // A register opens in the normal state over the whole area rather than maximized; the area
         // may maximize a new child after showing it, hence the second look.

@@ -2,9 +2,11 @@
 
 #include "framework/sSettings.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
-
 #include <QWidget>
+
 #include <algorithm>
 
 namespace {
@@ -12,6 +14,24 @@ namespace {
 int readInt(const QString& section, const QString& name, bool* ok)
 {
     return RegReadString(section, name).trimmed().toInt(ok);
+}
+
+// The share of its opening area a window takes at first, in tenths.
+constexpr int FirstShareTenths = 9;
+
+QRect screenArea(const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// The rectangle moved by the least amount that puts it within the area (its top-left corner when
+// it is larger).
+QRect keptWithin(QRect rect, const QRect& area)
+{
+    rect.moveLeft(std::max(area.left(), std::min(rect.left(), area.right() + 1 - rect.width())));
+    rect.moveTop(std::max(area.top(), std::min(rect.top(), area.bottom() + 1 - rect.height())));
+    return rect;
 }
 
 } // namespace
@@ -43,11 +63,8 @@ void CentreOnOwner(QWidget* window)
         return;
     QRect rect(QPoint(0, 0), window->frameGeometry().size());
     rect.moveCenter(around.center());
-    if (available.isValid()) {
-        rect.moveLeft(
-            std::max(available.left(), std::min(rect.left(), available.right() + 1 - rect.width())));
-        rect.moveTop(std::max(available.top(), std::min(rect.top(), available.bottom() + 1 - rect.height())));
-    }
+    if (available.isValid())
+        rect = keptWithin(rect, available);
     window->move(rect.topLeft());
 }
 
@@ -56,6 +73,46 @@ int StoredWindowState(const QString& section)
     bool ok = false;
     const int state = readInt(section, QStringLiteral("WindowState"), &ok);
     return ok ? state : 0;
+}
+
+bool HasStoredPlacement(const QString& section)
+{
+    bool okWidth = false;
+    bool okHeight = false;
+    const int width = readInt(section, QStringLiteral("Width"), &okWidth);
+    const int height = readInt(section, QStringLiteral("Height"), &okHeight);
+    return okWidth && okHeight && width > 0 && height > 0;
+}
+
+QRect OpeningArea(const QWidget* window)
+{
+    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(window); sub && sub->mdiArea())
+        return sub->mdiArea()->viewport()->rect();
+    const QRect available = screenArea(window);
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible())
+        return available;
+    const QRect ownerArea = owner->geometry();
+    return available.isValid() ? available.intersected(ownerArea) : ownerArea;
+}
+
+void GiveFirstSize(QWidget* window)
+{
+    if (!window)
+        return;
+    const QRect area = OpeningArea(window);
+    if (area.isEmpty())
+        return;
+    // The frame of a top-level window lies outside its size; once shown its extent is known.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize room = (area.size() - frame).expandedTo(QSize(1, 1));
+    const QSize share(room.width() * FirstShareTenths / 10, room.height() * FirstShareTenths / 10);
+    const QSize size = window->sizeHint().expandedTo(share).boundedTo(room);
+    window->resize(size);
+    if (window->isWindow())
+        CentreOnOwner(window);
+    else
+        window->move(keptWithin(window->geometry(), area).topLeft());
 }
 
 bool RestoreWindowPlacement(QWidget* window, const QString& section)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -18,3 +19,15 @@ bool RestoreWindowPlacement(QWidget* window, const QString& section);
 void CentreOnOwner(QWidget* window);
 // The stored window state: 0, 1 or 2; 0 when nothing is stored.
 int StoredWindowState(const QString& section);
+// True when the section holds a stored size.
+bool HasStoredPlacement(const QString& section);
+
+// The area a window opens in: for a window inside an MDI area (its sub-window) the area's viewport,
+// in the viewport's coordinates; for a top-level window the screen's available geometry, narrowed
+// to the owner's window when that is shown.
+QRect OpeningArea(const QWidget* window);
+// Gives a window opened with nothing stored its first size: the larger of its size hint and nine
+// tenths of its opening area, capped at that area, so that a register shows enough columns at once
+// and never lies off the main window or the screen. A sub-window is moved into the area, a top-level
+// window centred on its owner.
+void GiveFirstSize(QWidget* window);
