@@ -55,8 +55,7 @@ void CentreOnOwner(QWidget* window)
 {
     if (!window || !window->isWindow())
         return;
-    const QScreen* screen = window->screen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect available = screenArea(window);
     const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     const QRect around = owner && owner->isVisible() ? owner->frameGeometry() : available;
     if (!around.isValid())
@@ -135,8 +134,7 @@ bool RestoreWindowPlacement(QWidget* window, const QString& section)
     if (window->isWindow()) {
         // A placement from another screen layout, or one that lay partly off the screen, is not
         // restored: the window keeps its size and is centred on its owner.
-        const QScreen* screen = window->screen();
-        const QRect available = screen ? screen->availableGeometry() : QRect();
+        const QRect available = screenArea(window);
         if (available.isValid() && !available.contains(rect)) {
             window->resize(rect.size().boundedTo(available.size()));
             CentreOnOwner(window);
