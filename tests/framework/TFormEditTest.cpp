@@ -388,17 +388,25 @@ TEST_F(TFormEditTest, TheLayoutIsKeptUnderTheClassName)
     EXPECT_EQ(again.size(), QSize(700, 400));
 }
 
+// A new card in a sub-window of the shown area; the sub-window is kept when closed, to be looked at.
+template <class Card> Card* openInArea(QMdiArea& area)
+{
+    area.resize(900, 700);
+    area.show();
+    auto* card = new Card;
+    QMdiSubWindow* sub = area.addSubWindow(card);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->show();
+    return card;
+}
+
 TEST(TFormEditMdi, AChildCardClosesItsSubWindow)
 {
     TestProgramFolder folder;
     MessageScript messages;
     QMdiArea area;
-    area.resize(900, 700);
-    area.show();
-    auto* card = new TestCard;
-    QMdiSubWindow* sub = area.addSubWindow(card);
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->show();
+    TestCard* card = openInArea<TestCard>(area);
+    auto* sub = qobject_cast<QMdiSubWindow*>(card->parentWidget());
 
     card->DoIsChange();
     messages.answer(QMessageBox::No);
@@ -473,12 +481,8 @@ TEST(TFormEditMdi, EscCancelAndTheCloseButtonAskTheCardsOwnQuestionOnce)
             SCOPED_TRACE(::testing::Message() << way.name << ", answer " << expected.name << ", save "
                                               << (expected.saveSucceeds ? "succeeds" : "fails"));
             QMdiArea area;
-            area.resize(900, 700);
-            area.show();
-            auto* card = new SavingCard;
-            QMdiSubWindow* sub = area.addSubWindow(card);
-            sub->setAttribute(Qt::WA_DeleteOnClose, false);
-            sub->show();
+            SavingCard* card = openInArea<SavingCard>(area);
+            auto* sub = qobject_cast<QMdiSubWindow*>(card->parentWidget());
             card->saveSucceeds = expected.saveSucceeds;
             card->EditName->setText(QStringLiteral("Петров"));
             ASSERT_TRUE(card->Modified());
