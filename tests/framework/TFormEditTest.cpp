@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -387,17 +388,25 @@ TEST_F(TFormEditTest, TheLayoutIsKeptUnderTheClassName)
     EXPECT_EQ(again.size(), QSize(700, 400));
 }
 
+// A new card in a sub-window of the shown area; the sub-window is kept when closed, to be looked at.
+template <class Card> Card* openInArea(QMdiArea& area)
+{
+    area.resize(900, 700);
+    area.show();
+    auto* card = new Card;
+    QMdiSubWindow* sub = area.addSubWindow(card);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->show();
+    return card;
+}
+
 TEST(TFormEditMdi, AChildCardClosesItsSubWindow)
 {
     TestProgramFolder folder;
     MessageScript messages;
     QMdiArea area;
-    area.resize(900, 700);
-    area.show();
-    auto* card = new TestCard;
-    QMdiSubWindow* sub = area.addSubWindow(card);
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->show();
+    TestCard* card = openInArea<TestCard>(area);
+    auto* sub = qobject_cast<QMdiSubWindow*>(card->parentWidget());
 
     card->DoIsChange();
     messages.answer(QMessageBox::No);
@@ -408,6 +417,88 @@ TEST(TFormEditMdi, AChildCardClosesItsSubWindow)
     EXPECT_EQ(messages.shown().size(), 1);
     EXPECT_FALSE(sub->isVisible());
     EXPECT_EQ(card->result(), QDialog::Accepted);
+}
+
+// A card that can save on closing, as the appeal, MEE and questionnaire cards do: its own question
+// with Yes/No/Cancel in place of the discard question.
+class SavingCard : public TestCard
+{
+public:
+    static inline const QString Question = QStringLiteral("Сохранить изменения?");
+    bool saveSucceeds = true;
+    int saves = 0;
+
+protected:
+    bool MayClose() override
+    {
+        return AskToSaveBeforeClose(Question, [this] {
+            ++saves;
+            if (saveSucceeds)
+                SetModified(false);
+            return saveSucceeds;
+        });
+    }
+};
+
+struct CloseWay
+{
+    const char* name;
+    std::function<void(SavingCard&, QMdiSubWindow&)> close;
+};
+
+struct CloseAnswer
+{
+    const char* name;
+    QMessageBox::StandardButton answer;
+    bool saveSucceeds;
+    bool closes;
+    int saves;
+};
+
+TEST(TFormEditMdi, EscCancelAndTheCloseButtonAskTheCardsOwnQuestionOnce)
+{
+    TestProgramFolder folder;
+    MessageScript messages;
+    const CloseWay ways[] = {
+        {"Esc",
+         [](SavingCard& card, QMdiSubWindow&) {
+             QApplication::setActiveWindow(card.window());
+             card.EditName->setFocus();
+             QTest::keyClick(card.EditName, Qt::Key_Escape);
+         }},
+        {"Отмена",
+         [](SavingCard& card, QMdiSubWindow&) { QTest::mouseClick(card.ButtonCancel, Qt::LeftButton); }},
+        {"close button", [](SavingCard&, QMdiSubWindow& sub) { sub.close(); }},
+    };
+    const CloseAnswer answers[] = {
+        {"Cancel", QMessageBox::Cancel, true, false, 0},
+        {"No", QMessageBox::No, true, true, 0},
+        {"Yes", QMessageBox::Yes, true, true, 1},
+        {"Yes", QMessageBox::Yes, false, false, 1}, // the save failed: the card stays with its changes
+    };
+    for (const CloseWay& way : ways) {
+        for (const CloseAnswer& expected : answers) {
+            SCOPED_TRACE(::testing::Message() << way.name << ", answer " << expected.name << ", save "
+                                              << (expected.saveSucceeds ? "succeeds" : "fails"));
+            QMdiArea area;
+            SavingCard* card = openInArea<SavingCard>(area);
+            auto* sub = qobject_cast<QMdiSubWindow*>(card->parentWidget());
+            card->saveSucceeds = expected.saveSucceeds;
+            card->EditName->setText(QStringLiteral("Петров"));
+            ASSERT_TRUE(card->Modified());
+
+            messages.clear();
+            messages.answer(expected.answer);
+            way.close(*card, *sub);
+            QCoreApplication::processEvents();
+
+            // Asked once: a card closing after its save asks nothing more.
+            EXPECT_EQ(messages.texts(), QStringList{SavingCard::Question});
+            EXPECT_EQ(card->saves, expected.saves);
+            EXPECT_EQ(sub->isVisible(), !expected.closes);
+            EXPECT_EQ(card->Modified(), !expected.closes);
+        }
+    }
 }
 
 // A frame on a card: its handlers count an empty date as wrong and stop Space at the last item.

@@ -115,6 +115,39 @@ TEST_F(MeeWindowsTest, ClosingAsksAndNoDiscardsTheNewAct)
     EXPECT_EQ(reg->GetDataSet()->state(), DataSet::dsBrowse);
 }
 
+// The window's close button asks the editor's own question, as Cancel does: Cancel keeps the act,
+// No drops it, Yes saves it and closes.
+TEST_F(MeeWindowsTest, TheCloseButtonOfAChangedEditorAsksWhetherToSave)
+{
+    struct Case
+    {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        bool closes;
+        int stored;
+    };
+    const Case cases[] = {
+        {"Cancel", QMessageBox::Cancel, false, 0},
+        {"No", QMessageBox::No, true, 0},
+        {"Yes", QMessageBox::Yes, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormEditMee* editor = activeEditor() ? activeEditor() : addAct();
+        ASSERT_TRUE(editor);
+        fillRequired(editor);
+        ASSERT_TRUE(editor->Modified());
+        run.messages().clear();
+        run.messages().answer(c.answer);
+        EXPECT_EQ(editor->parentWidget()->close(), c.closes);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(run.messages().texts(), QStringList{TFormEditMee::CloseQuestion});
+        EXPECT_EQ(activeEditor() == editor, !c.closes);
+        EXPECT_EQ(storedCount(), c.stored);
+        EXPECT_EQ(reg->isEnabled(), c.closes) << "the register waits for its open editor";
+    }
+}
+
 TEST_F(MeeWindowsTest, SearchesOpensAndDeletesActs)
 {
     for (const auto& [name, number] : {std::pair{"АКТОВ", "12"}, std::pair{"ДРУГОЙ", "13"}}) {

@@ -38,16 +38,20 @@ ModalSteps::ModalSteps()
             return;
         const QString name = QString::fromLatin1(window->metaObject()->className());
         QApplication::setActiveWindow(window);
+        const QPointer<QWidget> acted = window;
         if (!m_steps.front()(window))
             return;
-        m_last = window;
         m_steps.pop_front();
         seen << name;
         // A window the step left open is closed, so that a failing test cannot hang in it.
-        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) {
+        if (auto* dialog = qobject_cast<QDialog*>(acted.data()); dialog && dialog->isVisible()) {
             ADD_FAILURE() << "the window " << name.toStdString() << " stayed open";
             dialog->reject();
         }
+        // Only a window still open is kept from the next step. One the step closed may be shown
+        // again (a dialog kept for reuse) before this timer sees it hidden: that showing is the next
+        // step's window, and remembering it here would leave its exec() waiting for ever.
+        m_last = acted && acted->isVisible() ? acted.data() : nullptr;
     });
     m_timer.start();
 }

@@ -1317,25 +1317,9 @@ void TFormEditCompl::ActionOkExecute()
     TFormEdit::ActionOkExecute();
 }
 
-bool TFormEditCompl::confirmClose()
+bool TFormEditCompl::MayClose()
 {
     return AskToSaveBeforeClose(CloseQuestion, [this] { return Save(); });
-}
-
-void TFormEditCompl::ActionCancelExecute()
-{
-    if (!confirmClose())
-        return;
-    TFormEdit::ActionCancelExecute();
-}
-
-void TFormEditCompl::closeEvent(QCloseEvent* event)
-{
-    if (!IsClosing() && !confirmClose()) {
-        event->ignore();
-        return;
-    }
-    TFormEdit::closeEvent(event);
 }
 
 void TFormEditCompl::FormShow()

@@ -52,7 +52,6 @@ public:
 
     void RefreshControls() override;
     void ActionOkExecute() override;
-    void ActionCancelExecute() override;
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
     // The question asked before closing a changed card.
@@ -176,7 +175,8 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
-    void closeEvent(QCloseEvent* event) override;
+    // A changed card asks CloseQuestion: Yes saves, No drops the changes, Cancel stays.
+    bool MayClose() override;
     void DoIsChange(QObject* sender = nullptr) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -200,8 +200,6 @@ private:
     void reloadFacilities(QComboBox* territory, QComboBox* facility);
     void reloadSpecialties();
     void rearrangePolicyNumber();
-    // Asks before closing a changed card: false when the card stays open.
-    bool confirmClose();
     void showFailure(const QString& message, int page, const QString& control);
     void applyState(const ComplControlState& state);
 

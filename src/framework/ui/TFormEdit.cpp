@@ -229,7 +229,7 @@ void TFormEdit::ActionOkExecute()
 
 void TFormEdit::ActionCancelExecute()
 {
-    if (!confirmDiscard())
+    if (!MayClose())
         return;
     closeCard(QDialog::Rejected);
 }
@@ -239,7 +239,7 @@ void TFormEdit::reject()
     ActionCancelExecute();
 }
 
-bool TFormEdit::confirmDiscard()
+bool TFormEdit::MayClose()
 {
     return !m_modified || AskYesNo(DiscardQuestion, QMessageBox::Warning, this);
 }
@@ -273,7 +273,7 @@ void TFormEdit::closeEvent(QCloseEvent* event)
         return;
     }
     // The window's close button, or the main window closing its children: a changed card asks first.
-    if (!confirmDiscard()) {
+    if (!MayClose()) {
         event->ignore();
         return;
     }

@@ -118,6 +118,10 @@ protected:
     void closeCard(int result);
     // The card is closing after Save or Cancel decided so: its close event asks nothing more.
     bool IsClosing() const { return m_closing; }
+    // Whether the card may close: asked by Cancel (Esc) and by the window's close button, but not
+    // when the card closes itself. A changed card asks DiscardQuestion here; a card that can save on
+    // closing asks its own question instead (AskToSaveBeforeClose).
+    virtual bool MayClose();
     // The settings group of the window layout: the class name.
     QString settingsGroup() const;
 
@@ -129,7 +133,6 @@ protected:
 private:
     QMdiSubWindow* mdiSubWindow() const;
     QWidget* layoutWindow();
-    bool confirmDiscard();
     void finishClosing();
     void putButtonsLastInTabOrder();
     bool previewKey(QWidget* control, QKeyEvent* event);

@@ -724,7 +724,7 @@ void TFormEditMee::ActionOkExecute()
     TFormEdit::ActionOkExecute();
 }
 
-bool TFormEditMee::confirmClose()
+bool TFormEditMee::MayClose()
 {
     if (!Modified())
         return true;
@@ -733,22 +733,6 @@ bool TFormEditMee::confirmClose()
         putFirst(ComboBoxEName, ComboBoxEName->currentText());
     }
     return AskToSaveBeforeClose(CloseQuestion, [this] { return Save(); });
-}
-
-void TFormEditMee::ActionCancelExecute()
-{
-    if (!confirmClose())
-        return;
-    TFormEdit::ActionCancelExecute();
-}
-
-void TFormEditMee::closeEvent(QCloseEvent* event)
-{
-    if (!IsClosing() && !confirmClose()) {
-        event->ignore();
-        return;
-    }
-    TFormEdit::closeEvent(event);
 }
 
 void TFormEditMee::FormClose()

@@ -47,7 +47,6 @@ public:
 
     void RefreshControls() override;
     void ActionOkExecute() override;
-    void ActionCancelExecute() override;
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
     static const QString CloseQuestion;
@@ -106,7 +105,8 @@ public:
 
 protected:
     void FormClose() override;
-    void closeEvent(QCloseEvent* event) override;
+    // A changed editor asks CloseQuestion: Yes saves, No drops the changes, Cancel stays.
+    bool MayClose() override;
     void DoIsChange(QObject* sender = nullptr) override;
 
 private:
@@ -118,7 +118,6 @@ private:
     void reloadFacilities();
     void rearrangePolicyNumber();
     void codeLeft(QLineEdit* code, TFrameSel* frame);
-    bool confirmClose();
     void showFailure(const QString& message, int page, const QString& control, bool dropDown);
 
     QPointer<TFormDirMee> m_owner;

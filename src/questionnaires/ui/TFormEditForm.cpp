@@ -931,19 +931,13 @@ void TFormEditForm::ActionOkExecute()
     TFormEdit::ActionOkExecute();
 }
 
-bool TFormEditForm::confirmClose()
+bool TFormEditForm::MayClose()
 {
+    m_hint->hide();
     if (Modified())
         putOperatorFirst(ComboBoxOperFIO->currentText());
     return AskToSaveBeforeClose(
         UnsavedQuestion, [this] { return Save(); }, QMessageBox::Question);
-}
-
-void TFormEditForm::ActionCancelExecute()
-{
-    if (!confirmClose())
-        return;
-    TFormEdit::ActionCancelExecute();
 }
 
 void TFormEditForm::FormShow()
@@ -953,14 +947,10 @@ void TFormEditForm::FormShow()
     SwitchToRussian();
 }
 
-void TFormEditForm::closeEvent(QCloseEvent* event)
+void TFormEditForm::FormClose()
 {
     m_hint->hide();
-    if (!IsClosing() && !confirmClose()) {
-        event->ignore();
-        return;
-    }
-    TFormEdit::closeEvent(event);
+    TFormEdit::FormClose();
 }
 
 TFormEditForm* CreateFormEditor(int kind, QWidget* parent)

@@ -98,8 +98,8 @@ protected:
     void ActionOkExecute() override;
     // A changed card asks whether to save (Yes), discard (No) or stay open (Cancel): on Esc, F10
     // and the window's close button alike.
-    void ActionCancelExecute() override;
-    void closeEvent(QCloseEvent* event) override;
+    bool MayClose() override;
+    void FormClose() override;
     // The operator's name goes to the top of the operator list; the keyboard to Russian.
     void FormShow() override;
     void RefreshControls() override { ApplyAnswerRules(); }
@@ -149,7 +149,6 @@ private:
     void applyRuleBoxes(const RuleBoxes& before, const RuleBoxes& after);
     // Saves the questionnaire after its checks: false when a check or the writing failed.
     bool Save();
-    bool confirmClose();
     void onTerritoryChanged();
     void onRegionChanged();
     void selectDefaults();
