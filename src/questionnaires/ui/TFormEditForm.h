@@ -96,8 +96,8 @@ public:
 
 protected:
     void ActionOkExecute() override;
-    // A changed card asks whether to save (Yes), discard (No) or stay open (Cancel): on Esc, F10
-    // and the window's close button alike.
+    // A changed card asks whether to save (Yes), discard (No) or stay open (Cancel): on Esc, the
+    // main window's "Закрыть карточку" and the window's close button alike.
     bool MayClose() override;
     void FormClose() override;
     // The operator's name goes to the top of the operator list; the keyboard to Russian.
