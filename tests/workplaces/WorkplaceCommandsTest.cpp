@@ -135,6 +135,43 @@ TEST_F(OptionsCommand, CancelChangesNothing)
     EXPECT_TRUE(run.messages().shown().isEmpty());
 }
 
+TEST_F(OptionsCommand, ChoosingAnotherDatabaseSwitchesTheProgramToIt)
+{
+    // Another workplace's database beside the one in use, made from the empty template.
+    const QString other = run.file(QStringLiteral("archive.db"));
+    ASSERT_TRUE(QFile::copy(run.file(QStringLiteral("Orvela.md_")), other));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("archive"));
+        db.setDatabaseName(other);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(
+            QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO) "
+                           "values ('{0A1B2C3D-0000-4000-8000-00000000FFFF}', 'Архив', '0.98', 1)")));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("archive"));
+
+    SetDatabaseFileChooser([other](QWidget*, const QString&) { return other; });
+    WhenSettingsWindowOpens settings([](TFormSets& form) {
+        // The connection file is written at once; the window's other fields stay as they were.
+        QTest::mouseClick(form.ButtonConnection, Qt::LeftButton);
+        QTest::mouseClick(form.ButtonCancel, Qt::LeftButton);
+    });
+    options()->trigger();
+
+    EXPECT_TRUE(settings.opened);
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(run.dm().LocalConnected());
+    QSqlQuery query(run.dm().Local());
+    ASSERT_TRUE(query.exec(QStringLiteral("select CLIENT from sets")) && query.next());
+    EXPECT_EQ(query.value(0).toString(), QStringLiteral("Архив")) << "the program works with the chosen file";
+    EXPECT_EQ(run.window()->WorkplaceGuid, QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000FFFF}"));
+    EXPECT_EQ(run.window()->windowTitle(), QStringLiteral("Орвела [версия 0.98] Архив"));
+}
+
 TEST(WorkplaceCommandsWithoutDatabase, ChoosingTheDatabaseConnectsTheProgram)
 {
     ProgramRun run;

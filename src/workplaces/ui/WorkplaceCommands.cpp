@@ -23,18 +23,31 @@ SettingsResult runSettingsWindow(QWidget* parent)
     return {saved, form.ConnectionChanged()};
 }
 
-// "Параметры": a database that could not be opened is tried again once the connection was set up;
-// after OK, or after the new connection opened, the workplace is identified again.
+// A new connection file takes effect at once: the windows over the database in use close and the
+// chosen database is opened in its place. False when a window refused to close; the program then
+// goes on with the database in use.
+bool switchLocalDatabase(TFormMain& mainWindow)
+{
+    if (DM->LocalConnected()) {
+        if (!mainWindow.CloseChildren() || !mainWindow.ChildWindows().isEmpty()) {
+            ErrorBox(QStringLiteral("Сначала закройте все окна"), QMessageBox::Ok, &mainWindow);
+            return false;
+        }
+        DM->CloseLocalDatabase();
+    }
+    if (!DM->OpenLocalDatabase())
+        ErrorBox(DM->LocalConnectError, QMessageBox::Ok, &mainWindow);
+    return true;
+}
+
+// "Параметры": after a new connection the chosen database is opened; after OK, or after the
+// connection changed, the workplace is identified again.
 void runOptionsCommand(TFormMain& mainWindow)
 {
     const SettingsResult result = runSettingsWindow(&mainWindow);
     bool identify = result.saved;
-    if (result.connectionChanged && !DM->LocalConnected()) {
-        if (DM->OpenLocalDatabase())
-            identify = true;
-        else
-            ErrorBox(DM->LocalConnectError, QMessageBox::Ok, &mainWindow);
-    }
+    if (result.connectionChanged && switchLocalDatabase(mainWindow))
+        identify = true;
     if (identify && !mainWindow.IdentifyWorkplace())
         mainWindow.TerminateNow();
 }
