@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -74,7 +75,7 @@ public:
     using FakeRegister::FakeRegister;
 };
 
-class TFormEditCompl : public QWidget, public CardChild
+class FakeCard : public QWidget, public CardChild
 {
     Q_OBJECT
 
@@ -90,10 +91,43 @@ public:
     int cancelled = 0;
     int refreshed = 0;
 
+    int closeAsked = 0;
+
 protected:
     void closeEvent(QCloseEvent* event) override
     {
+        ++closeAsked;
         if (refuseClose)
+            event->ignore();
+        else
+            event->accept();
+    }
+};
+
+class TFormEditCompl : public FakeCard
+{
+    Q_OBJECT
+};
+
+// A questionnaire card: not of the appeals.
+class TFormEditForm : public FakeCard
+{
+    Q_OBJECT
+};
+
+// An appeals register that, closing, closes its open card first and stays while the card stays.
+class TFormDirComplWithCard : public TFormDirCompl
+{
+    Q_OBJECT
+
+public:
+    using TFormDirCompl::TFormDirCompl;
+    QPointer<QWidget> card;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (card && card->isVisible() && !card->close())
             event->ignore();
         else
             event->accept();
@@ -590,6 +624,37 @@ TEST(MainWindowClosing, AnAppealsCardThatRefusesKeepsTheProgramOpen)
     EXPECT_FALSE(RegReadString({}, QStringLiteral("Path")).isEmpty());
     EXPECT_TRUE(RegValueExists(QStringLiteral("VisualSettings"), QStringLiteral("ToolbarState")));
     EXPECT_TRUE(RegValueExists(QStringLiteral("TFormMain"), QStringLiteral("Geometry")));
+}
+
+TEST(MainWindowClosing, ACardKeptOpenIsAskedOnceAndKeepsTheProgramOpen)
+{
+    WorkingProgram program;
+    ASSERT_TRUE(program.started);
+    TFormMain& w = program.w();
+    w.show();
+
+    // A questionnaire card whose changes the user keeps: the program does not end without them.
+    auto* form = new window_fakes::TFormEditForm;
+    form->refuseClose = true;
+    w.AddChild(form);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(form->isVisible());
+    form->refuseClose = false;
+    EXPECT_TRUE(w.CloseChildren());
+
+    // The appeals register closes its card first: the card is asked once, not once more by it.
+    DataSet rows(TDM::LocalConnection);
+    auto* appeals = new window_fakes::TFormDirComplWithCard(&rows);
+    auto* card = new window_fakes::TFormEditCompl;
+    card->refuseClose = true;
+    appeals->card = card;
+    w.AddChild(appeals);
+    w.AddChild(card);
+    EXPECT_FALSE(w.CloseChildren());
+    EXPECT_EQ(card->closeAsked, 1);
+    EXPECT_TRUE(appeals->isVisible());
+    EXPECT_TRUE(card->isVisible());
 }
 
 TEST(MainWindowShutdownMarker, ReindexFileEndsARunningProgramAtOnce)

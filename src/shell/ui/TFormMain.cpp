@@ -398,8 +398,21 @@ QList<QWidget*> TFormMain::ChildWindows() const
 
 bool TFormMain::CloseChildren()
 {
+    // The cards are asked first. One the user keeps open (its changes unsaved) ends the closing
+    // there: its register would only ask about the same changes again, and a card left open must
+    // not be lost with the program.
+    for (QMdiSubWindow* window : m_mdi->subWindowList()) {
+        if (dynamic_cast<CardChild*>(window->widget()) && !window->isHidden() && !window->close())
+            return false;
+    }
     m_mdi->closeAllSubWindows();
-    return !AppealsWindowOpen();
+    if (AppealsWindowOpen())
+        return false;
+    for (QWidget* child : ChildWindows()) {
+        if (dynamic_cast<CardChild*>(child))
+            return false;
+    }
+    return true;
 }
 
 bool TFormMain::AppealsWindowOpen() const

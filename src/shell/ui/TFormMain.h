@@ -72,7 +72,8 @@ public:
     QMdiSubWindow* AddChild(QWidget* child); // shown as an MDI child, deleted when closed
     QWidget* ActiveChild() const;
     QList<QWidget*> ChildWindows() const;
-    // Asks every child to close; false when the appeals card or the appeals register stays open.
+    // Asks every child to close, the cards first; false when a card or the appeals register stays
+    // open.
     bool CloseChildren();
     bool AppealsWindowOpen() const;
 
