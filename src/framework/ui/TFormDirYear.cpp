@@ -32,6 +32,9 @@ void TFormDirYear::buildSearchBoxes()
     ComboBoxYear->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxYear->setToolTip(QStringLiteral("Год"));
     ComboBoxYear->setMinimumContentsLength(4);
+    // No inline completion: a first digit completed to the first year of the list would be a
+    // full year, run the search and take the focus away before the rest of the year is typed.
+    ComboBoxYear->setCompleter(nullptr);
     EditFindAux = new QComboBox(PanelTop);
     EditFindAux->setObjectName(QStringLiteral("EditFindAux"));
     EditFindAux->setEditable(true);
