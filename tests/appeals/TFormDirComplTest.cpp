@@ -131,6 +131,28 @@ TEST_F(RegisterTest, OpensEmptyWithItsColumnsForTheCurrentYear)
                            QStringLiteral("КОНСУЛЬТАЦИЯ 2025")}));
 }
 
+TEST_F(RegisterTest, DerivedDatesAreShownLikeTheOtherDates)
+{
+    addAppeal({{"d_name", "ПИСЬМЕННАЯ 2025"},
+               {"in_dat", "2025-04-01"},
+               {"in_numb", 4},
+               {"c_type", 0},
+               {"c_mode", 1},
+               {"ForRprtDate", "2025-04-02"},
+               {"out_dat", "2025-04-20"}});
+    TFormDirCompl window;
+    show(window);
+    search(window, skInNumber, QStringLiteral("4"));
+    ASSERT_EQ(names(window), QStringList{QStringLiteral("ПИСЬМЕННАЯ 2025")});
+    DirGridModel* model = window.DBGrid1->gridModel();
+    QHash<QString, QString> shown;
+    for (int column = 0; column < model->columnCount(); ++column)
+        shown.insert(model->columnField(column), model->data(model->index(0, column)).toString());
+    EXPECT_EQ(shown.value(QStringLiteral("in_dat")), QStringLiteral("01.04.2025"));
+    EXPECT_EQ(shown.value(QStringLiteral("ComplDate")), QStringLiteral("02.04.2025"));
+    EXPECT_EQ(shown.value(QStringLiteral("answer_dat")), QStringLiteral("20.04.2025"));
+}
+
 TEST_F(RegisterTest, DatePeriodSwitchesTheYear)
 {
     TFormDirCompl window;
