@@ -183,6 +183,21 @@ TEST_F(RegisterTest, YearBoxRerunsTheSearchAndAnEmptyYearListsEveryYear)
     EXPECT_EQ(names(window).size(), 6);
 }
 
+TEST_F(RegisterTest, AYearIsTypedDigitByDigitWhereTheFocusIs)
+{
+    TFormDirCompl window;
+    show(window);
+    chooseKind(window, skAll);
+    window.ComboBoxYear->setFocus();
+    window.ComboBoxYear->lineEdit()->selectAll();
+    // Each key goes where the user's keys go: a search run halfway must not take them elsewhere.
+    for (const char digit : {'2', '0', '1', '5'})
+        QTest::keyClick(QApplication::focusWidget(), digit);
+    EXPECT_EQ(window.ComboBoxYear->currentText(), QStringLiteral("2015"));
+    EXPECT_EQ(window.EditFind->currentText(), QString());
+    EXPECT_EQ(names(window).size(), 3);
+}
+
 TEST_F(RegisterTest, TheYearIsRememberedAtClose)
 {
     {
