@@ -110,6 +110,7 @@ namespace {
 TEST_F(ReasonsDialogTest, EveryCaptionIsShownWhole)
 {
     run([&](TFormEditComplReas& dialog) {
+        dialog.resize(900, 520); // as a size remembered from an earlier use
         QCoreApplication::processEvents();
         for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
             EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();

@@ -48,7 +48,9 @@ TFormEditComplReas::TFormEditComplReas(QWidget* parent) : TFormEdit(parent)
     ActionOk->setText(QStringLiteral("Далее (F9)"));
     buildControls();
     restoreValues();
-    resize(minimumSizeHint().expandedTo(QSize(900, 520)));
+    // A size remembered from an earlier, narrower layout cannot cut the captions either.
+    setMinimumSize(minimumSizeHint());
+    resize(minimumSize().expandedTo(QSize(900, 520)));
 }
 
 QString TFormEditComplReas::Letters()
@@ -92,6 +94,9 @@ void TFormEditComplReas::buildControls()
         if (reason.column == QLatin1String("cr_1")) {
             ComboBoxSmo = new QComboBox(PanelMain);
             ComboBoxSmo->setObjectName(QStringLiteral("ComboBoxSmo"));
+            // Long company names must not widen the dialog: the box takes the room left.
+            ComboBoxSmo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            ComboBoxSmo->setMinimumContentsLength(16);
             ComboBoxSmo->addItem(QString());
             ComboBoxSmo->addItems(GetDirectoryLists().ActiveCompanyNames());
             auto* row = new QHBoxLayout;
