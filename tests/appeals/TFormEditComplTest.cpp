@@ -179,6 +179,14 @@ TEST_F(CardTest, KeysFromAddToTheSavedRowInTheRegister)
     EXPECT_EQ(rows->fieldText(QStringLiteral("d_name")), QStringLiteral("ИВАНОВ ИВАН"));
 }
 
+TEST_F(CardTest, ANewComplaintCountsFromTheRegistrationDateTyped)
+{
+    // A letter of last month registered today: it counts in last month's reports.
+    addAndSave(QStringLiteral("петров"), QStringLiteral("28.02.2025"));
+    EXPECT_EQ(stored(QStringLiteral("in_dat")).toString(), QStringLiteral("2025-02-28"));
+    EXPECT_EQ(stored(QStringLiteral("ForRprtDate")).toString(), QStringLiteral("2025-02-28"));
+}
+
 TEST_F(CardTest, AFailedCheckTurnsToItsPageAndKeepsTheCardOpen)
 {
     TFormEditCompl* card = addCard();

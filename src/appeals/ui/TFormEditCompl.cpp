@@ -963,7 +963,7 @@ void TFormEditCompl::SetNewCardDefaults()
     putFirst(ComboBoxEx[1], DM ? DM->Settings.OperFIO : QString());
     CheckBoxRepresent->setChecked(LastRepresent == QLatin1String("1"));
     onKindChanged();
-    onDontRprtToggled(false);
+    // The count date stays empty: the save fills it with the registration date as finally typed.
 }
 
 void TFormEditCompl::RecordToEditor()
