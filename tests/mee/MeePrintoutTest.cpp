@@ -306,6 +306,13 @@ TEST_F(ComplCardPrintoutTest, TheUnderlinedLineNamesTheReasonTicked)
         {{{"c_type", 0}, {"cr_4", 1}}, "A46", "на организацию работы медицинской организации"},
         {{{"c_type", 0}, {"cr_8_2", 1}}, "A52", "в стационарозамещающих условиях"},
         {{{"c_type", 0}, {"cr_11", 1}}, "A60", "на прочие причины"},
+        {{{"c_type", 3}, {"aw_2_2", "1"}},
+         "A71",
+         "сведения у Министерства здравоохранения Велмарской области"},
+        {{{"c_type", 0}, {"c_valid", 1}, {"cres", 1}, {"cres_2", 1}}, "A101", "TARVIS"},
+        {{{"c_type", 4}, {"c_mode", 1}, {"out_dat", "2025-04-30"}, {"answer", 1}},
+         "A119",
+         "с нарушением срока"},
     };
     for (const auto& c : cases) {
         QVariantMap columns{{"d_type", 0}, {"d_name", "ПЕТРОВ"}};
