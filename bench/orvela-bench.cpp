@@ -224,17 +224,21 @@ int main(int argc, char* argv[])
     reg.paint();
     step.done("register.last_row");
 
-    // The user stands on a row a third of the way down and the register is searched again: the
-    // result is read anew and the same record found and shown.
+    // The user stands on a row a third of the way down and the register is read again (what clearing
+    // the search condition, a title click or a saved card do): the result is read anew and the same
+    // record found and shown.
     reg.rows().setRecNo(count / 3);
     const QVariant key = reg.rows().fieldValue(QStringLiteral("COMPL_ID"));
-    step.restart();
-    reg.window.Reopen();
-    reg.settle();
-    reg.paint();
-    step.done("register.locate_after_requery");
-    if (reg.rows().fieldValue(QStringLiteral("COMPL_ID")) != key)
-        std::fprintf(stderr, "orvela-bench: the record was not found again\n");
+    const auto locateAgain = [&](const char* name) {
+        step.restart();
+        reg.window.Reopen();
+        reg.settle();
+        reg.paint();
+        step.done(name);
+        if (reg.rows().fieldValue(QStringLiteral("COMPL_ID")) != key)
+            std::fprintf(stderr, "orvela-bench: %s: the record was not found again\n", name);
+    };
+    locateAgain("register.locate_after_requery");
 
     // The same after the record was saved from its card: the database has changed, so the rows are
     // counted again.
@@ -242,13 +246,7 @@ int main(int argc, char* argv[])
     save.prepare(QStringLiteral("update compl set in_numb = in_numb where compl_id = ?"));
     save.addBindValue(key);
     save.exec();
-    step.restart();
-    reg.window.Reopen();
-    reg.settle();
-    reg.paint();
-    step.done("register.locate_after_change");
-    if (reg.rows().fieldValue(QStringLiteral("COMPL_ID")) != key)
-        std::fprintf(stderr, "orvela-bench: the saved record was not found again\n");
+    locateAgain("register.locate_after_change");
 
     // A title click on the applicant's name, a column without an index: the database sorts, and
     // the current record stays current.

@@ -2,6 +2,7 @@
 
 #include "appeals/ComplCodes.h"
 #include "framework/DataSet.h"
+#include "framework/sStr.h"
 
 #include <QRegularExpression>
 
@@ -61,11 +62,7 @@ bool isOne(const QVariant& value)
 QString amountText(const QVariant& value)
 {
     const double amount = value.toDouble();
-    if (amount == 0)
-        return {};
-    return QString::number(amount, 'f', 2)
-        .remove(QRegularExpression(QStringLiteral("\\.?0+$")))
-        .replace(QLatin1Char('.'), QLatin1Char(','));
+    return amount == 0 ? QString() : AmountText(amount);
 }
 
 QString collapseBlanks(const QString& text)

@@ -152,6 +152,11 @@ const Derived& derived()
 
 } // namespace
 
+QStringList ComplRegisterDateColumns()
+{
+    return {QStringLiteral("ComplDate"), QStringLiteral("answer_dat")};
+}
+
 QString ComplDerivedExpression(const QString& name)
 {
     return derived().expressions.value(name.toLower());

@@ -34,3 +34,6 @@ struct ComplRegisterColumn
 };
 // The 69 columns of the register in their order.
 const QList<ComplRegisterColumn>& ComplRegisterColumns();
+// Derived columns of the register that hold dates: an expression has no declared type, so the
+// register declares them to show the dates as the other date columns.
+QStringList ComplRegisterDateColumns();

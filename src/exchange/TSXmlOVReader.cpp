@@ -140,6 +140,30 @@ private:
     bool m_declaredCp1251 = false;
 };
 
+// The parser's reason in the words of the protocol: its own messages are English.
+QString parseErrorReason(const xmlError& error)
+{
+    switch (error.code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+        return QStringLiteral("файл пуст или не является документом XML");
+    case XML_ERR_DOCUMENT_END:
+        return QStringLiteral("лишний текст после конца документа");
+    case XML_ERR_UNDECLARED_ENTITY:
+        return QStringLiteral("ссылка на неизвестную сущность");
+    case XML_ERR_GT_REQUIRED:
+    case XML_ERR_LTSLASH_REQUIRED:
+    case XML_ERR_TAG_NOT_FINISHED:
+        return QStringLiteral("элемент не закрыт: файл оборван или испорчен");
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return QStringLiteral("закрывающий тег не соответствует открывающему");
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_INVALID_ENCODING:
+        return QStringLiteral("недопустимый символ");
+    default:
+        return QStringLiteral("нарушена разметка XML (код ошибки %1)").arg(error.code);
+    }
+}
+
 // A pull parser over a file, with the parser's errors collected instead of printed. A document type
 // declaration is refused: its entities would change the values silently, or multiply them.
 class XmlPull
@@ -208,9 +232,7 @@ private:
             return;
         auto* pull = static_cast<XmlPull*>(self);
         if (pull->m_error.isEmpty())
-            pull->m_error = QStringLiteral("строка %1: %2")
-                                .arg(error->line)
-                                .arg(QString::fromUtf8(error->message).trimmed());
+            pull->m_error = QStringLiteral("строка %1: %2").arg(error->line).arg(parseErrorReason(*error));
     }
 
     QString m_fileName;

@@ -2,6 +2,7 @@
 
 #include "framework/Error.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
@@ -191,4 +192,10 @@ QString RemoveCR(const QString& text)
 QString NewGuidText()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+QString AmountText(double amount)
+{
+    static const QRegularExpression trailingZeros(QStringLiteral("\\.?0+$"));
+    return QString::number(amount, 'f', 2).remove(trailingZeros).replace(QLatin1Char('.'), QLatin1Char(','));
 }

@@ -2,6 +2,7 @@
 
 #include "appeals/ComplCard.h"
 #include "framework/DataSet.h"
+#include "framework/sStr.h"
 
 #include <QRegularExpression>
 
@@ -147,7 +148,9 @@ MeeActValues MeeValuesOfRecord(const std::function<QVariant(const QString&)>& fi
     v.q1 = text("q1");
     v.q2 = text("q2");
     const QVariant q3 = field(QStringLiteral("q3"));
-    v.q3 = q3.isNull() ? QString() : DataSet::displayText(q3);
+    bool number = false;
+    const double amount = q3.toDouble(&number);
+    v.q3 = q3.isNull() ? QString() : number ? AmountText(amount) : DataSet::displayText(q3);
     v.q4 = text("q4");
     v.mType = position(field(QStringLiteral("m_type")));
     v.mNum = text("m_num");

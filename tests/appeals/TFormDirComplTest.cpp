@@ -131,6 +131,28 @@ TEST_F(RegisterTest, OpensEmptyWithItsColumnsForTheCurrentYear)
                            QStringLiteral("КОНСУЛЬТАЦИЯ 2025")}));
 }
 
+TEST_F(RegisterTest, DerivedDatesAreShownLikeTheOtherDates)
+{
+    addAppeal({{"d_name", "ПИСЬМЕННАЯ 2025"},
+               {"in_dat", "2025-04-01"},
+               {"in_numb", 4},
+               {"c_type", 0},
+               {"c_mode", 1},
+               {"ForRprtDate", "2025-04-02"},
+               {"out_dat", "2025-04-20"}});
+    TFormDirCompl window;
+    show(window);
+    search(window, skInNumber, QStringLiteral("4"));
+    ASSERT_EQ(names(window), QStringList{QStringLiteral("ПИСЬМЕННАЯ 2025")});
+    DirGridModel* model = window.DBGrid1->gridModel();
+    QHash<QString, QString> shown;
+    for (int column = 0; column < model->columnCount(); ++column)
+        shown.insert(model->columnField(column), model->data(model->index(0, column)).toString());
+    EXPECT_EQ(shown.value(QStringLiteral("in_dat")), QStringLiteral("01.04.2025"));
+    EXPECT_EQ(shown.value(QStringLiteral("ComplDate")), QStringLiteral("02.04.2025"));
+    EXPECT_EQ(shown.value(QStringLiteral("answer_dat")), QStringLiteral("20.04.2025"));
+}
+
 TEST_F(RegisterTest, DatePeriodSwitchesTheYear)
 {
     TFormDirCompl window;
@@ -159,6 +181,21 @@ TEST_F(RegisterTest, YearBoxRerunsTheSearchAndAnEmptyYearListsEveryYear)
     window.ComboBoxYear->lineEdit()->setText(QStringLiteral("abcd"));
     EXPECT_EQ(window.ComboBoxYear->currentText(), QString()) << "text that is no year is cleared";
     EXPECT_EQ(names(window).size(), 6);
+}
+
+TEST_F(RegisterTest, AYearIsTypedDigitByDigitWhereTheFocusIs)
+{
+    TFormDirCompl window;
+    show(window);
+    chooseKind(window, skAll);
+    window.ComboBoxYear->setFocus();
+    window.ComboBoxYear->lineEdit()->selectAll();
+    // Each key goes where the user's keys go: a search run halfway must not take them elsewhere.
+    for (const char digit : {'2', '0', '1', '5'})
+        QTest::keyClick(QApplication::focusWidget(), digit);
+    EXPECT_EQ(window.ComboBoxYear->currentText(), QStringLiteral("2015"));
+    EXPECT_EQ(window.EditFind->currentText(), QString());
+    EXPECT_EQ(names(window).size(), 3);
 }
 
 TEST_F(RegisterTest, TheYearIsRememberedAtClose)

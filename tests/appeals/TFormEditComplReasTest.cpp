@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +101,26 @@ TEST_F(ReasonsDialogTest, ReopensWithItsTicksAndEscapeCancels)
               QDialog::Rejected);
     EXPECT_EQ(TFormEditComplReas::Letters(), QStringLiteral("5I"))
         << "a cancelled dialog keeps the last result";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReasonsDialogTest, EveryCaptionIsShownWhole)
+{
+    run([&](TFormEditComplReas& dialog) {
+        dialog.resize(900, 520); // as a size remembered from an earlier use
+        QCoreApplication::processEvents();
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+        }
+    });
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTest>
@@ -177,6 +179,29 @@ TEST_F(CardTest, KeysFromAddToTheSavedRowInTheRegister)
     DataSet* rows = reg->GetDataSet();
     ASSERT_EQ(rows->recordCount(), 1);
     EXPECT_EQ(rows->fieldText(QStringLiteral("d_name")), QStringLiteral("ИВАНОВ ИВАН"));
+}
+
+TEST_F(CardTest, ANewComplaintCountsFromTheRegistrationDateTyped)
+{
+    // A letter of last month registered today: it counts in last month's reports.
+    addAndSave(QStringLiteral("петров"), QStringLiteral("28.02.2025"));
+    EXPECT_EQ(stored(QStringLiteral("in_dat")).toString(), QStringLiteral("2025-02-28"));
+    EXPECT_EQ(stored(QStringLiteral("ForRprtDate")).toString(), QStringLiteral("2025-02-28"));
+}
+
+TEST_F(CardTest, EveryPageFitsTheWidthOfASmallScreen)
+{
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    // Maximized in a main window of 1024 pixels.
+    card->parentWidget()->resize(1020, 650);
+    for (int page = 0; page < card->Pages->count(); ++page) {
+        card->SetCurrentPage(page);
+        QCoreApplication::processEvents();
+        auto* area = qobject_cast<QScrollArea*>(card->Pages->currentWidget());
+        ASSERT_TRUE(area);
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << "page " << page;
+    }
 }
 
 TEST_F(CardTest, AFailedCheckTurnsToItsPageAndKeepsTheCardOpen)

@@ -132,13 +132,16 @@ TEST_F(ExchangeCommands, ImportShowsTheProtocolModallyAtTheEnd)
                                       {Appeal(OtherGuid, QStringLiteral("15.01.2016"))}));
     Desktop().openFileNames = [&](QWidget*) { return QStringList{file}; };
     QString protocol;
+    QString button;
     steps.then<TFormMemo>([&](TFormMemo& memo) {
         protocol = memo.Memo1->toPlainText();
+        button = memo.ButtonCancel->isVisible() ? memo.ButtonCancel->text() : QString();
         QTest::keyClick(&memo, Qt::Key_Escape);
     });
     run.window()->Action(QStringLiteral("ActionComplImport"))->trigger();
     EXPECT_EQ(steps.seen.size(), 1);
     EXPECT_TRUE(protocol.contains(QStringLiteral("Загружено записей 1"))) << protocol.toStdString();
+    EXPECT_EQ(button, QStringLiteral("Закрыть (Esc)")) << "the protocol's one button closes it";
     EXPECT_TRUE(run.window()->isEnabled());
     EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from compl where guid_=?"), {OtherGuid}).toInt(), 1);
     EXPECT_EQ(shownFiles, QStringList{run.file(QStringLiteral("impcheck.log"))});

@@ -8,6 +8,7 @@
 #include "framework/Progress.h"
 #include "support/TestEnv.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +97,28 @@ TEST_P(HostileFile, IsRefusedWithItsReason)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileFile, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostileFile, TheParsersReasonIsGivenInRussian)
+{
+    const QByteArray whole = document("<COMPLAINT><a>1</a></COMPLAINT>");
+    const QByteArray broken[] = {
+        whole.left(whole.indexOf("</a>") + 2),       // cut inside an end tag
+        whole.left(whole.indexOf("<a>") + 2),        // cut inside a start tag
+        document("<COMPLAINT><a>1</b></COMPLAINT>"), // mismatched end tag
+        whole + "<MAIN/>",                           // a second root
+        Declaration + "just text",                   // no document at all
+    };
+    const QString path = folder.file(QStringLiteral("broken.xml"));
+    for (const QByteArray& bytes : broken) {
+        WriteBytes(path, bytes);
+        const QString error = readError(path);
+        ASSERT_TRUE(error.startsWith(QStringLiteral("Ошибка чтения XML-файла"))) << error.toStdString();
+        QString reason = error.mid(error.indexOf(path) + path.size());
+        reason.remove(QStringLiteral("XML"));
+        EXPECT_TRUE(reason.contains(QStringLiteral("строка"))) << error.toStdString();
+        EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << error.toStdString();
+    }
+}
 
 TEST(HostileFileImport, TheProtocolNamesTheFileAndTheReason)
 {

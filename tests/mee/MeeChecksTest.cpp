@@ -177,6 +177,7 @@ TEST_F(MeeChecksTest, RecordRoundTripsThroughTheValues)
     EXPECT_EQ(back.mType, 1);
     EXPECT_EQ(back.lpu, v.lpu);
     EXPECT_EQ(back.mDb, EmptyDateMask);
+    EXPECT_EQ(back.q3, v.q3) << "the amount comes back with its decimal comma";
 }
 
 } // namespace

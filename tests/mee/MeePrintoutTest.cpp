@@ -293,6 +293,42 @@ TEST_F(ComplCardPrintoutTest, UnderlinesFollowTheAppeal)
     }
 }
 
+TEST_F(ComplCardPrintoutTest, TheUnderlinedLineNamesTheReasonTicked)
+{
+    const struct
+    {
+        QVariantMap columns;
+        QString cell;
+        QString underlined;
+    } cases[] = {
+        {{{"c_type", 3}, {"cr_3", 1}}, "A29", "о выборе врача"},
+        {{{"c_type", 3}, {"cr_8_3", 1}}, "A35", "о лекарственном обеспечении"},
+        {{{"c_type", 0}, {"cr_4", 1}}, "A46", "на организацию работы медицинской организации"},
+        {{{"c_type", 0}, {"cr_8_2", 1}}, "A52", "в стационарозамещающих условиях"},
+        {{{"c_type", 0}, {"cr_11", 1}}, "A60", "на прочие причины"},
+        {{{"c_type", 3}, {"aw_2_2", "1"}},
+         "A71",
+         "сведения у Министерства здравоохранения Велмарской области"},
+        {{{"c_type", 0}, {"c_valid", 1}, {"cres", 1}, {"cres_2", 1}}, "A101", "TARVIS"},
+        {{{"c_type", 4}, {"c_mode", 1}, {"out_dat", "2025-04-30"}, {"answer", 1}},
+         "A119",
+         "с нарушением срока"},
+    };
+    for (const auto& c : cases) {
+        QVariantMap columns{{"d_type", 0}, {"d_name", "ПЕТРОВ"}};
+        columns.insert(c.columns);
+        QVariantMap row;
+        ASSERT_TRUE(ReadComplRow(addAppeal(columns), row));
+        const RowField field = [&row](const QString& column) { return row.value(column.toLower()); };
+        TFormReportXls2k engine(prompts);
+        NullProgress progress;
+        const QString path = BuildPrintout(engine, ComplCardPrintout(field), progress);
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(underlinedIn(ReadXlsx(path).sheets.value(0), c.cell), QStringList{c.underlined})
+            << c.cell.toStdString();
+    }
+}
+
 TEST_F(ComplCardPrintoutTest, ValuesFollowTheirConditions)
 {
     const QVariantMap row{{"d_type", 0},        {"d_name", "ПЕТРОВ"},      {"in_dat", "2025-02-14"},

@@ -180,6 +180,32 @@ TEST_F(FormRegisterTest, TheYearBoxFiltersAndIsRememberedForEveryKind)
     EXPECT_EQ(three->ComboBoxYear->currentText(), QStringLiteral("2025")) << "one year for every kind";
 }
 
+TEST_F(FormRegisterTest, AYearTypedOverTheShownOneIsTakenAsTyped)
+{
+    addStoredForm(10, 1, QStringLiteral("Прошлогодний"), QStringLiteral("2024-05-01"));
+    addStoredForm(10, 2, QStringLiteral("Нынешний"), QStringLiteral("2025-02-01"));
+    TFormDirForm* reg = openRegister(10);
+    ASSERT_TRUE(reg);
+    ASSERT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2024"));
+
+    // The whole text selected and the new year typed over it, as a user does. A first digit
+    // completed to the first year of the list would be a full year: the register would run the
+    // search for it and take the focus away from the box before the rest is typed.
+    QApplication::setActiveWindow(&main());
+    reg->ComboBoxYear->setFocus();
+    QTest::keyClick(reg->ComboBoxYear, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(reg->ComboBoxYear, QStringLiteral("2"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(reg->GetDataSet()->recordCount(), 1) << "no search for a year nobody typed";
+
+    QTest::keyClicks(reg->ComboBoxYear, QStringLiteral("025"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2025"));
+    ASSERT_EQ(reg->GetDataSet()->recordCount(), 1);
+    EXPECT_EQ(reg->GetStr(QStringLiteral("d_name")), QStringLiteral("Нынешний"));
+}
+
 TEST_F(FormRegisterTest, TheAccessQuestionnairesSearchTheFundsOrganisations)
 {
     exec(QStringLiteral("insert into Fund (TerrName, Name) values ('Округ', 'Общество защиты')"));

@@ -145,6 +145,25 @@ protected:
     TFormDirForm* reg = nullptr;
 };
 
+TEST_F(FormCardTest, TheFacilityListFollowsTheTerritoryWithAnEmptyFirstItem)
+{
+    TFormEditForm* card = newCard(10);
+    ASSERT_TRUE(card);
+    const auto items = [&] {
+        QStringList list;
+        for (int i = 0; i < card->EditLpu->count(); ++i)
+            list << card->EditLpu->itemText(i);
+        return list;
+    };
+    card->EditTerr->setEditText(territory);
+    EXPECT_EQ(items(), (QStringList{QString(), QStringLiteral("ГБ №1")}));
+    EXPECT_EQ(card->EditLpu->currentText(), QString()) << "the empty item is chosen";
+    card->EditLpu->setCurrentIndex(1);
+    card->EditTerr->setEditText(QString());
+    EXPECT_EQ(items(), QStringList()) << "no territory, no list";
+    EXPECT_EQ(card->EditLpu->currentText(), QStringLiteral("ГБ №1")) << "the facility chosen stays";
+}
+
 TEST_F(FormCardTest, KeysOnlyThroughTheAnswerRulesOfKindTen)
 {
     TFormEditForm* card = newCard(10);

@@ -106,6 +106,8 @@ void TFormDirCompl::FormCreate()
     Sql.SqlWhereDefault.clear();
     Sql.SetWhere(QStringLiteral(" and COMPL_ID=0"));
     Sql.SqlOrder = ComplRegisterOrder();
+    for (const QString& column : ComplRegisterDateColumns())
+        GetDataSet()->declareFieldType(column, QStringLiteral("date"));
 
     QStringList fields;
     QStringList captions;

@@ -450,13 +450,15 @@ QWidget* TFormEditCompl::buildAppealPage()
     r->addWidget(CheckBoxAw21, 0, 0);
     r->addWidget(ComboBoxAw21Smo, 0, 1, 1, 2);
     r->addWidget(CheckBoxAw22, 1, 0, 1, 3);
-    r->addWidget(CheckBoxAw23, 2, 0);
-    r->addWidget(ComboBoxAw23Terr, 2, 1, 1, 2);
-    r->addWidget(CheckBoxAw24, 3, 0);
-    r->addWidget(ComboBoxAw24Terr, 3, 1);
-    r->addWidget(ComboBoxAw24Lpu, 3, 2);
-    r->addWidget(CheckBoxAw25, 4, 0);
-    r->addWidget(CheckBoxAw26, 5, 0);
+    // The long municipal caption has its territory box on the line below, so that the page fits
+    // the width of a small screen.
+    r->addWidget(CheckBoxAw23, 2, 0, 1, 3);
+    r->addWidget(ComboBoxAw23Terr, 3, 1, 1, 2);
+    r->addWidget(CheckBoxAw24, 4, 0);
+    r->addWidget(ComboBoxAw24Terr, 4, 1);
+    r->addWidget(ComboBoxAw24Lpu, 4, 2);
+    r->addWidget(CheckBoxAw25, 5, 0);
+    r->addWidget(CheckBoxAw26, 6, 0);
     r->setColumnStretch(2, 1);
     layout->addWidget(requests);
 
@@ -467,9 +469,9 @@ QWidget* TFormEditCompl::buildAppealPage()
     ComboBoxAw32Terr = listBox(forwarded, "ComboBoxAw32Terr", {}, true);
     CheckBoxAw33 = checkBox(forwarded, QStringLiteral("CheckBoxAw33"), QStringLiteral("Прочее"));
     w->addWidget(CheckBoxAw31, 0, 0, 1, 2);
-    w->addWidget(CheckBoxAw32, 1, 0);
-    w->addWidget(ComboBoxAw32Terr, 1, 1);
-    w->addWidget(CheckBoxAw33, 2, 0);
+    w->addWidget(CheckBoxAw32, 1, 0, 1, 2);
+    w->addWidget(ComboBoxAw32Terr, 2, 1);
+    w->addWidget(CheckBoxAw33, 3, 0);
     w->setColumnStretch(1, 1);
     layout->addWidget(forwarded);
 
@@ -963,7 +965,7 @@ void TFormEditCompl::SetNewCardDefaults()
     putFirst(ComboBoxEx[1], DM ? DM->Settings.OperFIO : QString());
     CheckBoxRepresent->setChecked(LastRepresent == QLatin1String("1"));
     onKindChanged();
-    onDontRprtToggled(false);
+    // The count date stays empty: the save fills it with the registration date as finally typed.
 }
 
 void TFormEditCompl::RecordToEditor()

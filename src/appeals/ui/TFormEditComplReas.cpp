@@ -48,7 +48,9 @@ TFormEditComplReas::TFormEditComplReas(QWidget* parent) : TFormEdit(parent)
     ActionOk->setText(QStringLiteral("Далее (F9)"));
     buildControls();
     restoreValues();
-    resize(900, 520);
+    // A size remembered from an earlier, narrower layout cannot cut the captions either.
+    setMinimumSize(minimumSizeHint());
+    resize(minimumSize().expandedTo(QSize(900, 520)));
 }
 
 QString TFormEditComplReas::Letters()
@@ -80,17 +82,21 @@ void TFormEditComplReas::buildControls()
                 QFont bold = label->font();
                 bold.setBold(true);
                 label->setFont(bold);
-                label->setWordWrap(true);
                 column->addWidget(label);
             }
         }
         auto* box = new QCheckBox(reason.caption, PanelMain);
         box->setObjectName(QStringLiteral("CheckBox_") + reason.column);
         m_boxes.insert(reason.column, box);
+        // A caption is never cut: the dialog grows to the longest one instead.
+        box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         const int indent = (reason.part ? 20 : 0) + (heading.isEmpty() ? 0 : 12);
         if (reason.column == QLatin1String("cr_1")) {
             ComboBoxSmo = new QComboBox(PanelMain);
             ComboBoxSmo->setObjectName(QStringLiteral("ComboBoxSmo"));
+            // Long company names must not widen the dialog: the box takes the room left.
+            ComboBoxSmo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            ComboBoxSmo->setMinimumContentsLength(16);
             ComboBoxSmo->addItem(QString());
             ComboBoxSmo->addItems(GetDirectoryLists().ActiveCompanyNames());
             auto* row = new QHBoxLayout;

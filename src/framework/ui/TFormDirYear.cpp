@@ -32,6 +32,9 @@ void TFormDirYear::buildSearchBoxes()
     ComboBoxYear->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxYear->setToolTip(QStringLiteral("Год"));
     ComboBoxYear->setMinimumContentsLength(4);
+    // No inline completion: it would turn the first typed digit into a whole listed year, whose
+    // search moves the focus away before the user has typed the rest of the year.
+    ComboBoxYear->setCompleter(nullptr);
     EditFindAux = new QComboBox(PanelTop);
     EditFindAux->setObjectName(QStringLiteral("EditFindAux"));
     EditFindAux->setEditable(true);

@@ -647,13 +647,15 @@ void TFormEditForm::ComboBoxDrawItem(QComboBox* box, const QString& text, bool h
 
 void TFormEditForm::onTerritoryChanged()
 {
+    // The territory's facilities after an empty first item, or no list without a territory; a
+    // facility typed before stays.
     const QString facility = EditLpu->currentText();
-    const QStringList items =
-        m_kind == 5 ? FundUnitNames(EditTerr->currentText()) : FacilityNames(EditTerr->currentText());
+    const QString territory = EditTerr->currentText();
+    if (territory.isEmpty())
+        setItems(EditLpu, {});
+    else
+        setItems(EditLpu, m_kind == 5 ? FundUnitNames(territory) : FacilityNames(territory), true);
     const QSignalBlocker quiet(EditLpu);
-    EditLpu->clear();
-    EditLpu->addItems(items);
-    EditLpu->setCurrentIndex(-1);
     EditLpu->setEditText(facility);
 }
 

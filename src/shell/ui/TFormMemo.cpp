@@ -10,6 +10,8 @@ TFormMemo::TFormMemo(QWidget* parent) : TFormEdit(parent)
     setWindowTitle(QStringLiteral("Информация"));
     ButtonOk->hide();
     ActionOk->setEnabled(false);
+    // The protocol is read after the work is done: its one button closes it, it cancels nothing.
+    ActionCancel->setText(QStringLiteral("Закрыть (Esc)"));
     Memo1 = new QPlainTextEdit(PanelMain);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
