@@ -202,6 +202,7 @@ TEST_F(CardTest, EveryPageFitsTheWidthOfASmallScreen)
         ASSERT_TRUE(area);
         EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << "page " << page;
     }
+    EXPECT_EQ(card->ListPages->horizontalScrollBar()->maximum(), 0) << "every page name is read whole";
 }
 
 TEST_F(CardTest, AFailedCheckTurnsToItsPageAndKeepsTheCardOpen)

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString PagesWidthSetting = QStringLiteral("PagesWidth");
@@ -216,8 +218,10 @@ void TFormEditCompl::buildPages()
     Pages->addWidget(scrolled(buildComplaintPage()));
     Pages->addWidget(scrolled(buildExaminedPage()));
     Splitter->setStretchFactor(1, 1);
-    const int width = RegReadString(settingsGroup(), PagesWidthSetting, QStringLiteral("170")).toInt();
-    Splitter->setSizes({width > 0 ? width : 170, 700});
+    // Without a stored width the list is as wide as its longest page name.
+    const int namesWidth = ListPages->sizeHintForColumn(0) + 2 * ListPages->frameWidth() + 4;
+    const int width = RegReadString(settingsGroup(), PagesWidthSetting, QString()).toInt();
+    Splitter->setSizes({width > 0 ? width : std::max(170, namesWidth), 700});
     auto* layout = new QVBoxLayout(PanelMain);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(Splitter);
