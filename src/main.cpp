@@ -1,5 +1,6 @@
 #include "appeals/ui/AppealCommands.h"
 #include "appeals/ui/ComplReportCommands.h"
+#include "central/ui/CentralCommands.h"
 #include "exchange/ui/ExchangeCommands.h"
 #include "mee/ui/MeeCommands.h"
 #include "questionnaires/ui/FormCommands.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
         InstallExchangeCommands(mainWindow);
         InstallComplReportCommands(mainWindow);
         InstallQuestReportCommands(mainWindow);
+        InstallCentralCommands(mainWindow);
         InstallGridExport();
         if (mainWindow.Start()) {
             mainWindow.show();

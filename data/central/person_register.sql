@@ -3,7 +3,8 @@
 -- (klv_ps_smo), the insurers' offices (klv_ps_office) and the address function
 -- kelvo.GetAddr. The test suite loads it into the PostgreSQL server it starts; a site whose
 -- OrvelaOra.udl names a central database provides these objects there (as views over its own
--- tables where they differ). Names are case-insensitive in the program's statements.
+-- tables where they differ). Names are case-insensitive in the program's statements. The table
+-- em_stat at the end is the one the program writes: the monthly statistics upload.
 
 create table klv_ps_smo (
     smo_id integer primary key,
@@ -80,3 +81,35 @@ language sql stable as $$
         case when coalesce(p_house, '') <> '' then 'д. ' || p_house || coalesce(p_ind_h, '') end,
         case when coalesce(p_room, '') <> '' then 'кв. ' || p_room || coalesce(p_ind_r, '') end)
 $$;
+
+-- The monthly statistics the fund uploads: one row per month ("dat", its first day), kind of the
+-- source rows ("t": compl or mee), workplace and facility, with the appeals' classes and reason
+-- flags and the count ("cnt") of rows; the acts add the sum of refunds ("sum"). The program
+-- deletes and inserts the rows of the months it uploads.
+create table em_stat (
+    dat date not null,
+    t varchar(10) not null,
+    smo integer,
+    smoname text,
+    terrname text,
+    smo_id integer,
+    lpunpp integer,
+    tarvisdept text,
+    c_type integer,
+    c_valid integer,
+    c_ekmp integer,
+    c_answer integer,
+    c_trial integer,
+    lpuserv text,
+    lpuspec text,
+    c_hotline integer,
+    cr_1 integer, cr_2_1 integer, cr_2_2 integer, cr_3 integer, cr_4 integer, cr_5 integer,
+    cr_6 integer, cr_7 integer, cr_8_1 integer, cr_8_2 integer, cr_8_3 integer, cr_8_4 integer,
+    cr_9_1 integer, cr_9_2 integer, cr_10_1 integer, cr_10_2 integer, cr_11 integer, cr_12 integer,
+    cr_1_1 integer, cr_10_3 integer, cr_11_1 integer, cr_12_1 integer, cr_12_2 integer,
+    cr_13 integer, cr_14 integer, cr_15 integer, cr_16 integer, cr_17 integer,
+    c_type2 integer,
+    represent integer,
+    cnt integer not null,
+    sum numeric(15, 2)
+);
