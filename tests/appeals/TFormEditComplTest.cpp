@@ -461,11 +461,9 @@ class CentralCardTest : public CardTest
 protected:
     void SetUp() override
     {
-        if (!server.started())
-            GTEST_SKIP() << server.error().toStdString();
-        QString error;
-        ASSERT_TRUE(FillCentralRegister(server, QStringLiteral("central_fill"), error))
-            << error.toStdString();
+        StartCentralRegister(server, QStringLiteral("central_fill"));
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ConnectProgramToCentral(server, run);
         CardTest::SetUp();
     }

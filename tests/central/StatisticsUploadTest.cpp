@@ -91,10 +91,9 @@ class StatisticsUpload : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!server.started())
-            GTEST_SKIP() << server.error().toStdString();
-        QString error;
-        ASSERT_TRUE(FillCentralRegister(server, Connection, error)) << error.toStdString();
+        StartCentralRegister(server, Connection);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // An earlier upload of January, and rows of other months and kinds.
         centralExec(QStringLiteral("insert into em_stat (dat, t, smo_id, lpunpp, c_type, c_valid, c_ekmp, "
                                    "c_answer, c_hotline, cr_1, cnt) values "

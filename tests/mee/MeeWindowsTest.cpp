@@ -260,10 +260,9 @@ class CentralActTest : public MeeWindowsTest
 protected:
     void SetUp() override
     {
-        if (!server.started())
-            GTEST_SKIP() << server.error().toStdString();
-        QString error;
-        ASSERT_TRUE(FillCentralRegister(server, Connection, error)) << error.toStdString();
+        StartCentralRegister(server, Connection);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         QSqlQuery query(QSqlDatabase::database(Connection, false));
         for (const QString& statement :
              {QStringLiteral("update klv_ps_smo set name='АО \"Велмарская медицинская страховая компания\"' "

@@ -58,10 +58,9 @@ class PersonLookupServer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!server.started())
-            GTEST_SKIP() << server.error().toStdString();
-        QString error;
-        ASSERT_TRUE(FillCentralRegister(server, Connection, error)) << error.toStdString();
+        StartCentralRegister(server, Connection);
+        if (IsSkipped() || HasFatalFailure())
+            return;
     }
     void TearDown() override { RemoveCentralConnection(Connection); }
     QSqlDatabase central() const { return QSqlDatabase::database(Connection, false); }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <gtest/gtest.h>
 
 bool FillCentralRegister(const PgServer& server, const QString& connectionName, QString& error)
 {
@@ -51,6 +52,14 @@ bool FillCentralRegister(const PgServer& server, const QString& connectionName, 
         }
     }
     return true;
+}
+
+void StartCentralRegister(const PgServer& server, const QString& connectionName)
+{
+    if (!server.started())
+        GTEST_SKIP() << server.error().toStdString();
+    QString error;
+    ASSERT_TRUE(FillCentralRegister(server, connectionName, error)) << error.toStdString();
 }
 
 void RemoveCentralConnection(const QString& connectionName)

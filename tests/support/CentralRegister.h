@@ -14,6 +14,11 @@ class TestProgramFolder;
 // False (with the error) when the schema could not be made.
 bool FillCentralRegister(const PgServer& server, const QString& connectionName, QString& error);
 
+// For a test's SetUp: skips the test when the server did not start, else fills the register over
+// the connection (failing the test when it cannot). The caller returns when the test was skipped or
+// failed (IsSkipped() or HasFatalFailure()).
+void StartCentralRegister(const PgServer& server, const QString& connectionName);
+
 // Closes and removes the connection FillCentralRegister opened, when there is one.
 void RemoveCentralConnection(const QString& connectionName);
 
