@@ -25,7 +25,8 @@ const QString DoneText = QStringLiteral("Заполнение в обращен�
 struct AppealRow
 {
     qlonglong id = 0;
-    QString number; // the normalised policy number; empty = nothing to correct or look up
+    QVariant stored; // d_npol as read
+    QString number;  // the normalised policy number; empty = nothing to correct or look up
     InsuredLookup found;
 };
 
@@ -61,7 +62,7 @@ QList<AppealRow> readAppeals()
         throw Error(query.lastError().text());
     QList<AppealRow> rows;
     while (query.next())
-        rows.append({query.value(0).toLongLong(), normalisedNumber(query.value(1)), {}});
+        rows.append({query.value(0).toLongLong(), query.value(1), normalisedNumber(query.value(1)), {}});
     return rows;
 }
 
@@ -108,22 +109,27 @@ struct WriteCounts
     int fillErrors = 0;
 };
 
-bool runUpdate(const QString& sql, const QList<QPair<QString, QVariant>>& params, RunLog* log)
+// Runs one update of one appeal; false when it failed or found the appeal no longer as it was read
+// (another workplace changed its policy number meanwhile). With a log, a failure is logged with the
+// error and every parameter.
+bool updateAppeal(const QString& sql, const QList<QPair<QString, QVariant>>& params, RunLog* log)
 {
     QSqlQuery query(DM->Local());
     query.prepare(sql);
     for (const auto& [name, value] : params)
         query.bindValue(QLatin1Char(':') + name, value);
-    if (query.exec())
+    const bool ran = query.exec();
+    if (ran && query.numRowsAffected() > 0)
         return true;
     if (log) {
-        log->add(query.lastError().text());
+        log->add(ran ? QStringLiteral("Обращение изменено другим пользователем") : query.lastError().text());
         for (const auto& [name, value] : params)
             log->add(name + QStringLiteral(" = ") + value.toString());
     }
     return false;
 }
 
+// Both updates hold the appeal to the policy number the look-up was made with.
 WriteCounts writeAppeals(const QList<AppealRow>& rows, RunLog& log)
 {
     WriteCounts counts;
@@ -131,8 +137,12 @@ WriteCounts writeAppeals(const QList<AppealRow>& rows, RunLog& log)
         for (const AppealRow& row : rows) {
             if (row.number.isEmpty())
                 continue;
-            if (runUpdate(QStringLiteral("update compl set d_npol=:d_npol where compl_id=:cid"),
-                          {{QStringLiteral("d_npol"), row.number}, {QStringLiteral("cid"), row.id}}, nullptr))
+            if (updateAppeal(
+                    QStringLiteral("update compl set d_npol=:d_npol where compl_id=:cid and d_npol=:old"),
+                    {{QStringLiteral("d_npol"), row.number},
+                     {QStringLiteral("cid"), row.id},
+                     {QStringLiteral("old"), row.stored}},
+                    nullptr))
                 ++counts.corrected;
             else
                 ++counts.correctionErrors;
@@ -140,11 +150,14 @@ WriteCounts writeAppeals(const QList<AppealRow>& rows, RunLog& log)
         for (const AppealRow& row : rows) {
             if (row.found.code != InsuredLookupCode::Found)
                 continue;
-            if (runUpdate(QStringLiteral("update compl set d_dr=:dr, d_pol=:pol where compl_id=:cid"),
-                          {{QStringLiteral("dr"), row.found.birthDate.toString(Qt::ISODate)},
-                           {QStringLiteral("pol"), row.found.sex},
-                           {QStringLiteral("cid"), row.id}},
-                          &log))
+            if (updateAppeal(
+                    QStringLiteral(
+                        "update compl set d_dr=:dr, d_pol=:pol where compl_id=:cid and d_npol=:npol"),
+                    {{QStringLiteral("dr"), row.found.birthDate.toString(Qt::ISODate)},
+                     {QStringLiteral("pol"), row.found.sex},
+                     {QStringLiteral("cid"), row.id},
+                     {QStringLiteral("npol"), row.number}},
+                    &log))
                 ++counts.filled;
             else
                 ++counts.fillErrors;

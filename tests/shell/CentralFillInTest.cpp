@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QString Connection = QStringLiteral("central_fill_in_test");
@@ -109,17 +111,26 @@ const QList<Appeal>& appeals()
     return list;
 }
 
-void addWorkplaceAndAppeals(QSqlDatabase db)
+const QString Workplace = QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000ABCD}");
+
+void addWorkplace(QSqlDatabase db)
 {
     QSqlQuery query(db);
-    ASSERT_TRUE(
-        query.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO) "
-                                  "values ('{0A1B2C3D-0000-4000-8000-00000000ABCD}', 'Филиал', '0.98', 1)")));
+    query.prepare(
+        QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO) values (?, 'Филиал', '0.98', 1)"));
+    query.addBindValue(Workplace);
+    ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+}
+
+void addWorkplaceAndAppeals(QSqlDatabase db)
+{
+    addWorkplace(db);
+    QSqlQuery query(db);
     for (const Appeal& a : appeals()) {
-        query.prepare(
-            QStringLiteral("insert into compl (compl_id, guid_, in_dat, d_npol, d_dr, d_pol) "
-                           "values (?, '{0A1B2C3D-0000-4000-8000-00000000ABCD}', '2025-03-01', ?, ?, ?)"));
+        query.prepare(QStringLiteral("insert into compl (compl_id, guid_, in_dat, d_npol, d_dr, d_pol) "
+                                     "values (?, ?, '2025-03-01', ?, ?, ?)"));
         query.addBindValue(a.id);
+        query.addBindValue(Workplace);
         query.addBindValue(a.storedNumber);
         query.addBindValue(a.birthDate);
         query.addBindValue(a.sex);
@@ -186,19 +197,20 @@ QString updateLog(ProgramRun& run)
     return QString::fromUtf8(log.readAll());
 }
 
-// Asks the operation to stop at the given step.
-class StoppingProgress : public NullProgress
+// Runs `action` at the given step of the operation.
+class SteppingProgress : public NullProgress
 {
 public:
-    explicit StoppingProgress(int stopAt) : m_stopAt(stopAt) {}
+    SteppingProgress(int at, std::function<void()> action) : m_at(at), m_action(std::move(action)) {}
     void Step(bool) override
     {
-        if (++m_steps == m_stopAt)
-            SetStopFlag(true);
+        if (++m_steps == m_at)
+            m_action();
     }
 
 private:
-    int m_stopAt;
+    int m_at;
+    std::function<void()> m_action;
     int m_steps = 0;
 };
 
@@ -260,13 +272,31 @@ TEST_F(CentralFillInTest, AStopLeavesEveryAppealAsItWas)
     for (int stopAt : {1, 12, 13, 24}) {
         SCOPED_TRACE(stopAt);
         SetStopFlag(false);
-        StoppingProgress progress(stopAt);
+        SteppingProgress progress(stopAt, [] { SetStopFlag(true); });
         const FillInOutcome outcome = FillBirthDatesAndSex(run.dm().Central(), false, progress);
         EXPECT_EQ(outcome.kind, FillInOutcome::Stopped);
         EXPECT_EQ(outcome.message, QStringLiteral("Прервано пользователем"));
         expectUnchanged(run);
     }
     EXPECT_FALSE(updateLog(run).contains(QStringLiteral("Обновление завершено")));
+}
+
+TEST_F(CentralFillInTest, AnAppealChangedByAnotherWorkplaceMeanwhileKeepsItsChange)
+{
+    // At the first look-up another workplace types a new number into the first appeal.
+    SteppingProgress progress(13, [this] {
+        run.exec(QStringLiteral("update compl set d_npol=? where compl_id=1"), {QStringLiteral("999")});
+    });
+    FillBirthDatesAndSex(run.dm().Central(), false, progress);
+    const AppealState first = stateOf(run, 1);
+    EXPECT_EQ(first.number.toString(), QStringLiteral("999"));
+    EXPECT_TRUE(first.birthDate.isNull());
+    EXPECT_TRUE(first.sex.isNull());
+    expectState(run, appeals()[1], QStringLiteral("1234567890"), QStringLiteral("1980-05-17"), 0);
+    const QString log = updateLog(run);
+    EXPECT_TRUE(log.contains(QStringLiteral("Ошибок корректировки 1 из 12 записей")));
+    EXPECT_TRUE(log.contains(QStringLiteral("   1 записей - ошибка обновления записи обращения")));
+    EXPECT_TRUE(log.contains(QStringLiteral("   5 записей - обновлено успешно.")));
 }
 
 TEST_F(CentralFillInTest, TheMainWindowCommandFillsTheAppealsAndSaysSo)
@@ -306,12 +336,7 @@ TEST(CentralFillIn, WithoutTheCentralRegisterNothingIsFilledButNumbersAreCorrect
 TEST(CentralFillIn, NoAppealsIsNothingToUpdate)
 {
     ProgramRun run;
-    run.prepareDatabase([](QSqlDatabase db) {
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(
-            QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO) "
-                           "values ('{0A1B2C3D-0000-4000-8000-00000000ABCD}', 'Филиал', '0.98', 1)")));
-    });
+    run.prepareDatabase(addWorkplace);
     ASSERT_TRUE(run.start());
     NullProgress progress;
     const FillInOutcome outcome = FillBirthDatesAndSex(run.dm().Central(), false, progress);
