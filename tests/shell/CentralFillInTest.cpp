@@ -197,6 +197,13 @@ QString updateLog(ProgramRun& run)
     return QString::fromUtf8(log.readAll());
 }
 
+// The fill-in on the program's connections, without a progress window.
+FillInOutcome fillIn(ProgramRun& run, bool registerServerEnabled = false)
+{
+    NullProgress progress;
+    return FillBirthDatesAndSex(run.dm().Central(), registerServerEnabled, progress);
+}
+
 // Runs `action` at the given step of the operation.
 class SteppingProgress : public NullProgress
 {
@@ -242,8 +249,7 @@ protected:
 
 TEST_F(CentralFillInTest, EveryAppealIsCorrectedAndFilledByItsCase)
 {
-    NullProgress progress;
-    const FillInOutcome outcome = FillBirthDatesAndSex(run.dm().Central(), false, progress);
+    const FillInOutcome outcome = fillIn(run);
     EXPECT_EQ(outcome.kind, FillInOutcome::Done);
     EXPECT_EQ(outcome.message, DoneText);
     for (const Appeal& a : appeals())
@@ -320,8 +326,7 @@ TEST(CentralFillIn, WithoutTheCentralRegisterNothingIsFilledButNumbersAreCorrect
         ProgramRun run;
         run.prepareDatabase(addWorkplaceAndAppeals);
         ASSERT_TRUE(run.start());
-        NullProgress progress;
-        const FillInOutcome outcome = FillBirthDatesAndSex(run.dm().Central(), serverEnabled, progress);
+        const FillInOutcome outcome = fillIn(run, serverEnabled);
         EXPECT_EQ(outcome.kind, FillInOutcome::Done);
         for (const Appeal& a : appeals())
             expectState(run, a, a.numberAfter, a.birthDate, a.sex);
@@ -338,8 +343,7 @@ TEST(CentralFillIn, NoAppealsIsNothingToUpdate)
     ProgramRun run;
     run.prepareDatabase(addWorkplace);
     ASSERT_TRUE(run.start());
-    NullProgress progress;
-    const FillInOutcome outcome = FillBirthDatesAndSex(run.dm().Central(), false, progress);
+    const FillInOutcome outcome = fillIn(run);
     EXPECT_EQ(outcome.kind, FillInOutcome::NothingToUpdate);
     EXPECT_EQ(outcome.message, QStringLiteral("Нет данных для обновления"));
 }
