@@ -125,5 +125,7 @@ PersonLookupResult LookUpPerson(const QSqlDatabase& central, const QString& type
     p.phone = query.value(7).toString();
     p.officeShortName = query.value(8).toString();
     p.officeFullName = query.value(9).toString();
+    while (query.next() && !result.conflicting)
+        result.conflicting = query.value(1).toDate() != p.birthDate || intOrMissing(query.value(2)) != p.sex;
     return result;
 }

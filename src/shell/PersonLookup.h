@@ -51,6 +51,9 @@ struct PersonLookupResult
     InsuredPerson person;
     QString number; // the typed number as the card shows it afterwards
     QString error;  // why the lookup failed
+    // More than one register row has the number and they disagree on the birth date or the sex:
+    // the person is the first row, but the number alone does not tell who is meant.
+    bool conflicting = false;
 };
 
 // Looks the number up on the central connection; an empty number finds nobody.

@@ -8,6 +8,7 @@
 #include "framework/sSettings.h"
 #include "framework/ui/ChildRoles.h"
 #include "framework/ui/sMsg.h"
+#include "shell/CentralFillIn.h"
 #include "shell/DatabaseVersion.h"
 #include "shell/DirectoryLoads.h"
 #include "shell/MainCaption.h"
@@ -546,6 +547,30 @@ void TFormMain::installOwnHandlers()
                       [this] { runDirectoryLoad(RunQuestDirImport); });
     SetCommandHandler(QStringLiteral("ActionMAreasImport"), [this] { runDirectoryLoad(RunMAreasImport); });
     SetCommandHandler(QStringLiteral("ActionReindex"), [this] { runMaintenance(); });
+    SetCommandHandler(QStringLiteral("ActionImportDRAndPolFromOracle"), [this] { runCentralFillIn(); });
+}
+
+// Birth dates and sex of the appeals from the central register, under the operation progress with
+// its own caption; the progress closes and gets its caption back whatever happens.
+void TFormMain::runCentralFillIn()
+{
+    const QString caption = m_operationProgress->windowTitle();
+    m_operationProgress->setWindowTitle(FillInCaption);
+    const auto finish = [this, &caption] {
+        OperationProgress().Finish();
+        m_operationProgress->setWindowTitle(caption);
+    };
+    SetStopFlag(false);
+    FillInOutcome outcome;
+    try {
+        outcome = FillBirthDatesAndSex(DM->Central(), DM->Settings.ConnectToTarvis == QLatin1String("1"),
+                                       OperationProgress());
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    InfoBox(outcome.message, QMessageBox::Ok, this);
 }
 
 // "Профилактика": every child window is closed first; maintenance runs only when nothing but this

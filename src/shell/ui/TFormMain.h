@@ -129,6 +129,7 @@ private:
     void arrangeIcons();
     void openAddress(const QString& settingName, const QString& defaultAddress);
     void runMaintenance();
+    void runCentralFillIn();
     bool otherWindowOpen() const;
 
     // Start-up and closing.
