@@ -10,6 +10,7 @@
 #include "framework/ui/sMsg.h"
 #include "shell/DatabaseVersion.h"
 #include "shell/DirectoryLoads.h"
+#include "shell/DirectoryUnload.h"
 #include "shell/MainCaption.h"
 #include "shell/Maintenance.h"
 #include "shell/Schema.h"
@@ -546,6 +547,7 @@ void TFormMain::installOwnHandlers()
                       [this] { runDirectoryLoad(RunQuestDirImport); });
     SetCommandHandler(QStringLiteral("ActionMAreasImport"), [this] { runDirectoryLoad(RunMAreasImport); });
     SetCommandHandler(QStringLiteral("ActionReindex"), [this] { runMaintenance(); });
+    SetCommandHandler(QStringLiteral("ActionSaveDirs"), [this] { runDirectoryLoad(RunUnloadDirectories); });
 }
 
 // "Профилактика": every child window is closed first; maintenance runs only when nothing but this
