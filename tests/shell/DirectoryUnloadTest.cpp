@@ -93,16 +93,6 @@ protected:
         ASSERT_TRUE(query.exec(sql)) << sql.toStdString();
     }
 
-    QStringList column(const QString& sql)
-    {
-        QStringList values;
-        QSqlQuery query(database.db());
-        EXPECT_TRUE(query.exec(sql));
-        while (query.next())
-            values << query.value(0).toString();
-        return values;
-    }
-
     PgServer server;
     TestDatabase database;
 };
@@ -120,13 +110,14 @@ TEST_F(DirectoryUnload, TheUnloadedFilesLoadBackWithTheCentralRows)
     EXPECT_EQ(ActiveCompanyNames(), QStringList{QStringLiteral("СК Велмарск-Мед")});
 
     EXPECT_EQ(LoadFacilities(), 2);
-    EXPECT_EQ(column(QStringLiteral("select Npp || '|' || TerrName || '|' || Name || '|' || TerrFullName "
-                                    "from lpu order by Npp")),
-              QStringList({QStringLiteral("2201|Заречный р-н|ФАП с. Луговое|Заречный район"),
-                           QStringLiteral("2701|Велмарск|ГБУЗ \"Больница. №1\"|город Велмарск")}));
+    EXPECT_EQ(
+        database.column(QStringLiteral("select Npp || '|' || TerrName || '|' || Name || '|' || TerrFullName "
+                                       "from lpu order by Npp")),
+        QStringList({QStringLiteral("2201|Заречный р-н|ФАП с. Луговое|Заречный район"),
+                     QStringLiteral("2701|Велмарск|ГБУЗ \"Больница. №1\"|город Велмарск")}));
 
     EXPECT_EQ(LoadDiagnoses(), 3);
-    EXPECT_EQ(column(QStringLiteral("select KMKB || '|' || NMKB from mkb order by KMKB")),
+    EXPECT_EQ(database.column(QStringLiteral("select KMKB || '|' || NMKB from mkb order by KMKB")),
               QStringList({QStringLiteral("A00|Холера"),
                            QStringLiteral("I10|Эссенциальная (первичная) гипертензия"),
                            QStringLiteral("J45.0|Астма с преобладанием аллергического компонента")}));
@@ -157,7 +148,8 @@ TEST_F(DirectoryUnload, AMissingCentralTableLeavesTheEarlierFileInPlace)
     EXPECT_EQ(fileBytes(database.file(QStringLiteral("mkb.dat"))), earlier);
     EXPECT_FALSE(QFile::exists(database.file(QStringLiteral("mkb.dat.part"))));
     EXPECT_EQ(LoadDiagnoses(), 1);
-    EXPECT_EQ(column(QStringLiteral("select NMKB from mkb")), QStringList{QStringLiteral("Прежний диагноз")});
+    EXPECT_EQ(database.column(QStringLiteral("select NMKB from mkb")),
+              QStringList{QStringLiteral("Прежний диагноз")});
     // The files written before the failing one stay.
     EXPECT_EQ(CompanyNames(), QStringList({QStringLiteral("СК Велмарск-Мед"), QStringLiteral("СК Надежда")}));
 }
