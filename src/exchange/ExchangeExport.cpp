@@ -8,6 +8,7 @@
 #include "exchange/TSXmlOVWriter.h"
 #include "framework/Connections.h"
 #include "framework/Error.h"
+#include "framework/FileReplace.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
@@ -21,7 +22,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <cstdio>
 #include <zip.h>
 
 namespace {
@@ -101,18 +101,6 @@ QString exportSql(const ExchangeKind& kind, const FormSet* set, const ExportRequ
     return sql;
 }
 
-// The target is replaced by the complete temporary file in one step.
-void replaceFile(const QString& temporary, const QString& target)
-{
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
-        throw Error(QStringLiteral("Не удалось переименовать файл %1 в %2").arg(temporary, target));
-}
-
-QString temporaryName(const QString& path)
-{
-    return path + QStringLiteral(".part");
-}
-
 struct ProgressEnd
 {
     Progress& progress;
@@ -182,7 +170,7 @@ ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
     const int speciality = int(columns.indexOf(QStringLiteral("LpuSpec")));
     const int department = int(columns.indexOf(QStringLiteral("LpuDept")));
 
-    const QString temporary = temporaryName(request.path);
+    const QString temporary = TemporaryFileName(request.path);
     ExportOutcome outcome;
     try {
         TSXmlOVWriter writer(temporary);
@@ -223,7 +211,7 @@ ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
         QFile::remove(temporary);
         return outcome;
     }
-    replaceFile(temporary, request.path);
+    ReplaceFile(temporary, request.path);
     return outcome;
 }
 
@@ -303,7 +291,7 @@ QList<SplitUnit> SplitUnits(const QString& kind, const QString& folder, const QD
 
 void ZipFile(const QString& filePath, const QString& archivePath)
 {
-    const QString temporary = temporaryName(archivePath);
+    const QString temporary = TemporaryFileName(archivePath);
     QFile::remove(temporary);
     int error = 0;
     zip_t* archive = zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -324,7 +312,7 @@ void ZipFile(const QString& filePath, const QString& archivePath)
         QFile::remove(temporary);
         throw Error(QStringLiteral("Не удалось записать архив %1: %2").arg(archivePath, reason));
     }
-    replaceFile(temporary, archivePath);
+    ReplaceFile(temporary, archivePath);
 }
 
 namespace {

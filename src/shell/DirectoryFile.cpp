@@ -5,6 +5,7 @@
 #include "exchange/TSXmlOVWriter.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
+#include "framework/FileReplace.h"
 #include "framework/Progress.h"
 #include "framework/SqlText.h"
 
@@ -13,8 +14,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringDecoder>
 #include <QUuid>
+
+#include <functional>
 
 bool ReadDirectoryFile(const QString& path, MemTable& table)
 {
@@ -35,13 +39,52 @@ bool ReadDirectoryFile(const QString& path, MemTable& table)
     return !table.isEmpty();
 }
 
+namespace {
+
+// Writes a directory file under a temporary name and puts it in place only when it is complete.
+int writeDirectoryFile(const QString& path, const std::function<void(TSXmlOVWriter&)>& writeRows)
+{
+    const QString temporary = TemporaryFileName(path);
+    int count = 0;
+    try {
+        TSXmlOVWriter writer(temporary);
+        writer.BeginFile(DirectoryProtocol);
+        writeRows(writer);
+        writer.EndFile();
+        count = writer.Count();
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    ReplaceFile(temporary, path);
+    return count;
+}
+
+} // namespace
+
 int WriteDirectoryFile(const QString& path, DataSet* rows)
 {
-    TSXmlOVWriter writer(path);
-    writer.BeginFile(DirectoryProtocol);
-    writer.WriteDocTable(rows, DirectoryDocTag, false);
-    writer.EndFile();
-    return writer.Count();
+    return writeDirectoryFile(
+        path, [rows](TSXmlOVWriter& writer) { writer.WriteDocTable(rows, DirectoryDocTag, false); });
+}
+
+int WriteDirectoryFile(const QString& path, QSqlQuery& rows)
+{
+    QStringList columns;
+    const QSqlRecord record = rows.record();
+    for (int c = 0; c < record.count(); ++c)
+        columns << record.fieldName(c);
+    const QStringList noDeclaredTypes(columns.size(), QString());
+    return writeDirectoryFile(path, [&](TSXmlOVWriter& writer) {
+        writer.BeginDocument(DirectoryDocTag);
+        while (rows.next()) {
+            QVariantList values;
+            for (int c = 0; c < columns.size(); ++c)
+                values << rows.value(c);
+            writer.WriteRecordValues(DirectoryRecordTag, columns, values, noDeclaredTypes);
+        }
+        writer.EndDocument();
+    });
 }
 
 DirectorySource ReadDirectorySource(const QString& path)

@@ -6,6 +6,7 @@
 
 class DataSet;
 class MemTable;
+class QSqlQuery;
 
 // A directory file (".dat") is an exchange file whose one document holds one record element per
 // directory row, with one value element per column.
@@ -18,8 +19,12 @@ inline const QString DirectoryRecordTag = QStringLiteral("ROW");
 bool ReadDirectoryFile(const QString& path, MemTable& table);
 
 // Writes the rows of a data set as a directory file; the data set's first column TAG_ holds
-// DirectoryRecordTag. Returns the number of rows written.
+// DirectoryRecordTag. The file is written under a temporary name and then put in place, so that a
+// failure leaves an earlier file as it was. Returns the number of rows written.
 int WriteDirectoryFile(const QString& path, DataSet* rows);
+// Writes the rows of an executed query as a directory file, one value element per column named as
+// the query's column; the same temporary-then-replace rule holds.
+int WriteDirectoryFile(const QString& path, QSqlQuery& rows);
 
 // A readable directory source: UTF-8 text, tab-separated, the first line (after comment lines
 // beginning with "#" and blank lines) the column names. A line with more fields than the header, or

@@ -10,7 +10,6 @@
 #include "support/TestEnv.h"
 
 #include <QFile>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,16 +59,6 @@ protected:
         ConvertDirectorySource(source, database.file(name));
     }
 
-    QStringList column(const QString& sql)
-    {
-        QStringList values;
-        QSqlQuery query(database.db());
-        EXPECT_TRUE(query.exec(sql));
-        while (query.next())
-            values << query.value(0).toString();
-        return values;
-    }
-
     QString log() const
     {
         QFile file(UpdateLogPath());
@@ -109,10 +98,11 @@ TEST_F(Directories, FacilitiesLoadWithTheirTerritorySplitOff)
                     QStringLiteral("Велмарск. ГБУЗ \"Больница. №1\"\t2701\tгород Велмарск"),
                     QStringLiteral("Заречный р-н. ФАП с. Луговое\t2201\tЗаречный район")});
     EXPECT_EQ(LoadFacilities(), 2);
-    EXPECT_EQ(column(QStringLiteral("select Npp || '|' || TerrName || '|' || Name || '|' || TerrFullName "
-                                    "from lpu order by Npp")),
-              QStringList({QStringLiteral("2201|Заречный р-н|ФАП с. Луговое|Заречный район"),
-                           QStringLiteral("2701|Велмарск|ГБУЗ \"Больница. №1\"|город Велмарск")}));
+    EXPECT_EQ(
+        database.column(QStringLiteral("select Npp || '|' || TerrName || '|' || Name || '|' || TerrFullName "
+                                       "from lpu order by Npp")),
+        QStringList({QStringLiteral("2201|Заречный р-н|ФАП с. Луговое|Заречный район"),
+                     QStringLiteral("2701|Велмарск|ГБУЗ \"Больница. №1\"|город Велмарск")}));
     EXPECT_TRUE(log().contains(QStringLiteral("SQL: delete from Lpu")));
     EXPECT_TRUE(log().contains(QStringLiteral("Rows: 1")));
 }
@@ -131,7 +121,8 @@ TEST_F(Directories, AnOutdatedFacilityFileIsRefusedBeforeAnythingIsDeleted)
         EXPECT_TRUE(e.text().startsWith(QStringLiteral("У вас устаревший справочник ЛПУ. \r\n"))) << e.what();
         EXPECT_TRUE(e.text().contains(QStringLiteral("https://fund.example/new"))) << e.what();
     }
-    EXPECT_EQ(column(QStringLiteral("select Name from lpu")), QStringList{QStringLiteral("Старая больница")});
+    EXPECT_EQ(database.column(QStringLiteral("select Name from lpu")),
+              QStringList{QStringLiteral("Старая больница")});
     EXPECT_FALSE(log().contains(QStringLiteral("delete from Lpu")));
 }
 
@@ -144,7 +135,8 @@ TEST_F(Directories, AMissingOrEmptyFileLoadsNothing)
     EXPECT_EQ(LoadDistricts(), 0);
     database.writeFile(QStringLiteral("empty.dat"), {});
     EXPECT_EQ(LoadDistricts(database.file(QStringLiteral("empty.dat"))), 0);
-    EXPECT_EQ(column(QStringLiteral("select mrayon from mareas")), QStringList{QStringLiteral("Район")});
+    EXPECT_EQ(database.column(QStringLiteral("select mrayon from mareas")),
+              QStringList{QStringLiteral("Район")});
 }
 
 TEST_F(Directories, TheQuestionLoadReplacesEveryQuestion)
@@ -160,13 +152,13 @@ TEST_F(Directories, TheQuestionLoadReplacesEveryQuestion)
          QStringLiteral("6001\t6\t10\t1. Как вы оцениваете?\t\t1. Да|2. Нет\t2. Нет\t0\t2010-01-01\t\t1"),
          QStringLiteral("6002\t6\t20\t2. Приехали вовремя?\t\t1. Да|2. Нет\t1. Да\t0\t01.02.2011\t\t1")});
     EXPECT_EQ(LoadQuestions(), 2);
-    EXPECT_EQ(
-        column(QStringLiteral("select QUEST_ID || '|' || NAME || '|' || DB || '|' || coalesce(DE, 'null') "
-                              "from quest order by QUEST_ID")),
-        QStringList({QStringLiteral("6001|1. Как вы оцениваете?|2010-01-01|null"),
-                     QStringLiteral("6002|2. Приехали вовремя?|2011-02-01|null")}));
+    EXPECT_EQ(database.column(
+                  QStringLiteral("select QUEST_ID || '|' || NAME || '|' || DB || '|' || coalesce(DE, 'null') "
+                                 "from quest order by QUEST_ID")),
+              QStringList({QStringLiteral("6001|1. Как вы оцениваете?|2010-01-01|null"),
+                           QStringLiteral("6002|2. Приехали вовремя?|2011-02-01|null")}));
     // Numbers are stored as numbers, so that the cards find their questions by number.
-    EXPECT_EQ(column(QStringLiteral(
+    EXPECT_EQ(database.column(QStringLiteral(
                   "select distinct typeof(QUEST_ID) || typeof(F_TYPE) || typeof(DELETED) from quest")),
               QStringList{QStringLiteral("integerintegerinteger")});
 }
@@ -182,7 +174,8 @@ TEST_F(Directories, AFailingInsertRollsBackAndLogsItsParameters)
          QStringLiteral("7101\t7\t10\tПервый\t\t1. Да\t1. Да\t0\t\t\t1"),
          QStringLiteral("7101\t7\t20\tВторой\t\t1. Да\t1. Да\t0\t\t\t1")});
     EXPECT_THROW(LoadQuestions(), Error);
-    EXPECT_EQ(column(QStringLiteral("select NAME from quest")), QStringList{QStringLiteral("Старый")});
+    EXPECT_EQ(database.column(QStringLiteral("select NAME from quest")),
+              QStringList{QStringLiteral("Старый")});
     const QString text = log();
     EXPECT_TRUE(text.contains(QStringLiteral("QUEST_ID = 7101")));
     EXPECT_TRUE(text.contains(QStringLiteral("NAME = Второй")));
@@ -214,13 +207,13 @@ TEST_F(Directories, StoppingTheDiagnosisLoadKeepsThePreviousDiagnoses)
     EXPECT_EQ(progress.started, 3);
     EXPECT_EQ(progress.caption, QStringLiteral("Загрузка справочника МКБ"));
     EXPECT_TRUE(progress.finished);
-    EXPECT_EQ(column(QStringLiteral("select KMKB from mkb")), QStringList{QStringLiteral("A00")});
+    EXPECT_EQ(database.column(QStringLiteral("select KMKB from mkb")), QStringList{QStringLiteral("A00")});
 
     // A stop request left from before does not stop the next load.
     StoppingProgress never(100);
     SetStopFlag(true);
     EXPECT_EQ(LoadDiagnoses({}, &never), 3);
-    EXPECT_EQ(column(QStringLiteral("select KMKB from mkb order by KMKB")),
+    EXPECT_EQ(database.column(QStringLiteral("select KMKB from mkb order by KMKB")),
               QStringList({QStringLiteral("B00"), QStringLiteral("B01"), QStringLiteral("B02")}));
 }
 
@@ -234,16 +227,16 @@ TEST_F(Directories, TheFacilityCommandRunsTheFixUpsAndLoadsDiagnoses)
         QStringLiteral("insert into compl (GUID_, Lpu) values (?, ?)"),
         {QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("Велмарск. ГБУЗ")});
     EXPECT_EQ(RunLpuMkbImport(), QStringLiteral("Обновление справочников ЛПУ, МКБ завершено"));
-    EXPECT_EQ(column(QStringLiteral("select LpuNpp || '|' || Terr || '|' || Lpu from compl")),
+    EXPECT_EQ(database.column(QStringLiteral("select LpuNpp || '|' || Terr || '|' || Lpu from compl")),
               QStringList{QStringLiteral("2701|Велмарск|ГБУЗ")})
         << "the fix-ups ran on the loaded facilities";
-    EXPECT_EQ(column(QStringLiteral("select NMKB from mkb")), QStringList{QStringLiteral("Холера")});
+    EXPECT_EQ(database.column(QStringLiteral("select NMKB from mkb")), QStringList{QStringLiteral("Холера")});
 
     // A database older than 0.22 has no diagnosis table to fill.
     database.exec(QStringLiteral("delete from mkb"));
     database.exec(QStringLiteral("update sets set VER='0.21'"));
     RunLpuMkbImport();
-    EXPECT_TRUE(column(QStringLiteral("select NMKB from mkb")).isEmpty());
+    EXPECT_TRUE(database.column(QStringLiteral("select NMKB from mkb")).isEmpty());
 }
 
 TEST_F(Directories, TheQuestionAndDistrictCommandsSayTheyHaveFinished)
@@ -251,7 +244,7 @@ TEST_F(Directories, TheQuestionAndDistrictCommandsSayTheyHaveFinished)
     writeDirectory(QStringLiteral("mareas.dat"), {QStringLiteral("REG\tREGION\tMRAYON"),
                                                   QStringLiteral("88\tВелмарская область\tЗаречный район")});
     EXPECT_EQ(RunMAreasImport(), QStringLiteral("Обновление справочника муниципальных районов завершено"));
-    EXPECT_EQ(column(QStringLiteral("select mrayon from mareas")),
+    EXPECT_EQ(database.column(QStringLiteral("select mrayon from mareas")),
               QStringList{QStringLiteral("Заречный район")});
     EXPECT_EQ(RunQuestDirImport(), QStringLiteral("Обновление справочника вопросов анкет завершено"));
 }
@@ -273,20 +266,21 @@ TEST_F(Directories, EmptyDirectoryTablesAreFilledAtStart)
         QStringLiteral("insert into form (GUID_, F_TYPE, Lpu) values (?, 7, ?)"),
         {QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("Велмарск. Больница 7")});
     FillEmptyDirectories();
-    EXPECT_EQ(column(QStringLiteral("select Npp from lpu")).size(), 501);
-    EXPECT_EQ(column(QStringLiteral("select KMKB from mkb")), QStringList{QStringLiteral("A00")});
-    EXPECT_EQ(column(QStringLiteral("select NAME from quest")), QStringList{QStringLiteral("Первый")});
-    EXPECT_EQ(column(QStringLiteral("select MRAYON from mareas")),
+    EXPECT_EQ(database.column(QStringLiteral("select Npp from lpu")).size(), 501);
+    EXPECT_EQ(database.column(QStringLiteral("select KMKB from mkb")), QStringList{QStringLiteral("A00")});
+    EXPECT_EQ(database.column(QStringLiteral("select NAME from quest")),
+              QStringList{QStringLiteral("Первый")});
+    EXPECT_EQ(database.column(QStringLiteral("select MRAYON from mareas")),
               QStringList{QStringLiteral("Заречный район")});
-    EXPECT_EQ(column(QStringLiteral("select LpuNpp from form")), QStringList{QStringLiteral("7")})
+    EXPECT_EQ(database.column(QStringLiteral("select LpuNpp from form")), QStringList{QStringLiteral("7")})
         << "more than 500 facilities were loaded: the fix-ups ran";
 
     // Tables that have rows are left alone.
     database.exec(QStringLiteral("delete from lpu where Npp > 1"));
     database.exec(QStringLiteral("update quest set NAME='Свой'"));
     FillEmptyDirectories();
-    EXPECT_EQ(column(QStringLiteral("select Npp from lpu")).size(), 1);
-    EXPECT_EQ(column(QStringLiteral("select NAME from quest")), QStringList{QStringLiteral("Свой")});
+    EXPECT_EQ(database.column(QStringLiteral("select Npp from lpu")).size(), 1);
+    EXPECT_EQ(database.column(QStringLiteral("select NAME from quest")), QStringList{QStringLiteral("Свой")});
 }
 
 TEST_F(Directories, TerritoriesAreListedOnceInOrderOfFirstAppearance)

@@ -19,6 +19,16 @@ bool FillCentralRegister(const PgServer& server, const QString& connectionName, 
 // failed (IsSkipped() or HasFatalFailure()).
 void StartCentralRegister(const PgServer& server, const QString& connectionName);
 
+// Adds to the register FillCentralRegister made the master directories the fund's workplace
+// unloads (data/central/directories.sql) with a few rows:
+//   - insurers: "СК Велмарск-Мед" working, "СК Надежда" no longer working, "Без СМО" (identifier 0);
+//   - territories "город Велмарск" (27, branch 12 "Дирекция по городу Велмарску"), "Заречный район"
+//     (22, branch 3 "Заречный ММФ №3"), "Озерный район" (45, no branch);
+//   - facilities 2701 "Велмарск. ГБУЗ "Больница. №1"" and 2201 "Заречный р-н. ФАП с. Луговое", and
+//     the fund's own unit 4001, which is not unloaded;
+//   - diagnoses A00, I10, J45.0.
+bool FillCentralDirectories(const QString& connectionName, QString& error);
+
 // Closes and removes the connection FillCentralRegister opened, when there is one.
 void RemoveCentralConnection(const QString& connectionName);
 

@@ -74,6 +74,16 @@ QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values)
     return query.value(0);
 }
 
+QStringList TestDatabase::column(const QString& sql)
+{
+    QStringList values;
+    QSqlQuery query(db());
+    EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString() << "\n" << sql.toStdString();
+    while (query.next())
+        values << query.value(0).toString();
+    return values;
+}
+
 QString TestDatabase::addWorkplace(const QString& client)
 {
     const QString guid = QStringLiteral("{11111111-2222-3333-4444-555555555555}");

@@ -37,6 +37,8 @@ public:
     // Runs a statement with positional values; fails the test on error.
     void exec(const QString& sql, const QVariantList& values = {});
     QVariant scalar(const QString& sql, const QVariantList& values = {});
+    // The first column of every row of a query, as text; fails the test on error.
+    QStringList column(const QString& sql);
     // Adds the local workplace row and returns its GUID.
     QString addWorkplace(const QString& client = QStringLiteral("Тестовое рабочее место"));
 

@@ -11,6 +11,7 @@
 #include "shell/CentralFillIn.h"
 #include "shell/DatabaseVersion.h"
 #include "shell/DirectoryLoads.h"
+#include "shell/DirectoryUnload.h"
 #include "shell/MainCaption.h"
 #include "shell/Maintenance.h"
 #include "shell/Schema.h"
@@ -548,6 +549,7 @@ void TFormMain::installOwnHandlers()
     SetCommandHandler(QStringLiteral("ActionMAreasImport"), [this] { runDirectoryLoad(RunMAreasImport); });
     SetCommandHandler(QStringLiteral("ActionReindex"), [this] { runMaintenance(); });
     SetCommandHandler(QStringLiteral("ActionImportDRAndPolFromOracle"), [this] { runCentralFillIn(); });
+    SetCommandHandler(QStringLiteral("ActionSaveDirs"), [this] { runDirectoryLoad(RunUnloadDirectories); });
 }
 
 // Birth dates and sex of the appeals from the central register, under the operation progress with
