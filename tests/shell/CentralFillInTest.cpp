@@ -226,10 +226,9 @@ class CentralFillInTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!server.started())
-            GTEST_SKIP() << server.error().toStdString();
-        QString error;
-        ASSERT_TRUE(FillCentralRegister(server, Connection, error)) << error.toStdString();
+        StartCentralRegister(server, Connection);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         addOddRegisterRows();
         ConnectProgramToCentral(server, run);
         run.prepareDatabase(addWorkplaceAndAppeals);

@@ -73,10 +73,10 @@ class DirectoryUnload : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!server.started())
-            GTEST_SKIP() << server.error().toStdString();
+        StartCentralRegister(server, Central);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         QString error;
-        ASSERT_TRUE(FillCentralRegister(server, Central, error)) << error.toStdString();
         ASSERT_TRUE(FillCentralDirectories(Central, error)) << error.toStdString();
         database.addWorkplace();
         ForgetDirectoryFiles();
