@@ -9,6 +9,7 @@
 //                [--workplaces all|KEY,...] [--reasons LETTERS [--reasons-company NAME]] [--out FILE]
 //   orvela-batch [--home DIR] report FORMn|NUMBER --from DD.MM.YYYY --to DD.MM.YYYY
 //                [--workplaces all|KEY,...] [--question ID,...]
+//   orvela-batch [--home DIR] migrate FILE.mdb [--connect]
 //
 // The database is the one of the program folder (--home, else ORVELA_HOME). The import's protocol
 // goes to standard output; the exit code is 0 when every file was loaded (or the file was written),
@@ -29,11 +30,13 @@
 #include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "mee/MeePrintouts.h"
+#include "migration/Migration.h"
 #include "reports/QuestReports.h"
 #include "reports/ReportPrompts.h"
 #include "reports/TFormReportXls2k.h"
 #include "shell/Directories.h"
 #include "shell/TDM.h"
+#include "workplaces/LocalConnectionSetup.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -83,6 +86,7 @@ void printUsage(QTextStream& stream)
            << "  orvela-batch [--home ПАПКА] report FORMn|НОМЕР --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
               " [--workplaces all|КЛЮЧ,...] [--question КОД,...]"
            << Qt::endl
+           << "  orvela-batch [--home ПАПКА] migrate ФАЙЛ.mdb [--connect]" << Qt::endl
            << "  orvela-batch --help" << Qt::endl
            << Qt::endl
            << "--home: папка программы (по умолчанию ORVELA_HOME). --to: день после окончания периода."
@@ -104,6 +108,9 @@ void printUsage(QTextStream& stream)
            << perQuestionNumbers().join(QStringLiteral(", "))
            << ") и не указывается для остальных; по каждому вопросу строится своя книга."
               " Выводятся пути сохраненных файлов."
+           << Qt::endl
+           << "migrate: переносит данные старой базы Access в новую базу данных в папке программы"
+              " (существующие файлы не заменяются); с --connect файл подключения указывает на новую базу."
            << Qt::endl
            << "Код завершения: 0 успех, 1 файл не загружен или отчет не построен,"
               " 2 неверная командная строка или база не открывается."
@@ -430,6 +437,33 @@ int runReport(const QStringList& args)
     return 0;
 }
 
+// Moves an old Access database into a new database of the program folder, the protocol on standard
+// output; with --connect the connection file then names the new database.
+int runMigrate(QStringList args)
+{
+    const bool connect = args.removeAll(QStringLiteral("--connect")) > 0;
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
+        return usage(QStringLiteral("Укажите один файл базы данных Access"));
+    ImportProtocol protocol;
+    protocol.Changed = [&protocol](int line) { out() << protocol.Lines().at(line) << Qt::endl; };
+    MigrationHooks hooks;
+    hooks.warn = hooks.inform = [](const QString& text) { out() << text << Qt::endl; };
+    NullProgress progress;
+    const MigrationOutcome outcome =
+        MigrateFile(QFileInfo(args.first()).absoluteFilePath(), ProgramFolder(), progress, protocol, hooks);
+    if (!outcome.completed)
+        return ExitRefused;
+    if (!connect)
+        return 0;
+    if (!outcome.programDatabase) {
+        err() << "Подключение не изменено: файл не является базой данных программы" << Qt::endl;
+        return ExitRefused;
+    }
+    DM->ConnectionString = WriteLocalConnection(DM->ConnectionString, outcome.databasePath);
+    out() << "Программа подключена к базе данных " << outcome.databasePath << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -452,7 +486,7 @@ int main(int argc, char* argv[])
         return usage(QStringLiteral("Не указана операция"));
     const QString operation = args.takeFirst();
     const QStringList operations{QStringLiteral("import"), QStringLiteral("export"), QStringLiteral("report"),
-                                 QStringLiteral("print")};
+                                 QStringLiteral("print"), QStringLiteral("migrate")};
     if (!operations.contains(operation))
         return usage(QStringLiteral("Неизвестная операция: ") + operation);
 
@@ -464,6 +498,15 @@ int main(int argc, char* argv[])
     } release;
     ProvisionProgramFolder();
     dataModule.Settings.Read();
+    // The migration makes a database of its own: the one in use need not exist or open.
+    if (operation == QLatin1String("migrate")) {
+        try {
+            return runMigrate(args);
+        } catch (const std::exception& e) {
+            err() << "ОШИБКА: " << errorText(e) << Qt::endl;
+            return ExitRefused;
+        }
+    }
     if (!dataModule.OpenLocalDatabase()) {
         err() << dataModule.LocalConnectError << Qt::endl;
         return ExitUsage;
