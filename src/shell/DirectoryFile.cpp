@@ -68,22 +68,49 @@ int WriteDirectoryFile(const QString& path, DataSet* rows)
         path, [rows](TSXmlOVWriter& writer) { writer.WriteDocTable(rows, DirectoryDocTag, false); });
 }
 
+namespace {
+
+// One record element a row, one value element a column named as given; `next` gives the rows in turn
+// and false after the last.
+int writeDirectoryRows(const QString& path, const QStringList& columns,
+                       const std::function<bool(QVariantList&)>& next)
+{
+    const QStringList noDeclaredTypes(columns.size(), QString());
+    return writeDirectoryFile(path, [&](TSXmlOVWriter& writer) {
+        writer.BeginDocument(DirectoryDocTag);
+        QVariantList values;
+        while (next(values))
+            writer.WriteRecordValues(DirectoryRecordTag, columns, values, noDeclaredTypes);
+        writer.EndDocument();
+    });
+}
+
+} // namespace
+
 int WriteDirectoryFile(const QString& path, QSqlQuery& rows)
 {
     QStringList columns;
     const QSqlRecord record = rows.record();
     for (int c = 0; c < record.count(); ++c)
         columns << record.fieldName(c);
-    const QStringList noDeclaredTypes(columns.size(), QString());
-    return writeDirectoryFile(path, [&](TSXmlOVWriter& writer) {
-        writer.BeginDocument(DirectoryDocTag);
-        while (rows.next()) {
-            QVariantList values;
-            for (int c = 0; c < columns.size(); ++c)
-                values << rows.value(c);
-            writer.WriteRecordValues(DirectoryRecordTag, columns, values, noDeclaredTypes);
-        }
-        writer.EndDocument();
+    return writeDirectoryRows(path, columns, [&](QVariantList& values) {
+        if (!rows.next())
+            return false;
+        values.clear();
+        for (int c = 0; c < columns.size(); ++c)
+            values << rows.value(c);
+        return true;
+    });
+}
+
+int WriteDirectoryFile(const QString& path, const QStringList& columns, const QList<QVariantList>& rows)
+{
+    qsizetype next = 0;
+    return writeDirectoryRows(path, columns, [&](QVariantList& values) {
+        if (next >= rows.size())
+            return false;
+        values = rows.at(next++);
+        return true;
     });
 }
 

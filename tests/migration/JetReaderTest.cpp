@@ -1,6 +1,6 @@
+#include "MigrationFixture.h"
 #include "framework/Error.h"
 #include "migration/JetFile.h"
-#include "migration/MigrationFixture.h"
 
 #include <QDateTime>
 #include <QFile>

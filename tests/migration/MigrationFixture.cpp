@@ -1,4 +1,4 @@
-#include "migration/MigrationFixture.h"
+#include "MigrationFixture.h"
 
 #include "migration/TableCopier.h"
 

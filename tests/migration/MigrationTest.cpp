@@ -1,8 +1,8 @@
 #include "migration/Migration.h"
+#include "MigrationFixture.h"
 #include "exchange/ImportProtocol.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
-#include "migration/MigrationFixture.h"
 #include "shell/Schema.h"
 #include "support/TestEnv.h"
 
