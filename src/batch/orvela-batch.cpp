@@ -467,8 +467,9 @@ QString databaseVersionProblem()
     const QString version = DatabaseVersion(DM->Local());
     if (version == ProgramVersion)
         return {};
-    return QStringLiteral("База данных версии ") + version + QStringLiteral(", программа работает с версией ") +
-           ProgramVersion + QStringLiteral(". Обновите базу данных: orvela-batch upgrade");
+    return QStringLiteral("База данных версии ") + version +
+           QStringLiteral(", программа работает с версией ") + ProgramVersion +
+           QStringLiteral(". Обновите базу данных: orvela-batch upgrade");
 }
 
 } // namespace

@@ -41,7 +41,8 @@ QStringList readColumn(const QSqlDatabase& db, const QString& sql, const QVarian
 
 QString quoted(const QString& name)
 {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
 }
 
 // The closing character of an SQL quote, or a null character when `c` opens none.
@@ -122,7 +123,8 @@ QString definedName(const QString& item)
 void addAtTheEnd(const QSqlDatabase& db, const QString& table, const QStringList& definitions)
 {
     for (const QString& definition : definitions)
-        RunLoggedSql(db, QStringLiteral("alter table ") + table + QStringLiteral(" add column ") + definition);
+        RunLoggedSql(db,
+                     QStringLiteral("alter table ") + table + QStringLiteral(" add column ") + definition);
 }
 
 // The objects to make again after the table is replaced: its indexes and triggers, and every view.
@@ -152,7 +154,8 @@ Dependents dependents(const QSqlDatabase& db, const QString& table)
 // The table's autoincrement counter; negative when it has none.
 qlonglong sequenceValue(const QSqlDatabase& db, const QString& table)
 {
-    if (readColumn(db, QStringLiteral("select name from sqlite_master where name='sqlite_sequence'")).isEmpty())
+    if (readColumn(db, QStringLiteral("select name from sqlite_master where name='sqlite_sequence'"))
+            .isEmpty())
         return -1;
     const QStringList sequence =
         readColumn(db, QStringLiteral("select seq from sqlite_sequence where lower(name)=lower(?)"), {table});
@@ -170,7 +173,8 @@ void restoreSequence(const QSqlDatabase& db, const QString& table, qlonglong val
     if (updated == 0 &&
         readColumn(db, QStringLiteral("select name from sqlite_sequence where lower(name)=lower(?)"), {table})
             .isEmpty())
-        RunLoggedSql(db, QStringLiteral("insert into sqlite_sequence (name, seq) values (:name, :seq)"), params);
+        RunLoggedSql(db, QStringLiteral("insert into sqlite_sequence (name, seq) values (:name, :seq)"),
+                     params);
 }
 
 } // namespace
@@ -178,7 +182,8 @@ void restoreSequence(const QSqlDatabase& db, const QString& table, qlonglong val
 void AddColumnsAfter(const QSqlDatabase& db, const QString& table, const QString& after,
                      const QStringList& definitions)
 {
-    const QStringList columns = readColumn(db, QStringLiteral("select name from pragma_table_info(?)"), {table});
+    const QStringList columns =
+        readColumn(db, QStringLiteral("select name from pragma_table_info(?)"), {table});
     if (columns.isEmpty())
         throw Error(QStringLiteral("Нет таблицы ") + table);
     if (columns.last().compare(after, Qt::CaseInsensitive) == 0 ||

@@ -9,8 +9,8 @@
 #include "shell/LayoutSettings.h"
 #include "shell/LoggedSql.h"
 #include "shell/Schema.h"
-#include "shell/TableColumnsAdd.h"
 #include "shell/TDM.h"
+#include "shell/TableColumnsAdd.h"
 #include "shell/Workplace.h"
 
 #include <QSqlError>
@@ -35,7 +35,8 @@ const Question EmergencyCareQuestions[] = {
     {6002, "2. Насколько оперативно приехала к Вам после вызова бригада скорой медицинской помощи",
      "1. До 20 минут|2. Позже 20 минут|3. Ждали более 1 часа", "1. До 20 минут"},
     {6003, "3. Удовлетворены ли Вы результатами оказания Вам скорой медицинской помощи?",
-     "1. Да, полностью|2. Больше да, чем нет|3. Больше нет, чем да|4. Затрудняюсь ответить|5. Не удовлетворен",
+     "1. Да, полностью|2. Больше да, чем нет|3. Больше нет, чем да|4. Затрудняюсь ответить|5. Не "
+     "удовлетворен",
      "4. Затрудняюсь ответить"},
     {6004, "4. Удовлетворены ли Вы материально-техническим оснащением  машины скорой медицинской помощи",
      "1. Да, удовлетворен(а)|2. Больше удовлетворен, чем не удовлетворен|3. Не полностью удовлетворен(а)|"
@@ -60,18 +61,19 @@ void addEmergencyCareQuestions(const QSqlDatabase& db, Progress&)
 {
     int number = 10;
     for (const Question& question : EmergencyCareQuestions) {
-        RunLoggedSql(db,
-                     QStringLiteral("insert into quest(Deleted, f_type, Numb, quest_id, Name, SubName, AllAnsw, "
-                                    "DefAnsw) values (:Deleted, :f_type, :Numb, :quest_id, :Name, :SubName, "
-                                    ":AllAnsw, :DefAnsw)"),
-                     {{QStringLiteral("Deleted"), 0},
-                      {QStringLiteral("f_type"), 6},
-                      {QStringLiteral("Numb"), number},
-                      {QStringLiteral("quest_id"), question.id},
-                      {QStringLiteral("Name"), QString::fromUtf8(question.name)},
-                      {QStringLiteral("SubName"), QStringLiteral("")},
-                      {QStringLiteral("AllAnsw"), QString::fromUtf8(question.answers)},
-                      {QStringLiteral("DefAnsw"), QString::fromUtf8(question.defaultAnswer)}});
+        RunLoggedSql(
+            db,
+            QStringLiteral("insert into quest(Deleted, f_type, Numb, quest_id, Name, SubName, AllAnsw, "
+                           "DefAnsw) values (:Deleted, :f_type, :Numb, :quest_id, :Name, :SubName, "
+                           ":AllAnsw, :DefAnsw)"),
+            {{QStringLiteral("Deleted"), 0},
+             {QStringLiteral("f_type"), 6},
+             {QStringLiteral("Numb"), number},
+             {QStringLiteral("quest_id"), question.id},
+             {QStringLiteral("Name"), QString::fromUtf8(question.name)},
+             {QStringLiteral("SubName"), QStringLiteral("")},
+             {QStringLiteral("AllAnsw"), QString::fromUtf8(question.answers)},
+             {QStringLiteral("DefAnsw"), QString::fromUtf8(question.defaultAnswer)}});
         number += 10;
     }
 }
@@ -84,9 +86,11 @@ void addReportColumns(const QSqlDatabase& db, Progress& progress)
                     {QStringLiteral("dontrprt integer default 0")});
     RunLoggedSql(db, QStringLiteral("update compl set DontRprt=0 where DontRprt is null"));
     progress.Step();
-    AddColumnsAfter(db, QStringLiteral("compl"), QStringLiteral("dontrprt"), {QStringLiteral("ForRprtDate datetime")});
-    RunLoggedSql(db, QStringLiteral("update compl set ForRprtDate=in_dat where c_type=0 and ForRprtDate is null "
-                                    "and not (DontRprt=1)"));
+    AddColumnsAfter(db, QStringLiteral("compl"), QStringLiteral("dontrprt"),
+                    {QStringLiteral("ForRprtDate datetime")});
+    RunLoggedSql(db,
+                 QStringLiteral("update compl set ForRprtDate=in_dat where c_type=0 and ForRprtDate is null "
+                                "and not (DontRprt=1)"));
 }
 
 void reloadQuestionsAndDistricts(const QSqlDatabase& db, Progress&)
@@ -101,8 +105,8 @@ void addDistricts(const QSqlDatabase& db, Progress& progress)
 {
     RunLoggedSql(db, QStringLiteral("create table mareas (reg text, region text, mrayon text)"));
     AddColumnsAfter(db, QStringLiteral("form"), QStringLiteral("d_finpos"),
-                    {QStringLiteral("d_degree text"), QStringLiteral("d_region text"), QStringLiteral("d_rayon text"),
-                     QStringLiteral("d_phone text")});
+                    {QStringLiteral("d_degree text"), QStringLiteral("d_region text"),
+                     QStringLiteral("d_rayon text"), QStringLiteral("d_phone text")});
     reloadQuestionsAndDistricts(db, progress);
 }
 
@@ -160,7 +164,8 @@ void abbreviateLongSatisfactionScale(const QSqlDatabase& db, Progress&)
     RewriteSatisfactionScale(
         db,
         {{answerList({Satisfied, RatherSatisfiedLong, RatherDissatisfiedLong, Dissatisfied, CannotSay}),
-          answerList({SatisfiedShort, RatherSatisfiedShort, RatherDissatisfiedShort, DissatisfiedShort, CannotSay})}},
+          answerList({SatisfiedShort, RatherSatisfiedShort, RatherDissatisfiedShort, DissatisfiedShort,
+                      CannotSay})}},
         {{Satisfied, SatisfiedShort},
          {RatherSatisfiedLong, RatherSatisfiedShort},
          {RatherDissatisfiedLong, RatherDissatisfiedShort},
@@ -400,6 +405,7 @@ void RewriteSatisfactionScale(const QSqlDatabase& db, const QList<TextRewrite>& 
             RunLoggedSql(db, sql, {{QStringLiteral("OLD"), pair.from}, {QStringLiteral("NEW"), pair.to}});
         }
     };
-    rewrite(QStringLiteral(" update quest set allansw=:NEW          where F_TYPE>=10 and allansw=:OLD "), lists);
+    rewrite(QStringLiteral(" update quest set allansw=:NEW          where F_TYPE>=10 and allansw=:OLD "),
+            lists);
     rewrite(QStringLiteral("update form_quest set answ=:NEW   where quest_id>8000 and answ=:OLD"), answers);
 }
