@@ -139,13 +139,24 @@ void makeVersion040(QSqlDatabase db)
         run(db, QString::fromUtf8(statement));
 }
 
-void addWorkplace(QSqlDatabase db, const QString& version = QStringLiteral("0.98"))
+void addLocalWorkplace(QSqlDatabase db, const QString& version = QStringLiteral("0.98"))
 {
     run(db,
         QStringLiteral(
             "insert into sets (GUID_, CLIENT, VER, SMO, SMONAME) values (?, 'Приемная', ?, 2, 'СК')"),
         {Guid, version});
 }
+
+// A database of the structure of 0.40, made from the template, whose structure it remembers.
+struct Database040 : TestDatabase
+{
+    Database040() : templateSchema(schemaOf(db()))
+    {
+        addLocalWorkplace(db());
+        makeVersion040(db());
+    }
+    const std::string templateSchema;
+};
 
 // What the chain showed and asked.
 class RecordingPrompts : public UpgradePrompts
@@ -192,11 +203,8 @@ QStringList completedSteps(const QString& log)
 
 TEST(UpgradeChain, ADatabaseAt040EndsWithTheTemplateStructureAndItsRowsKept)
 {
-    TestDatabase database;
+    Database040 database;
     QSqlDatabase db = database.db();
-    const std::string templateSchema = schemaOf(db);
-    addWorkplace(db);
-    makeVersion040(db);
     // Rows of 0.40: a complaint, a statement, a questionnaire; the appeal counter stands at 10.
     run(db,
         QStringLiteral(
@@ -220,7 +228,7 @@ TEST(UpgradeChain, ADatabaseAt040EndsWithTheTemplateStructureAndItsRowsKept)
 
     EXPECT_TRUE(UpgradeDatabase(prompts, progress));
 
-    EXPECT_EQ(schemaOf(db), templateSchema);
+    EXPECT_EQ(schemaOf(db), database.templateSchema);
     EXPECT_EQ(database.scalar(QStringLiteral("select VER from sets")).toString(), QStringLiteral("0.98"));
     EXPECT_EQ(prompts.warnings, QStringList{UpgradeWarning()});
     EXPECT_EQ(prompts.informed, QStringList());
@@ -249,9 +257,7 @@ TEST(UpgradeChain, ADatabaseAt040EndsWithTheTemplateStructureAndItsRowsKept)
 
 TEST(UpgradeChain, Step041AddsTheEmergencyCareQuestionsOfTheDirectory)
 {
-    TestDatabase database;
-    addWorkplace(database.db());
-    makeVersion040(database.db());
+    Database040 database;
     RecordingPrompts prompts;
     NullProgress progress;
     // No directory files lie in the program folder: the reloads of later steps leave the questions.
@@ -289,7 +295,7 @@ TEST(UpgradeChain, ColumnListsAreForgottenByTheStepsThatAskForIt)
     for (const Case& c : {Case{QStringLiteral("0.40"), true}, Case{QStringLiteral("0.91"), false}}) {
         SCOPED_TRACE(c.version.toStdString());
         TestDatabase database;
-        addWorkplace(database.db());
+        addLocalWorkplace(database.db());
         if (c.version == QLatin1String("0.40"))
             makeVersion040(database.db());
         else
@@ -345,7 +351,7 @@ TEST(UpgradeChain, SatisfactionAnswersAreRewrittenByTheStepsAfterTheirVersion)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version.toStdString());
         TestDatabase database;
-        addWorkplace(database.db(), c.version);
+        addLocalWorkplace(database.db(), c.version);
         database.exec(QStringLiteral("insert into quest (QUEST_ID, F_TYPE, NUMB, ALLANSW) values "
                                      "(8001, 10, 10, ?), (8201, 11, 10, ?), (7101, 7, 10, ?)"),
                       {longList, shortList, longList});
@@ -384,7 +390,7 @@ TEST(UpgradeChain, ARewriteWithAnEmptyTextIsLeftOut)
 TEST(UpgradeChain, ADatabaseAtTheProgramVersionRunsNoStatement)
 {
     TestDatabase database;
-    addWorkplace(database.db());
+    addLocalWorkplace(database.db());
     // The directory tables hold rows: nothing is loaded either.
     database.exec(QStringLiteral("insert into lpu (Npp, TerrName, Name) values (1, 'Город', 'ГБ')"));
     database.exec(QStringLiteral("insert into mkb (KMKB, NMKB) values ('A00', 'Холера')"));
@@ -432,7 +438,7 @@ TEST(UpgradeChain, ADatabaseItCannotBringUpIsRefusedAndLeftAsItWas)
         SCOPED_TRACE(c.version.toStdString());
         TestDatabase database;
         RegWriteString({}, QStringLiteral("SupportContact"), QStringLiteral("Фонд, тел. 8 (000) 111-22-33"));
-        addWorkplace(database.db(), c.version);
+        addLocalWorkplace(database.db(), c.version);
         const std::string schema = schemaOf(database.db());
         const QString before = SqliteChangeStamp(database.db());
         RecordingPrompts prompts;
@@ -454,11 +460,8 @@ TEST(UpgradeChain, ADatabaseItCannotBringUpIsRefusedAndLeftAsItWas)
 
 TEST(UpgradeChain, AFailingStepLeavesNothingOfItselfAndTheNextRunResumes)
 {
-    TestDatabase database;
+    Database040 database;
     QSqlDatabase db = database.db();
-    const std::string templateSchema = schemaOf(db);
-    addWorkplace(db);
-    makeVersion040(db);
     // A column of step 0.56 is there already: the step fails after it has made the districts table.
     database.exec(QStringLiteral("alter table form add column d_phone text"));
     const QString formColumns = QStringLiteral("select name from pragma_table_info('form') order by cid");
@@ -485,7 +488,7 @@ TEST(UpgradeChain, AFailingStepLeavesNothingOfItselfAndTheNextRunResumes)
     RecordingPrompts again;
     EXPECT_TRUE(UpgradeDatabase(again, progress));
     EXPECT_EQ(database.scalar(QStringLiteral("select VER from sets")).toString(), QStringLiteral("0.98"));
-    EXPECT_EQ(schemaOf(db), templateSchema);
+    EXPECT_EQ(schemaOf(db), database.templateSchema);
     EXPECT_EQ(completedSteps(logText(database)).mid(16, 1),
               QStringList{QStringLiteral("Обновление базы до версии 0.57 завершено")})
         << "resumed from the step that failed";
@@ -507,7 +510,7 @@ TEST(UpgradeChain, ADatabaseBesideTheLocalOneIsUpgradedOnItsOwnConnection)
         moved.setDatabaseName(path);
         ASSERT_TRUE(moved.open());
         RegisterJetFunctions(SqliteHandle(moved));
-        addWorkplace(moved);
+        addLocalWorkplace(moved);
         makeVersion040(moved);
         RecordingPrompts prompts;
         NullProgress progress;
