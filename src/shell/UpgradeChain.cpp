@@ -158,7 +158,7 @@ void abbreviateSatisfactionScale(const QSqlDatabase& db, Progress&)
          {Dissatisfied, DissatisfiedShort}});
 }
 
-// Step 0.90: the long scale (of questions loaded since with it) abbreviated as well.
+// Step 0.90: the long scale abbreviated as well.
 void abbreviateLongSatisfactionScale(const QSqlDatabase& db, Progress&)
 {
     RewriteSatisfactionScale(
