@@ -9,7 +9,8 @@
 //                [--workplaces all|KEY,...] [--reasons LETTERS [--reasons-company NAME]] [--out FILE]
 //   orvela-batch [--home DIR] report FORMn|NUMBER --from DD.MM.YYYY --to DD.MM.YYYY
 //                [--workplaces all|KEY,...] [--question ID,...]
-//   orvela-batch [--home DIR] migrate FILE.mdb [--connect]
+//   orvela-batch [--home DIR] upgrade
+//   orvela-batch [--home DIR] migrate FILE.mdb [--connect] [--home DIR]
 //
 // The database is the one of the program folder (--home, else ORVELA_HOME). The import's protocol
 // goes to standard output; the exit code is 0 when every file was loaded (or the file was written),
@@ -35,7 +36,9 @@
 #include "reports/ReportPrompts.h"
 #include "reports/TFormReportXls2k.h"
 #include "shell/Directories.h"
+#include "shell/Schema.h"
 #include "shell/TDM.h"
+#include "shell/UpgradeChain.h"
 #include "workplaces/LocalConnectionSetup.h"
 
 #include <QCoreApplication>
@@ -86,6 +89,7 @@ void printUsage(QTextStream& stream)
            << "  orvela-batch [--home ПАПКА] report FORMn|НОМЕР --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
               " [--workplaces all|КЛЮЧ,...] [--question КОД,...]"
            << Qt::endl
+           << "  orvela-batch [--home ПАПКА] upgrade" << Qt::endl
            << "  orvela-batch [--home ПАПКА] migrate ФАЙЛ.mdb [--connect]" << Qt::endl
            << "  orvela-batch --help" << Qt::endl
            << Qt::endl
@@ -114,7 +118,10 @@ void printUsage(QTextStream& stream)
            << Qt::endl
            << "Код завершения: 0 успех, 1 файл не загружен или отчет не построен,"
               " 2 неверная командная строка или база не открывается."
-           << Qt::endl;
+           << Qt::endl
+           << "upgrade: обновляет структуру базы данных до версии " << ProgramVersion
+           << " (код 0, когда база этой версии, иначе 1); остальные операции работают только с базой версии "
+           << ProgramVersion << "." << Qt::endl;
 }
 
 int usage(const QString& problem)
@@ -437,6 +444,41 @@ int runReport(const QStringList& args)
     return 0;
 }
 
+// The upgrade chain's messages printed: the warning on standard output, the refusals on standard
+// error.
+class BatchUpgradePrompts : public UpgradePrompts
+{
+public:
+    void Warn(const QString& text) override { out() << text << Qt::endl; }
+    void Inform(const QString& text) override { err() << text << Qt::endl; }
+    void ShowError(const QString& text) override { err() << text << Qt::endl; }
+};
+
+// "upgrade": the upgrade chain of the program's start, without windows.
+int runUpgrade(const QStringList& args)
+{
+    if (!args.isEmpty())
+        return usage(QStringLiteral("Лишние аргументы: ") + args.join(QLatin1Char(' ')));
+    BatchUpgradePrompts prompts;
+    NullProgress progress;
+    if (!UpgradeDatabase(prompts, progress))
+        return ExitRefused;
+    out() << "База данных версии " << DatabaseVersion(DM->Local()) << Qt::endl;
+    return 0;
+}
+
+// The other operations work with a database of the program's version only; the problem's text,
+// empty when the database is at it.
+QString databaseVersionProblem()
+{
+    const QString version = DatabaseVersion(DM->Local());
+    if (version == ProgramVersion)
+        return {};
+    return QStringLiteral("База данных версии ") + version +
+           QStringLiteral(", программа работает с версией ") + ProgramVersion +
+           QStringLiteral(". Обновите базу данных: orvela-batch upgrade");
+}
+
 // Moves an old Access database into a new database of the program folder, the protocol on standard
 // output; with --connect the connection file then names the new database.
 int runMigrate(QStringList args)
@@ -446,11 +488,9 @@ int runMigrate(QStringList args)
         return usage(QStringLiteral("Укажите один файл базы данных Access"));
     ImportProtocol protocol;
     protocol.Changed = [&protocol](int line) { out() << protocol.Lines().at(line) << Qt::endl; };
-    MigrationHooks hooks;
-    hooks.warn = hooks.inform = [](const QString& text) { out() << text << Qt::endl; };
     NullProgress progress;
     const MigrationOutcome outcome =
-        MigrateFile(QFileInfo(args.first()).absoluteFilePath(), ProgramFolder(), progress, protocol, hooks);
+        MigrateFile(QFileInfo(args.first()).absoluteFilePath(), ProgramFolder(), progress, protocol);
     if (!outcome.completed)
         return ExitRefused;
     if (!connect)
@@ -476,17 +516,30 @@ int main(int argc, char* argv[])
         printUsage(out());
         return 0;
     }
+    // "upgrade --home DIR" names the folder after the operation, as well as before it.
+    if (args.size() == 3 && args.first() == QLatin1String("upgrade") && args.at(1) == QLatin1String("--home"))
+        args = QStringList{args.at(1), args.at(2), args.first()};
+    // "migrate FILE --home DIR" too.
+    if (args.value(0) == QLatin1String("migrate")) {
+        const qsizetype home = args.indexOf(QStringLiteral("--home"));
+        if (home > 0 && home + 1 < args.size()) {
+            const QStringList named = args.mid(home, 2);
+            args.remove(home, 2);
+            args = named + args;
+        }
+    }
     if (!args.isEmpty() && args.first() == QLatin1String("--home")) {
         if (args.size() < 2 || args.at(1).isEmpty())
             return usage(QStringLiteral("Не указана папка программы (--home)"));
         qputenv("ORVELA_HOME", QFile::encodeName(args.at(1)));
         args.remove(0, 2);
     }
-    if (args.size() < 2)
+    if (args.size() < 2 && args.value(0) != QLatin1String("upgrade"))
         return usage(QStringLiteral("Не указана операция"));
     const QString operation = args.takeFirst();
-    const QStringList operations{QStringLiteral("import"), QStringLiteral("export"), QStringLiteral("report"),
-                                 QStringLiteral("print"), QStringLiteral("migrate")};
+    const QStringList operations{QStringLiteral("import"),  QStringLiteral("export"),
+                                 QStringLiteral("report"),  QStringLiteral("print"),
+                                 QStringLiteral("upgrade"), QStringLiteral("migrate")};
     if (!operations.contains(operation))
         return usage(QStringLiteral("Неизвестная операция: ") + operation);
 
@@ -512,6 +565,12 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
     try {
+        if (operation == QLatin1String("upgrade"))
+            return runUpgrade(args);
+        if (const QString problem = databaseVersionProblem(); !problem.isEmpty()) {
+            err() << problem << Qt::endl;
+            return ExitUsage;
+        }
         if (operation == QLatin1String("import"))
             return runImport(args);
         if (operation == QLatin1String("print"))

@@ -9,9 +9,9 @@
 #include "framework/sDate.h"
 #include "framework/sLog.h"
 #include "migration/JetFile.h"
-#include "shell/DatabaseVersion.h"
 #include "shell/JetFunctions.h"
 #include "shell/Schema.h"
+#include "shell/UpgradeChain.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,6 +223,20 @@ QString countsLine(const CopiedTable& table)
         .arg(table.consistent() ? QStringLiteral("совпадает") : QStringLiteral("НЕ СОВПАДАЕТ"));
 }
 
+// The upgrade chain on the new database, which no other copy of the program has open: the warning to
+// close the other copies is left out, and a refusal becomes the reason the migration fails.
+class MovedDatabasePrompts : public UpgradePrompts
+{
+public:
+    void Warn(const QString&) override {}
+    void Inform(const QString& text) override { refusal = text; }
+    void ShowError(const QString& text) override { refusal = text; }
+    // The registers show the database in use, not this one.
+    void ResetColumns() override {}
+
+    QString refusal;
+};
+
 // A line of the protocol, written to the log too.
 void noteLine(ImportProtocol& protocol, const QString& logPath, const QString& line)
 {
@@ -241,23 +255,8 @@ QString MigrationLogPath(const QString& folder)
     return QDir(folder).filePath(ProgramBaseName() + QStringLiteral("_migrate.log"));
 }
 
-void UpgradeMovedDatabase(QSqlDatabase, const QString& version, Progress&, const MigrationHooks&)
-{
-    switch (CheckDatabaseVersion(version)) {
-    case DatabaseVersionVerdict::Current:
-        return;
-    case DatabaseVersionVerdict::TooOld:
-        throw Error(TooOldDatabaseMessage(SupportContact()));
-    case DatabaseVersionVerdict::Newer:
-        throw Error(NewerDatabaseMessage(version));
-    case DatabaseVersionVerdict::NotUpgraded:
-        break;
-    }
-    throw Error(NotUpgradedDatabaseMessage(version, QDir::toNativeSeparators(UpdateLogPath())));
-}
-
 MigrationOutcome MigrateDatabase(SourceDatabase& source, const QString& sourceName, const QString& folder,
-                                 Progress& progress, ImportProtocol& protocol, const MigrationHooks& hooks)
+                                 Progress& progress, ImportProtocol& protocol)
 {
     MigrationOutcome outcome;
     const QString logPath = MigrationLogPath(folder);
@@ -311,7 +310,13 @@ MigrationOutcome MigrateDatabase(SourceDatabase& source, const QString& sourceNa
             outcome.programDatabase = !outcome.sourceVersion.isEmpty();
             if (outcome.programDatabase) {
                 note(QStringLiteral("Версия структуры базы данных: ") + outcome.sourceVersion);
-                UpgradeMovedDatabase(db, outcome.sourceVersion, progress, hooks);
+                MovedDatabasePrompts prompts;
+                if (!UpgradeDatabase(db, prompts, progress))
+                    throw Error(prompts.refusal.isEmpty()
+                                    ? QStringLiteral("Не удалось обновить структуру базы данных")
+                                    : prompts.refusal);
+                if (outcome.sourceVersion != ProgramVersion)
+                    note(QStringLiteral("Структура базы данных обновлена до версии ") + DatabaseVersion(db));
                 completeSchema(db, progress, note);
             }
         }
@@ -343,7 +348,7 @@ SourceOpener& MigrationSourceOpener()
 }
 
 MigrationOutcome MigrateFile(const QString& path, const QString& folder, Progress& progress,
-                             ImportProtocol& protocol, const MigrationHooks& hooks)
+                             ImportProtocol& protocol)
 {
     std::unique_ptr<SourceDatabase> source;
     try {
@@ -354,5 +359,5 @@ MigrationOutcome MigrateFile(const QString& path, const QString& folder, Progres
         noteLine(protocol, MigrationLogPath(folder), outcome.message);
         return outcome;
     }
-    return MigrateDatabase(*source, path, folder, progress, protocol, hooks);
+    return MigrateDatabase(*source, path, folder, progress, protocol);
 }

@@ -4,7 +4,6 @@
 #include "migration/TableCopier.h"
 
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -13,20 +12,13 @@ class ImportProtocol;
 class Progress;
 
 // Moving an office's old database in: its tables are copied into a new SQLite database in the
-// program folder, which then goes through the upgrade chain to the program's version and gets what
+// program folder, which then goes through the upgrade chain to the program's version (its messages
+// become the protocol's lines and, when it refuses the version, the reason) and gets what
 // the program's schema has and the old file lacks (the view, the indexes, and tables and columns no
 // step of the chain adds). The old file is only read. The new database is made under a temporary
 // name and takes its own name only when everything succeeded, never one that exists (an existing
 // Orvela.db stays as it is); a failure or the stop flag leaves nothing behind. The connection file is
 // not touched: pointing it at the new database is the caller's, once the user agreed.
-
-// What the messages of the upgrade chain go through (the windows show them, the batch program prints
-// them); either may be empty.
-struct MigrationHooks
-{
-    std::function<void(const QString&)> warn;
-    std::function<void(const QString&)> inform;
-};
 
 struct MigrationOutcome
 {
@@ -47,21 +39,14 @@ QString MigrationLogPath(const QString& folder);
 // counts, the result) also goes to the log. `sourceName` names the source in the protocol and gives
 // the new database its name (its base name and today's date, "_2", "_3", ... when taken).
 MigrationOutcome MigrateDatabase(SourceDatabase& source, const QString& sourceName, const QString& folder,
-                                 Progress& progress, ImportProtocol& protocol,
-                                 const MigrationHooks& hooks = {});
+                                 Progress& progress, ImportProtocol& protocol);
 
 // The same for a file, opened by MigrationSourceOpener (a Jet or Access file unless a test put
 // another reader there); a file the reader cannot read gets the reason as the outcome's message and
 // the protocol's line, and nothing is made.
 MigrationOutcome MigrateFile(const QString& path, const QString& folder, Progress& progress,
-                             ImportProtocol& protocol, const MigrationHooks& hooks = {});
+                             ImportProtocol& protocol);
 
 // What opens the file to move in: OpenJetDatabase, or what a test puts in its place.
 using SourceOpener = std::function<std::unique_ptr<SourceDatabase>(const QString& path)>;
 SourceOpener& MigrationSourceOpener();
-
-// Brings a moved-in database to the program's version through the upgrade chain; raises Error with the
-// chain's message when it cannot (a version older than the chain's first, newer than the program's,
-// or a failing step).
-void UpgradeMovedDatabase(QSqlDatabase db, const QString& version, Progress& progress,
-                          const MigrationHooks& hooks);

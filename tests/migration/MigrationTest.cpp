@@ -126,9 +126,8 @@ TEST_F(Migration, TheProgramsTablesComeOverWithTheirValuesAndTheSchemasTypes)
     EXPECT_TRUE(outcome.programDatabase);
     EXPECT_EQ(outcome.sourceVersion, QStringLiteral("0.98"));
     EXPECT_EQ(outcome.databasePath, folder.file(databaseName(QStringLiteral("old"))));
-    EXPECT_EQ(FolderFiles(folder.path()),
-              QStringList({QStringLiteral("Orvela.db"), QStringLiteral("Orvela_migrate.log"),
-                           databaseName(QStringLiteral("old"))}));
+    EXPECT_EQ(FolderFiles(folder.path()).filter(QStringLiteral(".db")),
+              QStringList({QStringLiteral("Orvela.db"), databaseName(QStringLiteral("old"))}));
     QFile inUse(folder.file(QStringLiteral("Orvela.db")));
     ASSERT_TRUE(inUse.open(QIODevice::ReadOnly));
     EXPECT_EQ(inUse.readAll(), QByteArray("the database in use"));
@@ -181,14 +180,29 @@ TEST_F(Migration, TheProgramsTablesComeOverWithTheirValuesAndTheSchemasTypes)
         EXPECT_TRUE(logged.contains(line)) << line.toStdString();
 }
 
-TEST_F(Migration, TheNewDatabaseHasTheProgramsSchemaColumnForColumn)
+// A database of every structure version the chain starts from ends with the program's schema.
+class MigrationFromVersion : public Migration, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(MigrationFromVersion, TheNewDatabaseHasTheProgramsSchemaColumnForColumn)
 {
     MemorySource source;
-    fillCurrentSource(source, QStringLiteral("коротко"));
+    FillProgramSource(source, QString::fromLatin1(GetParam()), Guid);
+    MemorySource::Table& appeals = source.table(QStringLiteral("compl"));
+    appeals.rows << SourceRow(appeals, {{QStringLiteral("compl_id"), 8},
+                                        {QStringLiteral("guid_"), Guid},
+                                        {QStringLiteral("c_type"), 0},
+                                        {QStringLiteral("in_dat"), at(2009, 5, 6)},
+                                        {QStringLiteral("d_name"), QStringLiteral("Кузнецов")}});
     const MigrationOutcome outcome = migrate(source);
     ASSERT_TRUE(outcome.completed) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.sourceVersion, QString::fromLatin1(GetParam()));
 
     const OpenedDatabase moved(outcome.databasePath);
+    EXPECT_EQ(moved.column(QStringLiteral("select VER from sets")), QStringList{QStringLiteral("0.98")});
+    EXPECT_EQ(moved.column(QStringLiteral("select d_name from compl")),
+              QStringList{QStringLiteral("Кузнецов")});
     for (const TemplateTable& table : TemplateSchema::Get().tables()) {
         QStringList expected;
         for (const TemplateColumn& column : table.columns)
@@ -209,6 +223,30 @@ TEST_F(Migration, TheNewDatabaseHasTheProgramsSchemaColumnForColumn)
                            QStringLiteral("quest_key")}));
     EXPECT_EQ(moved.column(QStringLiteral("select seq from sqlite_sequence where name='compl'")),
               QStringList{QStringLiteral("8")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, MigrationFromVersion, ::testing::Values("0.40", "0.56", "0.98"));
+
+TEST_F(Migration, AnOldDatabaseGoesThroughTheUpgradeChain)
+{
+    MemorySource source;
+    FillProgramSource(source, QStringLiteral("0.40"), Guid);
+    MemorySource::Table& appeals = source.table(QStringLiteral("compl"));
+    appeals.rows << SourceRow(appeals, {{QStringLiteral("compl_id"), 8},
+                                        {QStringLiteral("guid_"), Guid},
+                                        {QStringLiteral("c_type"), 0},
+                                        {QStringLiteral("in_dat"), at(2009, 5, 6)}});
+    const MigrationOutcome outcome = migrate(source);
+    ASSERT_TRUE(outcome.completed) << outcome.message.toStdString();
+    EXPECT_TRUE(protocol.Text().contains(QStringLiteral("Структура базы данных обновлена до версии 0.98")));
+    const OpenedDatabase moved(outcome.databasePath);
+    // The columns step 0.46 adds, filled as it fills them.
+    EXPECT_EQ(moved.column(QStringLiteral("select dontrprt || '|' || ForRprtDate from compl")),
+              QStringList{QStringLiteral("0|2009-05-06")});
+    EXPECT_EQ(moved.column(QStringLiteral("select QUEST_ID from quest where F_TYPE=6 order by QUEST_ID")),
+              QStringList({QStringLiteral("6001"), QStringLiteral("6002"), QStringLiteral("6003"),
+                           QStringLiteral("6004"), QStringLiteral("6005"), QStringLiteral("6006"),
+                           QStringLiteral("6007"), QStringLiteral("6008")}));
 }
 
 TEST_F(Migration, ADatabaseOfAnotherProgramIsCopiedButNotOfferedForUse)
@@ -239,7 +277,6 @@ TEST_F(Migration, VersionsTheChainCannotBringForwardLeaveNothing)
     } cases[] = {
         {"0.39", QStringLiteral("У вас слишком старая версия программы.")},
         {"0.99", QStringLiteral("Обновите программу")},
-        {"0.40", QStringLiteral("Не прошло обновление базы данных до 0.98")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);

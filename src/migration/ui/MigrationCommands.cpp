@@ -60,14 +60,10 @@ void runMigration(TFormMain& mainWindow)
         memo->SetText(protocol.Text());
         memo->Memo1->moveCursor(QTextCursor::End);
     };
-    MigrationHooks hooks;
-    hooks.warn = [&mainWindow](const QString& text) { WarningBox(text, QMessageBox::Ok, &mainWindow); };
-    hooks.inform = [&mainWindow](const QString& text) { InfoBox(text, QMessageBox::Ok, &mainWindow); };
 
     mainWindow.setEnabled(false);
     memo->setEnabled(true);
-    const MigrationOutcome outcome =
-        MigrateFile(source, ProgramFolder(), OperationProgress(), protocol, hooks);
+    const MigrationOutcome outcome = MigrateFile(source, ProgramFolder(), OperationProgress(), protocol);
     OperationProgress().Finish();
     mainWindow.setEnabled(true);
 
