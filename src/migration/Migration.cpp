@@ -28,17 +28,6 @@
 
 namespace {
 
-QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw Error(query.lastError().text() + QStringLiteral("\n") + sql);
-    return query;
-}
-
 // The new database's connection, closed and removed with it; the file is deleted unless kept.
 class NewDatabase
 {
@@ -58,7 +47,7 @@ public:
         if (!db.open())
             throw Error(db.lastError().text());
         RegisterJetFunctions(SqliteHandle(db));
-        run(db, QStringLiteral("pragma journal_mode=delete"));
+        ExecMigrationSql(db, QStringLiteral("pragma journal_mode=delete"));
     }
     ~NewDatabase()
     {
@@ -128,10 +117,11 @@ QString baseNameOf(const QString& sourceName)
 
 bool hasTable(QSqlDatabase db, const QString& name)
 {
-    QSqlQuery query = run(db,
-                          QStringLiteral("select count(*) from sqlite_master where type='table' and "
-                                         "lower(name)=lower(?)"),
-                          {name});
+    QSqlQuery query =
+        ExecMigrationSql(db,
+                         QStringLiteral("select count(*) from sqlite_master where type='table' and "
+                                        "lower(name)=lower(?)"),
+                         {name});
     return query.next() && query.value(0).toInt() > 0;
 }
 
@@ -157,8 +147,8 @@ QString programVersion(QSqlDatabase db)
 QStringList columnsOf(QSqlDatabase db, const QString& table)
 {
     QStringList names;
-    QSqlQuery info =
-        run(db, QStringLiteral("pragma table_info(") + QuoteIdentifier(table) + QLatin1Char(')'));
+    QSqlQuery info = ExecMigrationSql(db, QStringLiteral("pragma table_info(") + QuoteIdentifier(table) +
+                                              QLatin1Char(')'));
     while (info.next())
         names << info.value(1).toString().toLower();
     return names;
@@ -171,7 +161,7 @@ void completeSchema(QSqlDatabase db, Progress& progress, const std::function<voi
     const TemplateSchema& schema = TemplateSchema::Get();
     for (const TemplateTable& table : schema.tables()) {
         if (!hasTable(db, table.name)) {
-            run(db, table.createStatement);
+            ExecMigrationSql(db, table.createStatement);
             note(QStringLiteral("Создана таблица %1").arg(table.name));
             continue;
         }
@@ -179,31 +169,32 @@ void completeSchema(QSqlDatabase db, Progress& progress, const std::function<voi
         for (const TemplateColumn& column : table.columns) {
             if (present.contains(column.name.toLower()))
                 continue;
-            run(db, QStringLiteral("alter table ") + QuoteIdentifier(table.name) +
-                        QStringLiteral(" add column ") + QuoteIdentifier(column.name) + QLatin1Char(' ') +
-                        column.definition);
+            ExecMigrationSql(db, QStringLiteral("alter table ") + QuoteIdentifier(table.name) +
+                                     QStringLiteral(" add column ") + QuoteIdentifier(column.name) +
+                                     QLatin1Char(' ') + column.definition);
             note(QStringLiteral("В таблицу %1 добавлен столбец %2").arg(table.name, column.name));
         }
     }
     for (const TemplateTable& table : schema.tables()) {
         for (QString statement : table.uniqueIndexes)
-            run(db, statement.replace(QRegularExpression(QStringLiteral("^create unique index "),
-                                                         QRegularExpression::CaseInsensitiveOption),
-                                      QStringLiteral("create unique index if not exists ")));
+            ExecMigrationSql(db,
+                             statement.replace(QRegularExpression(QStringLiteral("^create unique index "),
+                                                                  QRegularExpression::CaseInsensitiveOption),
+                                               QStringLiteral("create unique index if not exists ")));
     }
     for (int v = 0; v < schema.views().size(); ++v) {
-        QSqlQuery query =
-            run(db, QStringLiteral("select count(*) from sqlite_master where lower(name)=lower(?)"),
-                {schema.viewNames().at(v)});
+        QSqlQuery query = ExecMigrationSql(
+            db, QStringLiteral("select count(*) from sqlite_master where lower(name)=lower(?)"),
+            {schema.viewNames().at(v)});
         if (query.next() && query.value(0).toInt() == 0) {
-            run(db, schema.views().at(v));
+            ExecMigrationSql(db, schema.views().at(v));
             note(QStringLiteral("Создано представление %1").arg(schema.viewNames().at(v)));
         }
     }
     const QStringList indexes = MissingIndexStatements(db);
     progress.Start(int(indexes.size()), QStringLiteral("Построение индексов базы данных..."));
     for (const QString& statement : indexes) {
-        run(db, statement);
+        ExecMigrationSql(db, statement);
         progress.Step();
     }
     if (!indexes.isEmpty())

@@ -3,6 +3,7 @@
 #include "exchange/ValueConversion.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
+#include "framework/ScratchDatabase.h"
 #include "framework/SqlText.h"
 #include "framework/sDate.h"
 #include "shell/Schema.h"
@@ -12,7 +13,6 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 #include <cmath>
 
@@ -194,31 +194,9 @@ CopiedValue ConvertSourceValue(const QVariant& value, SourceType from, TargetKin
 
 namespace {
 
-// A private in-memory SQLite database, removed when it goes out of scope.
-struct ScratchDatabase
-{
-    ScratchDatabase()
-        : name(QStringLiteral("migration_template_") + QUuid::createUuid().toString(QUuid::Id128))
-    {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        if (!db.open())
-            throw Error(db.lastError().text());
-    }
-    ~ScratchDatabase()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-    ScratchDatabase(const ScratchDatabase&) = delete;
-    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+} // namespace
 
-    QString name;
-    QSqlDatabase db;
-};
-
-QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
+QSqlQuery ExecMigrationSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(db);
     query.prepare(sql);
@@ -229,16 +207,15 @@ QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& values = 
     return query;
 }
 
-} // namespace
-
 TemplateSchema::TemplateSchema()
 {
-    const ScratchDatabase scratch;
+    const ScratchDatabase scratch(QStringLiteral("migration_template"));
     for (const QString& statement : SchemaStatements())
-        run(scratch.db, statement);
-    QSqlQuery objects = run(scratch.db, QStringLiteral("select type, name, tbl_name, sql from sqlite_master "
-                                                       "where sql is not null and name not like 'sqlite_%' "
-                                                       "order by rowid"));
+        ExecMigrationSql(scratch.db(), statement);
+    QSqlQuery objects =
+        ExecMigrationSql(scratch.db(), QStringLiteral("select type, name, tbl_name, sql from sqlite_master "
+                                                      "where sql is not null and name not like 'sqlite_%' "
+                                                      "order by rowid"));
     while (objects.next()) {
         const QString kind = objects.value(0).toString();
         const QString name = objects.value(1).toString();
@@ -250,8 +227,8 @@ TemplateSchema::TemplateSchema()
             TemplateTable table;
             table.name = name;
             table.createStatement = sql;
-            QSqlQuery info = run(scratch.db, QStringLiteral("pragma table_info(") + QuoteIdentifier(name) +
-                                                 QLatin1Char(')'));
+            QSqlQuery info = ExecMigrationSql(scratch.db(), QStringLiteral("pragma table_info(") +
+                                                                QuoteIdentifier(name) + QLatin1Char(')'));
             while (info.next()) {
                 TemplateColumn column;
                 column.name = info.value(1).toString();
@@ -353,15 +330,15 @@ CopiedTable TableCopier::copy(SourceTable& table)
     if (columns.isEmpty())
         throw Error(QStringLiteral("В таблице %1 нет столбцов").arg(result.name));
     const QString quotedTable = QuoteIdentifier(result.name);
-    run(m_target, QStringLiteral("create table ") + quotedTable + QStringLiteral(" (") +
-                      definitions.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    ExecMigrationSql(m_target, QStringLiteral("create table ") + quotedTable + QStringLiteral(" (") +
+                                   definitions.join(QStringLiteral(", ")) + QLatin1Char(')'));
     if (known) {
         for (const QString& statement : known->uniqueIndexes) {
             bool present = true;
             for (const QString& column : indexColumns(statement))
                 present = present && names.contains(QuoteIdentifier(column), Qt::CaseInsensitive);
             if (present)
-                run(m_target, statement);
+                ExecMigrationSql(m_target, statement);
         }
     }
 
@@ -405,7 +382,7 @@ CopiedTable TableCopier::copy(SourceTable& table)
         }
         m_progress.Step();
     }
-    QSqlQuery count = run(m_target, QStringLiteral("select count(*) from ") + quotedTable);
+    QSqlQuery count = ExecMigrationSql(m_target, QStringLiteral("select count(*) from ") + quotedTable);
     result.counted = count.next() ? count.value(0).toLongLong() : 0;
     return result;
 }

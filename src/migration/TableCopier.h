@@ -3,6 +3,7 @@
 #include "migration/SourceTables.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
@@ -71,6 +72,10 @@ private:
     Progress& m_progress;
     Note m_note;
 };
+
+// Runs a statement with positional values on a database of the migration; raises Error with the
+// statement when it fails.
+QSqlQuery ExecMigrationSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 // The program's schema, as the empty-database template holds it.
 struct TemplateColumn

@@ -7,6 +7,7 @@
 #include "framework/Error.h"
 #include "framework/FileReplace.h"
 #include "framework/Progress.h"
+#include "framework/ScratchDatabase.h"
 #include "framework/SqlText.h"
 
 #include <QFile>
@@ -153,38 +154,11 @@ DirectorySource ReadDirectorySource(const QString& path)
     return table;
 }
 
-namespace {
-
-// A private in-memory SQLite database, removed when it goes out of scope.
-struct MemoryDatabase
-{
-    MemoryDatabase() : name(QStringLiteral("directory_source_") + QUuid::createUuid().toString(QUuid::Id128))
-    {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        if (!db.open())
-            throw Error(db.lastError().text());
-    }
-    ~MemoryDatabase()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-    MemoryDatabase(const MemoryDatabase&) = delete;
-    MemoryDatabase& operator=(const MemoryDatabase&) = delete;
-
-    QString name;
-    QSqlDatabase db;
-};
-
-} // namespace
-
 int ConvertDirectorySource(const QString& sourcePath, const QString& targetPath)
 {
     const DirectorySource source = ReadDirectorySource(sourcePath);
-    const MemoryDatabase memory;
-    QSqlDatabase db = memory.db;
+    const ScratchDatabase memory(QStringLiteral("directory_source"));
+    QSqlDatabase db = memory.db();
     QStringList quoted;
     for (const QString& column : source.columns)
         quoted << QuoteIdentifier(column);
@@ -209,7 +183,7 @@ int ConvertDirectorySource(const QString& sourcePath, const QString& targetPath)
     }
     db.commit();
 
-    DataSet rows(memory.name);
+    DataSet rows(memory.name());
     rows.setSql(QStringLiteral("select '") + DirectoryRecordTag + QStringLiteral("' as TAG_, ") +
                 quoted.join(QStringLiteral(", ")) + QStringLiteral(" from source_rows order by rowid"));
     rows.open();

@@ -208,10 +208,7 @@ void ImportFilesInteractive(TFormMain& mainWindow, const QString& kind, bool add
     memo->raise();
 
     ImportProtocol protocol;
-    protocol.Changed = [&protocol](int) {
-        memo->SetText(protocol.Text());
-        memo->Memo1->moveCursor(QTextCursor::End);
-    };
+    memo->Follow(protocol);
     mainWindow.setEnabled(false);
     memo->setEnabled(true);
     struct Finish

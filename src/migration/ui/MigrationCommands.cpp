@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QPlainTextEdit>
 #include <QPointer>
 
 namespace {
@@ -56,10 +55,7 @@ void runMigration(TFormMain& mainWindow)
     memo->show();
     memo->raise();
     ImportProtocol protocol;
-    protocol.Changed = [&protocol](int) {
-        memo->SetText(protocol.Text());
-        memo->Memo1->moveCursor(QTextCursor::End);
-    };
+    memo->Follow(protocol);
 
     mainWindow.setEnabled(false);
     memo->setEnabled(true);

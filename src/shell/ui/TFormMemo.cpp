@@ -1,5 +1,7 @@
 #include "shell/ui/TFormMemo.h"
 
+#include "exchange/ImportProtocol.h"
+
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,4 +40,12 @@ QString TFormMemo::Text() const
 void TFormMemo::SetText(const QString& text)
 {
     Memo1->setPlainText(text);
+}
+
+void TFormMemo::Follow(ImportProtocol& protocol)
+{
+    protocol.Changed = [this, &protocol](int) {
+        SetText(protocol.Text());
+        Memo1->moveCursor(QTextCursor::End);
+    };
 }
