@@ -91,7 +91,8 @@ TEST(DatabaseLocks, AFileDialogOverTheProgramFolderLeavesTheDatabaseLockedForOth
             [&] {
                 const QAbstractItemModel* model = view->model();
                 for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
-                    if (model->index(row, 0, view->rootIndex()).data().toString() == QLatin1String("Orvela.db"))
+                    if (model->index(row, 0, view->rootIndex()).data().toString() ==
+                        QLatin1String("Orvela.db"))
                         databaseType = model->index(row, 2, view->rootIndex()).data().toString();
                 }
                 return !databaseType.isEmpty();
@@ -109,7 +110,8 @@ TEST(DatabaseLocks, AFileDialogOverTheProgramFolderLeavesTheDatabaseLockedForOth
     // stays, and what the running program saves afterwards is seen by the next one.
     const BatchRun first = exportMarch(run);
     ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
-    EXPECT_TRUE(first.output.contains(QStringLiteral("Записей за указанный период: 1"))) << first.output.toStdString();
+    EXPECT_TRUE(first.output.contains(QStringLiteral("Записей за указанный период: 1")))
+        << first.output.toStdString();
     EXPECT_TRUE(QFileInfo::exists(database + QStringLiteral("-wal")));
     addAppeal(run, 2);
     const BatchRun second = exportMarch(run);
@@ -133,8 +135,10 @@ TEST(DatabaseLocks, TheDatabaseFilesUnderAnExchangeFileNameAreRefusedUnread)
         NullProgress progress;
         EXPECT_EQ(ImportFile(QStringLiteral("compl"), link, ImportMode::Replace, {}, protocol, progress),
                   ImportResult::NotLoaded);
-        EXPECT_TRUE(protocol.Lines().join(QLatin1Char('\n')).contains(
-            QStringLiteral("является файлом базы данных программы и не может быть загружен")))
+        EXPECT_TRUE(
+            protocol.Lines()
+                .join(QLatin1Char('\n'))
+                .contains(QStringLiteral("является файлом базы данных программы и не может быть загружен")))
             << protocol.Lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_GT(locksHeldOn(file), 0);
         EXPECT_GT(locksHeldOn(file + QStringLiteral("-shm")), 0);

@@ -100,7 +100,8 @@ TEST_F(FileDialogs, ShowTypesDatesAndSizesInRussian)
         QStringLiteral("Отчеты |  | Папка | ") + modified(QStringLiteral("Отчеты")),
     };
     expected.sort();
-    EXPECT_EQ(rows(dialog, 6).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(rows(dialog, 6).join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
     dialog.reject();
 }
 

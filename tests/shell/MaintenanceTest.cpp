@@ -473,7 +473,8 @@ int descriptorsOpenOn(const QString& path)
 {
     int count = 0;
     const QString target = QFileInfo(path).canonicalFilePath();
-    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+    for (const QFileInfo& fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
         if (fd.symLinkTarget() == target)
             ++count;
     }

@@ -1,10 +1,10 @@
 // Every window of the program shows the program's own icon: the main window, its registers and
 // cards (MDI children, whose title bar would otherwise show the toolkit's logo) and its dialogs.
 
+#include "shell/ui/ProgramIcon.h"
 #include "appeals/ui/AppealCommands.h"
 #include "framework/ui/TFormDirEh.h"
 #include "mee/ui/MeeCommands.h"
-#include "shell/ui/ProgramIcon.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
 #include "support/WindowDriving.h"

@@ -17,10 +17,10 @@
 #include "shell/Schema.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
+#include "shell/ui/ProgramIcon.h"
 #include "shell/ui/TFormAbout.h"
 #include "shell/ui/TFormNews.h"
 #include "shell/ui/TFormProcess.h"
-#include "shell/ui/ProgramIcon.h"
 
 #include <QAction>
 #include <QApplication>
