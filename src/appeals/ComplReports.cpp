@@ -6,6 +6,7 @@
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
+#include "reports/CellText.h"
 #include "reports/ReportPeriod.h"
 #include "reports/TFormReportXls2k.h"
 
@@ -241,7 +242,7 @@ public:
         const QStringList values = ComplReportHeader(m_request);
         m_engine.SelectBand(QStringLiteral("#H#"));
         for (int i = 0; i < names.size(); ++i)
-            m_engine.SetPlaceholder(i, names[i], values[i]);
+            m_engine.SetPlaceholder(i, names[i], ReportText(values[i]));
         m_engine.OutputBand(int(names.size()));
         m_engine.SelectBand(QStringLiteral("#L#"));
         for (int i = 0; i < ValueMarks; ++i)
@@ -429,45 +430,50 @@ bool ReportWriter::ageAndSex()
         return false;
     m_progress.Start(1, m_title + QStringLiteral(" (2/2)"));
 
-    auto rowBand = [this](const QString& marker, const QVariantList& values) {
+    // The row numbers and labels are the report's own texts, written as they are ("1.10" stays
+    // "1.10"); the counts and shares after them are numbers.
+    auto rowBand = [this](const QString& marker, const QStringList& labels, const QVariantList& values) {
         m_engine.SelectBand(marker);
-        outputRow(values);
+        QVariantList row;
+        for (const QString& label : labels)
+            row << ReportText(label);
+        outputRow(row + values);
     };
-    rowBand(QStringLiteral("#L#"), {QStringLiteral("1. Идентифицированные")});
+    const auto number = [](int section, int k) -> QString {
+        return QString::number(section) + u'.' + QString::number(k);
+    };
+    rowBand(QStringLiteral("#L#"), {QStringLiteral("1. Идентифицированные")}, {});
     qlonglong allMales = 0;
     qlonglong allFemales = 0;
     for (int k = 1; k <= 12; ++k) {
         const qlonglong total = males[k] + females[k];
         allMales += males[k];
         allFemales += females[k];
-        rowBand(QStringLiteral("#L1#"), {QString(QStringLiteral("1.") + QString::number(k)),
-                                         ageGroups()[k - 1], males[k], percent(males[k], total), females[k],
-                                         percent(females[k], total), total, percent(total, identified)});
+        rowBand(QStringLiteral("#L1#"), {number(1, k), ageGroups()[k - 1]},
+                {males[k], percent(males[k], total), females[k], percent(females[k], total), total,
+                 percent(total, identified)});
     }
     const qlonglong all = count;
     const qlonglong notIdentified = all - identified;
     rowBand(QStringLiteral("#L2#"),
-            {QStringLiteral("1.13"),
-             QStringLiteral("Общее количество обращений по всем возрастным категориям"), allMales,
-             percent(allMales, identified), allFemales, percent(allFemales, identified), identified,
+            {number(1, 13), QStringLiteral("Общее количество обращений по всем возрастным категориям")},
+            {allMales, percent(allMales, identified), allFemales, percent(allFemales, identified), identified,
              percent(identified, all)});
-    rowBand(QStringLiteral("#L#"), {QStringLiteral("2. Неидентифицированные")});
-    rowBand(QStringLiteral("#L3#"), {});
+    rowBand(QStringLiteral("#L#"), {QStringLiteral("2. Неидентифицированные")}, {});
+    rowBand(QStringLiteral("#L3#"), {}, {});
     static const QStringList reasons{QStringLiteral("Некорректная дата регистрации обращения"),
                                      QStringLiteral("Не указан номер полиса"),
                                      QStringLiteral("Нет данных по полису в БД Kelvo"),
                                      QStringLiteral("В поле Ф.И.О. заявителя указано \"АНОНИМ\"")};
     const QVariant blank = QString();
     for (int k = 1; k <= 4; ++k) {
-        rowBand(QStringLiteral("#L4#"),
-                {QString(QStringLiteral("2.") + QString::number(k)), reasons[k - 1], blank, blank, blank,
-                 blank, unidentified[k], percent(unidentified[k], notIdentified)});
+        rowBand(QStringLiteral("#L4#"), {number(2, k), reasons[k - 1]},
+                {blank, blank, blank, blank, unidentified[k], percent(unidentified[k], notIdentified)});
     }
-    rowBand(QStringLiteral("#L5#"),
-            {QStringLiteral("2.5"), QStringLiteral("Общее количество неидентифицированных обращений"), blank,
-             blank, blank, blank, notIdentified, percent(notIdentified, all)});
-    rowBand(QStringLiteral("#L6#"), {QStringLiteral("3. Общее количество обращений"), blank, blank, blank,
-                                     blank, blank, all, percent(all, all)});
+    rowBand(QStringLiteral("#L5#"), {number(2, 5), QStringLiteral("Общее количество неидентифицированных обращений")},
+            {blank, blank, blank, blank, notIdentified, percent(notIdentified, all)});
+    rowBand(QStringLiteral("#L6#"), {QStringLiteral("3. Общее количество обращений")},
+            {blank, blank, blank, blank, blank, all, percent(all, all)});
     return true;
 }
 

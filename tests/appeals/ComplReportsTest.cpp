@@ -459,6 +459,43 @@ TEST_F(ComplListReportsTest, AgeAndSexCountTheIdentifiedByGroupAndTheOthersByRea
               QStringLiteral("7"));
 }
 
+// Row numbers and codes are the report's texts: "1.10" never becomes the number 1.1, in no locale
+// (the batch program runs in the system's).
+TEST_F(ComplListReportsTest, RowNumbersAndCodesStayTextAsTheReportHasThemInEveryLocale)
+{
+    addAppeal({{"in_dat", "2024-03-05"}, {"d_type", 0}, {"d_name", "Петров"}, {"d_dr", "1960-01-01"},
+               {"d_pol", 1}, {"d_npol", "1"}, {"c_type", 3}, {"cr_3", 1}});
+    QStringList ageNumbers;
+    for (int k = 1; k <= 13; ++k)
+        ageNumbers << QStringLiteral("1.%1").arg(k);
+    for (int k = 1; k <= 5; ++k)
+        ageNumbers << QStringLiteral("2.%1").arg(k);
+    for (const QLocale& locale : {QLocale(QLocale::Russian, QLocale::Russia),
+                                  QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        const ReadSheet age = build(request(14, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+        for (const QString& number : ageNumbers) {
+            const int row = rowOf(age, number);
+            ASSERT_GT(row, 0) << number.toStdString();
+            EXPECT_EQ(age.kind(QStringLiteral("A%1").arg(row)), QStringLiteral("text")) << number.toStdString();
+        }
+        for (const int number : {2, 3, 5, 6}) {
+            const ComplForm form = ComplFormDefinition(number, true);
+            const ReadSheet sheet = build(request(number, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+            int row = rowOf(sheet, form.rows.first().label);
+            ASSERT_GT(row, 0) << number;
+            for (const FormRow& formRow : form.rows) {
+                EXPECT_EQ(cell(sheet, 0, row), formRow.label);
+                EXPECT_EQ(cell(sheet, 1, row), formRow.code) << number;
+                EXPECT_EQ(sheet.kind(QStringLiteral("B%1").arg(row)), QStringLiteral("text"))
+                    << number << ' ' << formRow.code.toStdString();
+                ++row;
+            }
+        }
+    }
+}
+
 TEST_F(ComplListReportsTest, TheRepresentativesExpertiseAndJustifiedListsWriteTheirOwnColumns)
 {
     addAppeal({{"in_dat", "2024-03-05"},
