@@ -39,15 +39,23 @@ QString filterText(const QString& value, const QString& field)
     return value;
 }
 
+// The parts that are not empty, without their blanks at the ends, joined by the separator: an empty
+// part is left out with its separator.
+QString joinedParts(const QStringList& parts, const QString& separator)
+{
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (!part.trimmed().isEmpty())
+            kept << part.trimmed();
+    }
+    return kept.join(separator);
+}
+
 // The non-empty parts, each followed by ". ", blanks at the ends removed.
 QString sentences(const QStringList& parts)
 {
-    QString text;
-    for (const QString& part : parts) {
-        if (!part.trimmed().isEmpty())
-            text += part.trimmed() + QStringLiteral(". ");
-    }
-    return text.trimmed();
+    const QString text = joinedParts(parts, QStringLiteral(". "));
+    return text.isEmpty() ? text : text + u'.';
 }
 
 // Every blank-separated word with a capital first letter and the rest in lower case.
@@ -207,16 +215,19 @@ ListReport listReport(int number, const ComplReportConditions& conditions)
                 const bool justified = row.value(QStringLiteral("c_type")).toInt() == 0 &&
                                        !row.value(QStringLiteral("c_type")).isNull() &&
                                        row.value(QStringLiteral("c_valid")).toInt() == 1;
+                const auto joined = [&row](const QStringList& names, const QString& separator) {
+                    QStringList parts;
+                    for (const QString& name : names)
+                        parts << row.text(name);
+                    return joinedParts(parts, separator);
+                };
+                const QString sentence = QStringLiteral(". ");
+                const QString comma = QStringLiteral(", ");
                 return QVariantList{n,
-                                    capitalWords(row.text(QStringLiteral("d_name")) + QStringLiteral(". ") +
-                                                 row.text(QStringLiteral("d_addr"))),
-                                    QString(row.text(QStringLiteral("d_smo")) + QStringLiteral(". ") +
-                                            row.text(QStringLiteral("d_npol"))),
-                                    QString(row.text(QStringLiteral("c_type_v")) + QStringLiteral(". ") +
-                                            row.text(QStringLiteral("argument_"))),
-                                    QString(row.text(QStringLiteral("Lpu")) + QStringLiteral(", ") +
-                                            row.text(QStringLiteral("LpuSpec")) + QStringLiteral(", ") +
-                                            row.text(QStringLiteral("LpuDoct"))),
+                                    capitalWords(joined({"d_name", "d_addr"}, sentence)),
+                                    joined({"d_smo", "d_npol"}, sentence),
+                                    joined({"c_type_v", "argument_"}, sentence),
+                                    joined({"Lpu", "LpuSpec", "LpuDoct"}, comma),
                                     justified ? row.value(QStringLiteral("res_v")) : QVariant(QString()),
                                     row.value(QStringLiteral("cres_note"))};
             }};

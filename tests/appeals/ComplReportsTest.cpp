@@ -547,6 +547,39 @@ TEST_F(ComplListReportsTest, TheRepresentativesExpertiseAndJustifiedListsWriteTh
     EXPECT_EQ(cell(sheet, 10, row), QStringLiteral("ГБ 1"));
 }
 
+TEST_F(ComplListReportsTest, TheRepresentativesListLeavesOutEmptyPartsWithTheirSeparators)
+{
+    const struct
+    {
+        QVariantMap appeal;
+        QStringList columns; // applicant and address, company and policy, appeal, facility
+    } cases[] = {
+        {{{"d_name", "АО Ромашка"}, {"d_type", 1}, {"LpuSpec", "Терапия"}},
+         {"Ао Ромашка", "", "Обращение за консультацией", "Терапия"}},
+        {{{"d_name", "Белов"}, {"d_addr", "ул. мира"}, {"d_npol", "123"}, {"Lpu", "ГБ 1"}, {"LpuDoct", "Сидоров"},
+          {"argument", "Запись к врачу"}},
+         {"Белов. Ул. Мира", "123", "Обращение за консультацией. Запись к врачу", "ГБ 1, Сидоров"}},
+        {{{"d_name", "Волков"}, {"d_addr", "  "}, {"d_smo", "Альфа"}, {"d_npol", " "}, {"LpuSpec", " "},
+          {"LpuDoct", "Сидоров"}},
+         {"Волков", "Альфа", "Обращение за консультацией", "Сидоров"}},
+    };
+    for (const auto& c : cases) {
+        QVariantMap appeal = c.appeal;
+        appeal.insert(QStringLiteral("in_dat"), QStringLiteral("2024-03-05"));
+        appeal.insert(QStringLiteral("c_type"), 3);
+        appeal.insert(QStringLiteral("represent"), 1);
+        addAppeal(appeal);
+    }
+    const ReadSheet sheet = build(request(8, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+    int row = firstListRow(sheet);
+    for (const auto& c : cases) {
+        const QStringList written{cell(sheet, 1, row), cell(sheet, 2, row), cell(sheet, 3, row),
+                                  cell(sheet, 4, row)};
+        EXPECT_EQ(written, c.columns);
+        ++row;
+    }
+}
+
 // A progress display whose user presses "Прервать (F10)" at the first step, recording its texts.
 class StoppingProgress : public NullProgress
 {
