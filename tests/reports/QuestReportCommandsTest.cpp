@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -139,6 +141,39 @@ TEST_F(QuestReportCommandsTest, TheHeaderNamesTheChosenWorkplaceOrThisOneWithThe
         ASSERT_EQ(opened.paths.size(), 1) << run.messages().texts().join('\n').toStdString();
         EXPECT_EQ(ReadXlsx(opened.paths[0]).sheets.value(0).text(QStringLiteral("A2")), c.header);
     }
+}
+
+// Without a desktop program for the workbooks, a report over several questions names all its files
+// in one message.
+TEST_F(QuestReportCommandsTest, TheWorkbooksOfSeveralQuestionsAreNamedInOneMessage)
+{
+    run.exec(QStringLiteral("insert into form_quest (FORM_ID, QUEST_ID, ANSW) values (1, 7103, '1. Да')"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    steps.then<TFormDirQuest>([](TFormDirQuest& list) {
+        QTest::keyClick(list.DBGrid1, Qt::Key_Home);
+        QTest::keyClick(list.DBGrid1, Qt::Key_Space);
+        QTest::keyClick(list.DBGrid1, Qt::Key_Space);
+        QTest::keyClick(list.DBGrid1, Qt::Key_Return);
+    });
+    steps.then<TFormDirSets>([](TFormDirSets& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Return); });
+    steps.then<TFormEditDbDe>([](TFormEditDbDe& dialog) {
+        TypeDate(dialog.EditDb, QStringLiteral("01032024"));
+        TypeDate(dialog.EditDe, QStringLiteral("01042024"));
+        QTest::keyClick(dialog.EditDe, Qt::Key_F9);
+    });
+
+    run.window()->Action(QStringLiteral("ActionRepForm51"))->trigger();
+
+    const QStringList texts = run.messages().texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Файлы сохранены:\r\n"))) << texts[0].toStdString();
+    for (const char* name : {"Поликлиника 3 с 01.03.2024 по 01.04.2024.xlsx",
+                             "Поликлиника 9 с 01.03.2024 по 01.04.2024.xlsx"}) {
+        const QString path = run.file(QStringLiteral("reports/") + QString::fromUtf8(name));
+        EXPECT_TRUE(QFile::exists(path)) << name;
+        EXPECT_TRUE(texts[0].contains(QDir::toNativeSeparators(path))) << name;
+    }
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
 }
 
 TEST_F(QuestReportCommandsTest, CancelInTheQuestionListEndsTheReportSilently)

@@ -114,8 +114,7 @@ void RunQuestReportCommand(QWidget* owner, int number, const QString& currentWor
         throw;
     }
     progress.Finish();
-    for (const QString& result : results)
-        OpenResult(result, {}, owner);
+    OpenResults(results, owner);
 }
 
 void InstallQuestReportCommands(TFormMain& mainWindow)
