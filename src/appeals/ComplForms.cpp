@@ -374,9 +374,13 @@ ComplForm complaintsByReason()
         {"Неправомерное распространение персональных данных", "cr_15"},
         {"Прочие причины", "cr_11"},
     };
+    // A complaint may give several reasons of one group ("на территории" and "вне территории"
+    // страхования both): every row counts the reasons it names, not the complaints, so that a row
+    // that the rows below it break down ("всего, из них") is the sum of them, and the first row the
+    // sum of all reasons, as its label says.
     for (const auto& [label, flags] : reasons) {
         const QString sum = flags ? QString::fromLatin1(flags) : NewReasonsAll;
-        form.rows.append({QString(), QString::fromUtf8(label), QStringLiteral(" and 0<") + sum, QString()});
+        form.rows.append({QString(), QString::fromUtf8(label), QStringLiteral(" and 0<") + sum, sum});
     }
     return form;
 }
@@ -401,10 +405,16 @@ QString fromClause(const QSqlDatabase& db, const FormQuery& query, const ComplRe
 }
 
 // The value a row sums for a column: its reasons instead of 1 for a count.
+// What a row sums of a column for one appeal: a row with a reasons expression counts the appeal's
+// reasons instead of the appeal, and weighs an amount by them alike, so that a row is the sum of the
+// rows of its reasons.
 QString rowValue(const ReportSum& column, const FormRow& row)
 {
-    return column.isAmount() || row.reasons.isEmpty() ? column.value
-                                                      : QLatin1Char('(') + row.reasons + QLatin1Char(')');
+    if (row.reasons.isEmpty())
+        return column.value;
+    if (column.isAmount())
+        return QLatin1Char('(') + column.value + QStringLiteral(")*(") + row.reasons + QLatin1Char(')');
+    return QLatin1Char('(') + row.reasons + QLatin1Char(')');
 }
 
 // The row's condition as one term: "1=1" when it has none.
@@ -693,9 +703,11 @@ private:
         QStringList sums;
         for (const FormRow& row : m_rows) {
             for (const ReportSum& column : m_query.columns) {
-                const QString value = column.isAmount()
-                                          ? QStringLiteral("a_%1").arg(m_amounts.indexOf(column.value))
-                                          : QStringLiteral("n_*") + rowValue(column, row);
+                const QString amount = QStringLiteral("a_%1").arg(m_amounts.indexOf(column.value));
+                const QString value =
+                    !column.isAmount()      ? QStringLiteral("n_*") + rowValue(column, row)
+                    : row.reasons.isEmpty() ? amount
+                                            : amount + QStringLiteral("*(") + row.reasons + QLatin1Char(')');
                 sums << QStringLiteral("sum(iif((") + column.condition + QStringLiteral(") and (") +
                             rowTerm(row) + QStringLiteral("),") + value + QStringLiteral(",0))");
             }
