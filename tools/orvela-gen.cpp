@@ -586,7 +586,8 @@ void addAppeals(sqlite3* db, const Options& options, const QList<Workplace>& wor
             row.text("prreason", QStringLiteral("Необходимость проведения экспертизы"));
         if (written) {
             if (examined) {
-                const QDate out = options.notAfterToday(inDat.addDays(random.between(3, prolonged ? 70 : 40)));
+                const QDate out =
+                    options.notAfterToday(inDat.addDays(random.between(3, prolonged ? 70 : 40)));
                 row.date("out_dat", out);
                 row.text("out_numb", QString::number(random.between(100, 9999)));
                 row.integer("answer", out > inDat.addDays(prolonged ? 60 : 30) ? 1 : 0);

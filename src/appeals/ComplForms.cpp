@@ -704,10 +704,10 @@ private:
         for (const FormRow& row : m_rows) {
             for (const ReportSum& column : m_query.columns) {
                 const QString amount = QStringLiteral("a_%1").arg(m_amounts.indexOf(column.value));
-                const QString value =
-                    !column.isAmount()      ? QStringLiteral("n_*") + rowValue(column, row)
-                    : row.reasons.isEmpty() ? amount
-                                            : amount + QStringLiteral("*(") + row.reasons + QLatin1Char(')');
+                const QString value = !column.isAmount() ? QStringLiteral("n_*") + rowValue(column, row)
+                                      : row.reasons.isEmpty()
+                                          ? amount
+                                          : amount + QStringLiteral("*(") + row.reasons + QLatin1Char(')');
                 sums << QStringLiteral("sum(iif((") + column.condition + QStringLiteral(") and (") +
                             rowTerm(row) + QStringLiteral("),") + value + QStringLiteral(",0))");
             }

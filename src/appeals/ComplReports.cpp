@@ -481,7 +481,8 @@ bool ReportWriter::ageAndSex()
         rowBand(QStringLiteral("#L4#"), {number(2, k), reasons[k - 1]},
                 {blank, blank, blank, blank, unidentified[k], percent(unidentified[k], notIdentified)});
     }
-    rowBand(QStringLiteral("#L5#"), {number(2, 5), QStringLiteral("Общее количество неидентифицированных обращений")},
+    rowBand(QStringLiteral("#L5#"),
+            {number(2, 5), QStringLiteral("Общее количество неидентифицированных обращений")},
             {blank, blank, blank, blank, notIdentified, percent(notIdentified, all)});
     rowBand(QStringLiteral("#L6#"), {QStringLiteral("3. Общее количество обращений")},
             {blank, blank, blank, blank, blank, all, percent(all, all)});

@@ -114,11 +114,13 @@ public:
         const bool withTime = value.typeId() == QMetaType::QDateTime;
         const QDate day = withTime ? value.toDateTime().date() : value.toDate();
         const QTime time = withTime ? value.toDateTime().time() : QTime(0, 0);
-        lxw_datetime when = {day.year(), day.month(), day.day(), time.hour(), time.minute(),
-                             time.second() + time.msec() / 1000.0};
+        lxw_datetime when = {day.year(),  day.month(),   day.day(),
+                             time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
         if (m_widths.mayWiden(gridColumn))
-            m_widths.note(gridColumn, withTime ? QStringLiteral("00.00.0000 00:00:00") : QStringLiteral("00.00.0000"));
-        worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &when, withTime ? m_dateTime : m_date);
+            m_widths.note(gridColumn,
+                          withTime ? QStringLiteral("00.00.0000 00:00:00") : QStringLiteral("00.00.0000"));
+        worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &when,
+                                 withTime ? m_dateTime : m_date);
     }
     void merge(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text)
     {

@@ -463,8 +463,14 @@ TEST_F(ComplListReportsTest, AgeAndSexCountTheIdentifiedByGroupAndTheOthersByRea
 // (the batch program runs in the system's).
 TEST_F(ComplListReportsTest, RowNumbersAndCodesStayTextAsTheReportHasThemInEveryLocale)
 {
-    addAppeal({{"in_dat", "2024-03-05"}, {"d_type", 0}, {"d_name", "Петров"}, {"d_dr", "1960-01-01"},
-               {"d_pol", 1}, {"d_npol", "1"}, {"c_type", 3}, {"cr_3", 1}});
+    addAppeal({{"in_dat", "2024-03-05"},
+               {"d_type", 0},
+               {"d_name", "Петров"},
+               {"d_dr", "1960-01-01"},
+               {"d_pol", 1},
+               {"d_npol", "1"},
+               {"c_type", 3},
+               {"cr_3", 1}});
     QStringList ageNumbers;
     for (int k = 1; k <= 13; ++k)
         ageNumbers << QStringLiteral("1.%1").arg(k);
@@ -478,7 +484,8 @@ TEST_F(ComplListReportsTest, RowNumbersAndCodesStayTextAsTheReportHasThemInEvery
         for (const QString& number : ageNumbers) {
             const int row = rowOf(age, number);
             ASSERT_GT(row, 0) << number.toStdString();
-            EXPECT_EQ(age.kind(QStringLiteral("A%1").arg(row)), QStringLiteral("text")) << number.toStdString();
+            EXPECT_EQ(age.kind(QStringLiteral("A%1").arg(row)), QStringLiteral("text"))
+                << number.toStdString();
         }
         for (const int number : {2, 3, 5, 6}) {
             const ComplForm form = ComplFormDefinition(number, true);
@@ -556,10 +563,18 @@ TEST_F(ComplListReportsTest, TheRepresentativesListLeavesOutEmptyPartsWithTheirS
     } cases[] = {
         {{{"d_name", "АО Ромашка"}, {"d_type", 1}, {"LpuSpec", "Терапия"}},
          {"Ао Ромашка", "", "Обращение за консультацией", "Терапия"}},
-        {{{"d_name", "Белов"}, {"d_addr", "ул. мира"}, {"d_npol", "123"}, {"Lpu", "ГБ 1"}, {"LpuDoct", "Сидоров"},
+        {{{"d_name", "Белов"},
+          {"d_addr", "ул. мира"},
+          {"d_npol", "123"},
+          {"Lpu", "ГБ 1"},
+          {"LpuDoct", "Сидоров"},
           {"argument", "Запись к врачу"}},
          {"Белов. Ул. Мира", "123", "Обращение за консультацией. Запись к врачу", "ГБ 1, Сидоров"}},
-        {{{"d_name", "Волков"}, {"d_addr", "  "}, {"d_smo", "Альфа"}, {"d_npol", " "}, {"LpuSpec", " "},
+        {{{"d_name", "Волков"},
+          {"d_addr", "  "},
+          {"d_smo", "Альфа"},
+          {"d_npol", " "},
+          {"LpuSpec", " "},
           {"LpuDoct", "Сидоров"}},
          {"Волков", "Альфа", "Обращение за консультацией", "Сидоров"}},
     };

@@ -228,7 +228,8 @@ TEST_F(GridExportTest, DatesAreWrittenAsDatesShownDayMonthYear)
     const ReadBook book = ReadXlsx(path);
     EXPECT_EQ(sheet.kind("A2"), QStringLiteral("number"));
     EXPECT_EQ(sheet.text("A2"), QStringLiteral("45356"));
-    EXPECT_EQ(numberFormat(book, sheet.cells.value(QStringLiteral("A2")).style), QStringLiteral("dd.mm.yyyy"));
+    EXPECT_EQ(numberFormat(book, sheet.cells.value(QStringLiteral("A2")).style),
+              QStringLiteral("dd.mm.yyyy"));
     EXPECT_EQ(sheet.kind("B2"), QStringLiteral("number"));
     EXPECT_DOUBLE_EQ(sheet.text("B2").toDouble(), 45356.5);
     EXPECT_EQ(numberFormat(book, sheet.cells.value(QStringLiteral("B2")).style),

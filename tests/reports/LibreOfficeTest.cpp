@@ -141,7 +141,8 @@ TEST_F(LibreOfficeTest, AGridExportOpensWithItsValues)
         void forEachRow(const RowVisitor& visit) override
         {
             visit({1.0, QStringLiteral("=1+1"), QDate(2024, 3, 5)});
-            visit({2.0, QString(1000, QChar(u'ы')), QDateTime(QDate(2024, 3, 6), QTime(10, 11, 12), Qt::UTC)});
+            visit(
+                {2.0, QString(1000, QChar(u'ы')), QDateTime(QDate(2024, 3, 6), QTime(10, 11, 12), Qt::UTC)});
         }
     } source;
     const QString path = folder.file("reports/grid.xlsx");

@@ -121,7 +121,8 @@ TEST_F(QuestReportCommandsTest, TheHeaderNamesTheChosenWorkplaceOrThisOneWithThe
         QString header;
     } cases[] = {
         {{Qt::Key_Down, Qt::Key_Space, Qt::Key_Up}, QStringLiteral("Филиал фонда")},
-        {{Qt::Key_Space, Qt::Key_Space}, QStringLiteral("Страховая компания (сводный отчет по 2 рабочим местам)")},
+        {{Qt::Key_Space, Qt::Key_Space},
+         QStringLiteral("Страховая компания (сводный отчет по 2 рабочим местам)")},
         {{}, QStringLiteral("Страховая компания")},
     };
     for (const auto& c : cases) {
@@ -167,8 +168,8 @@ TEST_F(QuestReportCommandsTest, TheWorkbooksOfSeveralQuestionsAreNamedInOneMessa
     const QStringList texts = run.messages().texts();
     ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Файлы сохранены:\r\n"))) << texts[0].toStdString();
-    for (const char* name : {"Поликлиника 3 с 01.03.2024 по 01.04.2024.xlsx",
-                             "Поликлиника 9 с 01.03.2024 по 01.04.2024.xlsx"}) {
+    for (const char* name :
+         {"Поликлиника 3 с 01.03.2024 по 01.04.2024.xlsx", "Поликлиника 9 с 01.03.2024 по 01.04.2024.xlsx"}) {
         const QString path = run.file(QStringLiteral("reports/") + QString::fromUtf8(name));
         EXPECT_TRUE(QFile::exists(path)) << name;
         EXPECT_TRUE(texts[0].contains(QDir::toNativeSeparators(path))) << name;

@@ -210,7 +210,7 @@ TEST_F(ReportEngineTest, TheTemplatesOwnTextsAndReportTextsAreNeverReadAsNumbers
         const char* kind;
         const char* text;
     } expected[] = {
-        {"A1", "number", "12.5"}, {"B1", "text", "1.10"}, {"C1", "text", "12,5"}, {"D1", "text", "12"},
+        {"A1", "number", "12.5"}, {"B1", "text", "1.10"},   {"C1", "text", "12,5"}, {"D1", "text", "12"},
         {"E1", "text", "1.10"},   {"A2", "number", "1.10"}, {"B2", "text", "1.10"}, {"C2", "text", "4"},
     };
     for (const auto& e : expected) {

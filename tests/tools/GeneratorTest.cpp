@@ -11,12 +11,12 @@
 
 #include <QDate>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QHash>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,12 +140,14 @@ TEST_F(GeneratedAppealsTest, EveryGeneratedAppealPassesTheChecksOfTheCard)
             const auto it = columns.constFind(name.toLower());
             return it == columns.cend() ? QVariant() : appeals.value(*it);
         };
-        ComplCardValues values = ComplValuesOfRecord(field, [&directory](int npp, QString& terr, QString& name) {
-            return directory.FacilityByNpp(npp, terr, name);
-        });
+        ComplCardValues values =
+            ComplValuesOfRecord(field, [&directory](int npp, QString& terr, QString& name) {
+                return directory.FacilityByNpp(npp, terr, name);
+            });
         if (const auto failure = CheckComplCard(values, directory, context)) {
             if (failures[failure->message]++ == 0)
-                examples << field(QStringLiteral("compl_id")).toString() + QStringLiteral(": ") + failure->message;
+                examples << field(QStringLiteral("compl_id")).toString() + QStringLiteral(": ") +
+                                failure->message;
         }
     }
     EXPECT_GT(checked, 2900);

@@ -36,10 +36,11 @@ void nameSavedFiles(const QStringList& paths, QWidget* owner)
     QStringList shown;
     for (const QString& path : paths)
         shown << QDir::toNativeSeparators(path);
-    InfoBox((paths.size() == 1 ? QStringLiteral("Файл сохранен:\r\n") : QStringLiteral("Файлы сохранены:\r\n")) +
-                shown.join(QStringLiteral("\r\n")) +
-                QStringLiteral("\r\nНа компьютере нет программы для открытия таких файлов."),
-            QMessageBox::Ok, owner);
+    InfoBox(
+        (paths.size() == 1 ? QStringLiteral("Файл сохранен:\r\n") : QStringLiteral("Файлы сохранены:\r\n")) +
+            shown.join(QStringLiteral("\r\n")) +
+            QStringLiteral("\r\nНа компьютере нет программы для открытия таких файлов."),
+        QMessageBox::Ok, owner);
 }
 
 } // namespace
