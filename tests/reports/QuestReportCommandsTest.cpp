@@ -63,6 +63,16 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
+    // The period dialog answered with the dates typed in.
+    void choosePeriod(const QString& begin, const QString& end)
+    {
+        steps.then<TFormEditDbDe>([begin, end](TFormEditDbDe& dialog) {
+            TypeDate(dialog.EditDb, begin);
+            TypeDate(dialog.EditDe, end);
+            QTest::keyClick(dialog.EditDe, Qt::Key_F9);
+        });
+    }
+
     ProgramRun run;
     ModalSteps steps;
     OpenedFiles opened;
@@ -132,11 +142,7 @@ TEST_F(QuestReportCommandsTest, TheHeaderNamesTheChosenWorkplaceOrThisOneWithThe
                 QTest::keyClick(list.DBGrid1, key);
             QTest::keyClick(list.DBGrid1, Qt::Key_Return);
         });
-        steps.then<TFormEditDbDe>([](TFormEditDbDe& dialog) {
-            TypeDate(dialog.EditDb, QStringLiteral("01032024"));
-            TypeDate(dialog.EditDe, QStringLiteral("01042024"));
-            QTest::keyClick(dialog.EditDe, Qt::Key_F9);
-        });
+        choosePeriod(QStringLiteral("01032024"), QStringLiteral("01042024"));
         opened.paths.clear();
         run.window()->Action(QStringLiteral("ActionRepForm51"))->trigger();
         ASSERT_EQ(opened.paths.size(), 1) << run.messages().texts().join('\n').toStdString();
@@ -157,11 +163,7 @@ TEST_F(QuestReportCommandsTest, TheWorkbooksOfSeveralQuestionsAreNamedInOneMessa
         QTest::keyClick(list.DBGrid1, Qt::Key_Return);
     });
     steps.then<TFormDirSets>([](TFormDirSets& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Return); });
-    steps.then<TFormEditDbDe>([](TFormEditDbDe& dialog) {
-        TypeDate(dialog.EditDb, QStringLiteral("01032024"));
-        TypeDate(dialog.EditDe, QStringLiteral("01042024"));
-        QTest::keyClick(dialog.EditDe, Qt::Key_F9);
-    });
+    choosePeriod(QStringLiteral("01032024"), QStringLiteral("01042024"));
 
     run.window()->Action(QStringLiteral("ActionRepForm51"))->trigger();
 
@@ -191,11 +193,7 @@ TEST_F(QuestReportCommandsTest, CancelInTheQuestionListEndsTheReportSilently)
 TEST_F(QuestReportCommandsTest, APeriodWithoutQuestionnairesShowsTheMessageAndOpensNothing)
 {
     steps.then<TFormDirSets>([](TFormDirSets& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Return); });
-    steps.then<TFormEditDbDe>([](TFormEditDbDe& dialog) {
-        TypeDate(dialog.EditDb, QStringLiteral("01052024"));
-        TypeDate(dialog.EditDe, QStringLiteral("01062024"));
-        QTest::keyClick(dialog.EditDe, Qt::Key_F9);
-    });
+    choosePeriod(QStringLiteral("01052024"), QStringLiteral("01062024"));
 
     run.window()->Action(QStringLiteral("ActionRepForm54"))->trigger();
 
