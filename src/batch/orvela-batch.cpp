@@ -9,6 +9,7 @@
 //                [--workplaces all|KEY,...] [--reasons LETTERS [--reasons-company NAME]] [--out FILE]
 //   orvela-batch [--home DIR] report FORMn|NUMBER --from DD.MM.YYYY --to DD.MM.YYYY
 //                [--workplaces all|KEY,...] [--question ID,...]
+//   orvela-batch [--home DIR] upgrade
 //
 // The database is the one of the program folder (--home, else ORVELA_HOME). The import's protocol
 // goes to standard output; the exit code is 0 when every file was loaded (or the file was written),
@@ -34,7 +35,9 @@
 #include "reports/ReportPrompts.h"
 #include "reports/TFormReportXls2k.h"
 #include "shell/Directories.h"
+#include "shell/Schema.h"
 #include "shell/TDM.h"
+#include "shell/UpgradeChain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -84,6 +87,7 @@ void printUsage(QTextStream& stream)
            << "  orvela-batch [--home ПАПКА] report FORMn|НОМЕР --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
               " [--workplaces all|КЛЮЧ,...] [--question КОД,...]"
            << Qt::endl
+           << "  orvela-batch [--home ПАПКА] upgrade" << Qt::endl
            << "  orvela-batch --help" << Qt::endl
            << Qt::endl
            << "--home: папка программы (по умолчанию ORVELA_HOME). --to: день после окончания периода."
@@ -108,7 +112,10 @@ void printUsage(QTextStream& stream)
            << Qt::endl
            << "Код завершения: 0 успех, 1 файл не загружен или отчет не построен,"
               " 2 неверная командная строка или база не открывается."
-           << Qt::endl;
+           << Qt::endl
+           << "upgrade: обновляет структуру базы данных до версии " << ProgramVersion
+           << " (код 0, когда база этой версии, иначе 1); остальные операции работают только с базой версии "
+           << ProgramVersion << "." << Qt::endl;
 }
 
 int usage(const QString& problem)
@@ -430,6 +437,41 @@ int runReport(const QStringList& args)
     return 0;
 }
 
+// The upgrade chain's messages printed: the warning on standard output, the refusals on standard
+// error.
+class BatchUpgradePrompts : public UpgradePrompts
+{
+public:
+    void Warn(const QString& text) override { out() << text << Qt::endl; }
+    void Inform(const QString& text) override { err() << text << Qt::endl; }
+    void ShowError(const QString& text) override { err() << text << Qt::endl; }
+};
+
+// "upgrade": the upgrade chain of the program's start, without windows.
+int runUpgrade(const QStringList& args)
+{
+    if (!args.isEmpty())
+        return usage(QStringLiteral("Лишние аргументы: ") + args.join(QLatin1Char(' ')));
+    BatchUpgradePrompts prompts;
+    NullProgress progress;
+    if (!UpgradeDatabase(prompts, progress))
+        return ExitRefused;
+    out() << "База данных версии " << DatabaseVersion(DM->Local()) << Qt::endl;
+    return 0;
+}
+
+// The other operations work with a database of the program's version only; the problem's text,
+// empty when the database is at it.
+QString databaseVersionProblem()
+{
+    const QString version = DatabaseVersion(DM->Local());
+    if (version == ProgramVersion)
+        return {};
+    return QStringLiteral("База данных версии ") + version +
+           QStringLiteral(", программа работает с версией ") + ProgramVersion +
+           QStringLiteral(". Обновите базу данных: orvela-batch upgrade");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -442,17 +484,20 @@ int main(int argc, char* argv[])
         printUsage(out());
         return 0;
     }
+    // "upgrade --home DIR" names the folder after the operation, as well as before it.
+    if (args.size() == 3 && args.first() == QLatin1String("upgrade") && args.at(1) == QLatin1String("--home"))
+        args = QStringList{args.at(1), args.at(2), args.first()};
     if (!args.isEmpty() && args.first() == QLatin1String("--home")) {
         if (args.size() < 2 || args.at(1).isEmpty())
             return usage(QStringLiteral("Не указана папка программы (--home)"));
         qputenv("ORVELA_HOME", QFile::encodeName(args.at(1)));
         args.remove(0, 2);
     }
-    if (args.size() < 2)
+    if (args.size() < 2 && args.value(0) != QLatin1String("upgrade"))
         return usage(QStringLiteral("Не указана операция"));
     const QString operation = args.takeFirst();
     const QStringList operations{QStringLiteral("import"), QStringLiteral("export"), QStringLiteral("report"),
-                                 QStringLiteral("print")};
+                                 QStringLiteral("print"), QStringLiteral("upgrade")};
     if (!operations.contains(operation))
         return usage(QStringLiteral("Неизвестная операция: ") + operation);
 
@@ -469,6 +514,12 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
     try {
+        if (operation == QLatin1String("upgrade"))
+            return runUpgrade(args);
+        if (const QString problem = databaseVersionProblem(); !problem.isEmpty()) {
+            err() << problem << Qt::endl;
+            return ExitUsage;
+        }
         if (operation == QLatin1String("import"))
             return runImport(args);
         if (operation == QLatin1String("print"))
