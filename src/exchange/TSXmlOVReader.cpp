@@ -1,6 +1,7 @@
 #include "exchange/TSXmlOVReader.h"
 
 #include "exchange/TSXmlWriter.h"
+#include "framework/DatabaseFiles.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 
@@ -79,6 +80,11 @@ class FileInput
 public:
     explicit FileInput(const QString& fileName) : m_file(fileName)
     {
+        // Reading it would drop the locks SQLite holds on it.
+        if (IsOpenDatabaseFile(fileName))
+            throw Error(QStringLiteral("Файл %1 является файлом базы данных программы и не может быть "
+                                       "загружен")
+                            .arg(fileName));
         if (!m_file.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, m_file.errorString()));
         const QByteArray head = m_file.peek(512);
