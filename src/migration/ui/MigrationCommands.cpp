@@ -3,6 +3,7 @@
 #include "exchange/ImportProtocol.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
+#include "framework/ui/FileDialogs.h"
 #include "framework/ui/sMsg.h"
 #include "migration/Migration.h"
 #include "shell/TDM.h"
@@ -12,19 +13,15 @@
 #include "workplaces/ui/WorkplaceCommands.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QPointer>
 
 namespace {
 
 QString chooseSource(QWidget* parent)
 {
-    QFileDialog dialog(parent, QStringLiteral("Перенести данные из базы Access"), {},
-                       QStringLiteral("Базы данных Access (*.mdb *.accdb);;Все файлы (*)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return ProgramFileDialog::OpenFileName(
+        parent, QStringLiteral("Перенести данные из базы Access"), {},
+        QStringLiteral("Базы данных Access (*.mdb *.accdb);;Все файлы (*)"));
 }
 
 // Points the connection file at the new database and opens it in place of the one in use.
