@@ -13,7 +13,6 @@
 #include "workplaces/ui/WorkplaceCommands.h"
 
 #include <QDir>
-#include <QPointer>
 
 namespace {
 
@@ -43,16 +42,8 @@ void runMigration(TFormMain& mainWindow)
     if (source.isEmpty())
         return;
     SetStopFlag(false);
-    // One information window for the run of the program, as the imports have.
-    static QPointer<TFormMemo> memo;
-    if (!memo)
-        memo = new TFormMemo(&mainWindow);
-    memo->setWindowTitle(QStringLiteral("Информация"));
-    memo->Clear();
-    memo->show();
-    memo->raise();
     ImportProtocol protocol;
-    memo->Follow(protocol);
+    TFormMemo* memo = TFormMemo::ShowProtocol(&mainWindow, protocol);
 
     mainWindow.setEnabled(false);
     memo->setEnabled(true);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -48,4 +49,16 @@ void TFormMemo::Follow(ImportProtocol& protocol)
         SetText(protocol.Text());
         Memo1->moveCursor(QTextCursor::End);
     };
+}
+
+TFormMemo* TFormMemo::ShowProtocol(QWidget* owner, ImportProtocol& protocol)
+{
+    static QPointer<TFormMemo> memo;
+    if (!memo)
+        memo = new TFormMemo(owner);
+    memo->Clear();
+    memo->show();
+    memo->raise();
+    memo->Follow(protocol);
+    return memo;
 }

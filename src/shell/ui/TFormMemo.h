@@ -20,6 +20,9 @@ public:
     void SetText(const QString& text);
     // Shows the protocol as it grows, the last line in view.
     void Follow(ImportProtocol& protocol);
+    // The information window of the run (made at its first use, over `owner`), emptied, shown over
+    // the other windows and following the protocol.
+    static TFormMemo* ShowProtocol(QWidget* owner, ImportProtocol& protocol);
 
     QPlainTextEdit* Memo1;
 };
