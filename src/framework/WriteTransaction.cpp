@@ -1,6 +1,7 @@
 #include "framework/WriteTransaction.h"
 
 #include "framework/DataSet.h"
+#include "framework/DatabaseError.h"
 #include "framework/Error.h"
 
 #include <QSqlError>
@@ -11,7 +12,7 @@ WriteTransaction::WriteTransaction(const QSqlDatabase& db) : m_db(db)
     if (m_db.driverName() == QLatin1String("QSQLITE"))
         run(QStringLiteral("BEGIN IMMEDIATE"));
     else if (!m_db.transaction())
-        throw Error(m_db.lastError().text());
+        RaiseDatabaseError(m_db.lastError());
     m_open = true;
 }
 
@@ -30,7 +31,7 @@ void WriteTransaction::commit()
     if (m_db.driverName() == QLatin1String("QSQLITE"))
         run(QStringLiteral("COMMIT"));
     else if (!m_db.commit())
-        throw Error(m_db.lastError().text());
+        RaiseDatabaseError(m_db.lastError());
     m_open = false;
 }
 
@@ -38,8 +39,7 @@ void WriteTransaction::run(const QString& statement)
 {
     QSqlQuery query(m_db);
     if (!query.exec(statement))
-        throw Error(query.lastError().databaseText().isEmpty() ? query.lastError().text()
-                                                               : query.lastError().databaseText());
+        RaiseDatabaseError(query.lastError());
 }
 
 void PostInWriteTransaction(DataSet& dataSet, QVariantMap record, const PrepareRecord& prepare)

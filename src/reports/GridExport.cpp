@@ -3,6 +3,7 @@
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
+#include "framework/OutputFile.h"
 #include "reports/ReportPaths.h"
 
 #include <QDir>
@@ -292,6 +293,7 @@ int ExportGrid(GridExportSource& source, const QString& path, bool allRows, int 
         QFile::remove(partial);
         throw;
     }
+    MakeFilePrivate(partial);
     if (!QFile::rename(partial, target)) {
         QFile::remove(partial);
         throw Error(QStringLiteral("Не удалось записать файл ") + target);

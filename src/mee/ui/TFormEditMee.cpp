@@ -1,5 +1,6 @@
 #include "mee/ui/TFormEditMee.h"
 
+#include "framework/DatabaseError.h"
 #include "framework/DataSet.h"
 #include "framework/sKeybd.h"
 #include "framework/ui/EditRules.h"
@@ -711,8 +712,8 @@ bool TFormEditMee::Save()
             InfoBox(MeeRenumberedMessage(m_proposedNumber, outcome.number), QMessageBox::Ok, this);
         return true;
     } catch (const std::exception& e) {
-        ErrorBox(QStringLiteral("Ошибка сохранения данных: ") + QString::fromUtf8(e.what()), QMessageBox::Ok,
-                 this);
+        ErrorBox(SaveFailureText(e, QStringLiteral("Ошибка сохранения данных: ") + QString::fromUtf8(e.what())),
+                 QMessageBox::Ok, this);
         return false;
     }
 }
