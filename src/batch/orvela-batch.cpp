@@ -23,8 +23,8 @@
 #include "exchange/ExchangeExport.h"
 #include "exchange/ExchangeImport.h"
 #include "exchange/ExchangeKinds.h"
-#include "exchange/ImportProtocol.h"
 #include "exchange/ExchangeSql.h"
+#include "exchange/ImportProtocol.h"
 #include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "framework/DatabaseError.h"
@@ -82,7 +82,8 @@ QStringList perQuestionNumbers()
 void printUsage(QTextStream& stream)
 {
     stream << "Использование:" << Qt::endl
-           << "  orvela-batch [--home ПАПКА] [--wait СЕКУНДЫ] import compl|form|mee [--add] ФАЙЛ..." << Qt::endl
+           << "  orvela-batch [--home ПАПКА] [--wait СЕКУНДЫ] import compl|form|mee [--add] ФАЙЛ..."
+           << Qt::endl
            << "  orvela-batch [--home ПАПКА] [--wait СЕКУНДЫ] export compl|mee|form:НАБОР --from ДД.ММ.ГГГГ"
               " --to ДД.ММ.ГГГГ [--workplaces all|КЛЮЧ,...] --out ПУТЬ.xml"
            << Qt::endl
@@ -243,7 +244,8 @@ int runExport(QStringList args)
     }
     NullProgress progress;
     const ExportOutcome outcome = ExportToFile(request, progress);
-    const QString text = ExportResultText(request.path, outcome).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString text =
+        ExportResultText(request.path, outcome).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (outcome.count == 0) {
         // A scheduled job must not send a file of an earlier run that this one did not replace.
         err() << text << Qt::endl;
@@ -504,16 +506,12 @@ QString takeGlobalOptions(QStringList& args, int& waitSeconds)
     return {};
 }
 
-// Opens the database of an existing program folder; the exit code, 0 when it is open. The batch
-// program never makes a program folder, a connection file or a database: a mistyped --home must not
-// become a new empty database that files are loaded into.
+// Opens the database of the program folder, which exists; the exit code, 0 when it is open. The
+// batch program never makes a program folder, a connection file or a database: a mistyped --home
+// must not become a new empty database that files are loaded into.
 int openDatabase(TDM& dataModule, int waitSeconds)
 {
     const QString folder = ConfiguredProgramFolder();
-    if (!QFileInfo(folder).isDir()) {
-        err() << "Папка программы " << folder << " не найдена" << Qt::endl;
-        return ExitUsage;
-    }
     if (!QFileInfo::exists(ConnectionFileName(dataModule.ConnectionString))) {
         err() << "В папке программы " << folder << " нет файла подключения Orvela.udl" << Qt::endl;
         return ExitUsage;
@@ -554,6 +552,11 @@ int main(int argc, char* argv[])
     if (!operations.contains(operation))
         return usage(QStringLiteral("Неизвестная операция: ") + operation);
 
+    // Before anything that would make it.
+    if (const QString folder = ConfiguredProgramFolder(); !QFileInfo(folder).isDir()) {
+        err() << "Папка программы " << folder << " не найдена" << Qt::endl;
+        return ExitUsage;
+    }
     TDM dataModule;
     DM = &dataModule;
     struct Release
@@ -569,8 +572,8 @@ int main(int argc, char* argv[])
             return runPrint(args);
         return operation == QLatin1String("export") ? runExport(args) : runReport(args);
     } catch (const DatabaseBusy&) {
-        err() << DatabaseBusyText << ". Ничего не изменено; повторите команду позже или укажите --wait СЕКУНДЫ"
-              << Qt::endl;
+        err() << DatabaseBusyText
+              << ". Ничего не изменено; повторите команду позже или укажите --wait СЕКУНДЫ" << Qt::endl;
         return ExitBusy;
     } catch (const std::exception& e) {
         err() << "ОШИБКА: " << errorText(e) << Qt::endl;

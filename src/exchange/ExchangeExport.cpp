@@ -7,8 +7,8 @@
 #include "exchange/MemTable.h"
 #include "exchange/TSXmlOVWriter.h"
 #include "framework/Connections.h"
-#include "framework/Error.h"
 #include "framework/DatabaseError.h"
+#include "framework/Error.h"
 #include "framework/OutputFile.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
@@ -258,7 +258,8 @@ QString ExportResultText(const QString& path, const ExportOutcome& outcome)
         lines << QStringLiteral("Файл успешно сохранен") << path
               << QStringLiteral("Записей за указанный период: ") + QString::number(outcome.count);
     if (outcome.notReported > 0)
-        lines << QStringLiteral("Не выгружено жалоб с отметкой \"не учитывать жалобу до ее рассмотрения\": ") +
+        lines << QStringLiteral(
+                     "Не выгружено жалоб с отметкой \"не учитывать жалобу до ее рассмотрения\": ") +
                      QString::number(outcome.notReported);
     return lines.join(QStringLiteral("\r\n"));
 }

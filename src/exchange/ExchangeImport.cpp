@@ -229,7 +229,8 @@ private:
         if (!protocol.isEmpty() && protocol != m_kind.protocol)
             return QStringLiteral("ОШИБКА! Файл %1 содержит данные другого вида (%2), а загружаются %3.")
                 .arg(m_fileName, protocol, m_kind.protocol);
-        return QStringLiteral("ОШИБКА! В файле %1 нет записей %2 в элементе %3: возможно, это файл другого вида.")
+        return QStringLiteral(
+                   "ОШИБКА! В файле %1 нет записей %2 в элементе %3: возможно, это файл другого вида.")
             .arg(m_fileName, m_kind.recordTag, m_kind.docTag);
     }
 
@@ -521,7 +522,8 @@ private:
                 ExecuteQuery(kept);
                 if (kept.next() && kept.value(0).toInt() > 0)
                     m_protocol.LogLine(
-                        QStringLiteral("Оставлено жалоб с отметкой \"не учитывать жалобу до ее рассмотрения\": ") +
+                        QStringLiteral(
+                            "Оставлено жалоб с отметкой \"не учитывать жалобу до ее рассмотрения\": ") +
                         kept.value(0).toString());
             }
         }

@@ -48,8 +48,8 @@ ImportResult ImportFile(const QString& kind, const QString& fileName, ImportMode
 // again; in add mode the check lines go to the check log last used in this run, or to the program's
 // log. Loaded when every file was loaded; Busy or Cancelled when the run stopped so; NotLoaded when
 // a file was refused.
-ImportResult ImportFiles(const QString& kind, const QStringList& fileNames, ImportMode mode, ImportProtocol& protocol,
-                 Progress& progress);
+ImportResult ImportFiles(const QString& kind, const QStringList& fileNames, ImportMode mode,
+                         ImportProtocol& protocol, Progress& progress);
 
 // The check log of the last ImportFiles, to be shown when it ran for appeals in replace mode; empty
 // otherwise.

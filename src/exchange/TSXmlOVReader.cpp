@@ -88,7 +88,8 @@ public:
     FileInput(QFile& file, const QString& fileName) : m_file(file)
     {
         if (!m_file.seek(0))
-            throw Error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(fileName, m_file.errorString()));
+            throw Error(
+                QStringLiteral("Не удалось прочитать файл %1: %2").arg(fileName, m_file.errorString()));
         if (m_file.size() == 0)
             throw Error(QStringLiteral("Файл %1 пуст").arg(fileName));
         const QByteArray head = m_file.peek(512);
@@ -109,8 +110,10 @@ public:
         }
         input->m_watch.feed(buffer, got);
         if (input->m_declaredCp1251) {
-            const char* undefined = static_cast<const char*>(std::memchr(buffer, UndefinedCp1251Byte, size_t(got)));
-            input->m_lines += int(std::count(static_cast<const char*>(buffer), undefined ? undefined : buffer + got, '\n'));
+            const char* undefined =
+                static_cast<const char*>(std::memchr(buffer, UndefinedCp1251Byte, size_t(got)));
+            input->m_lines +=
+                int(std::count(static_cast<const char*>(buffer), undefined ? undefined : buffer + got, '\n'));
             if (undefined) {
                 // The parser's converter would stop here with lines of its own on standard error.
                 input->m_undefinedByteLine = input->m_lines;
@@ -318,7 +321,8 @@ private:
         if (result == 1) {
             const int nodeType = type();
             if (nodeType == XML_READER_TYPE_DOCUMENT_TYPE)
-                fail(QStringLiteral("документ содержит объявление DOCTYPE, которого не бывает в файлах обмена"));
+                fail(QStringLiteral(
+                    "документ содержит объявление DOCTYPE, которого не бывает в файлах обмена"));
             // The elements still open after this node, so that an error at the end can tell a file
             // cut off from one with text after its end.
             if (nodeType == XML_READER_TYPE_ELEMENT) {
@@ -401,22 +405,23 @@ constexpr int ProgressEveryNodes = 4096;
 
 } // namespace
 
-// What tells that the open file was written to: its size and its times of change.
+// What tells that the open file was written to: its size and the time of its last write (not the
+// time of its last change, which its removal or a new name changes too).
 struct TSXmlOVReader::FileStamp
 {
     qint64 size = -1;
     qint64 modified = 0;
-    qint64 changed = 0;
     bool operator==(const FileStamp&) const = default;
 };
 
 TSXmlOVReader::FileStamp TSXmlOVReader::stamp() const
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (!m_file || fstat(m_file->handle(), &info) != 0)
         return {};
-    return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-            qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+    return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 void TSXmlOVReader::requireUnchanged() const
@@ -427,7 +432,8 @@ void TSXmlOVReader::requireUnchanged() const
                         .arg(m_fileName));
 }
 
-TSXmlOVReader::TSXmlOVReader(Progress* progress) : m_progress(progress), m_stamp(std::make_unique<FileStamp>())
+TSXmlOVReader::TSXmlOVReader(Progress* progress)
+    : m_progress(progress), m_stamp(std::make_unique<FileStamp>())
 {
 }
 
@@ -721,7 +727,9 @@ bool TSXmlOVReader::ForEachRecord(const RecordVisitor& visit)
                     valueColumn = valueElement();
                 else
                     // A value is text only: an element inside it would cut it short.
-                    pull.fail(QStringLiteral("элемент %1 внутри значения в записи %2").arg(pull.name()).arg(read + 1));
+                    pull.fail(QStringLiteral("элемент %1 внутри значения в записи %2")
+                                  .arg(pull.name())
+                                  .arg(read + 1));
                 if (empty) {
                     --innerDepth;
                     valueColumn = -1;

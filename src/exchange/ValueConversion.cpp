@@ -48,7 +48,9 @@ ConvertedValue dateValue(const QString& text)
     if (!date.isValid())
         return {{}, QStringLiteral("значение \"%1\" не является датой").arg(text)};
     if (date.date().year() < FirstYear || date.date().year() > LastYear)
-        return {{}, QStringLiteral("дата \"%1\" вне диапазона %2-%3 годов").arg(text).arg(FirstYear).arg(LastYear)};
+        return {
+            {},
+            QStringLiteral("дата \"%1\" вне диапазона %2-%3 годов").arg(text).arg(FirstYear).arg(LastYear)};
     return {IsoDateTime(date), {}};
 }
 

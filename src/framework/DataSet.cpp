@@ -1033,8 +1033,8 @@ bool DataSet::stepRows(const QString& sql, const QVariantList& trailing, QVector
     if (sqlite3* handle = SqliteHandle(db)) {
         const PositionalSql positional = ToPositionalSql(RewriteJetCalls(sql));
         sqlite3_stmt* statement = nullptr;
-        if (const int rc = sqlite3_prepare16_v2(handle, positional.text.utf16(), int(positional.text.size() * 2),
-                                                &statement, nullptr);
+        if (const int rc = sqlite3_prepare16_v2(handle, positional.text.utf16(),
+                                                int(positional.text.size() * 2), &statement, nullptr);
             rc != SQLITE_OK)
             raiseSqliteError(handle, rc);
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(statement, sqlite3_finalize);

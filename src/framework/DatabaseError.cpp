@@ -6,6 +6,16 @@ namespace {
 // their low byte.
 constexpr int SqliteBusy = 5;
 constexpr int SqliteLocked = 6;
+// SQLITE_CORRUPT and SQLITE_NOTADB: pages of the file cannot be read as the database's.
+constexpr int SqliteCorrupt = 11;
+constexpr int SqliteNotADatabase = 26;
+
+int primaryCode(const QSqlError& error)
+{
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber);
+    return isNumber ? (code & 0xff) : -1;
+}
 
 } // namespace
 
@@ -13,9 +23,8 @@ bool IsDatabaseBusy(const QSqlError& error)
 {
     if (error.type() == QSqlError::NoError)
         return false;
-    bool isNumber = false;
-    const int code = error.nativeErrorCode().toInt(&isNumber);
-    if (isNumber && ((code & 0xff) == SqliteBusy || (code & 0xff) == SqliteLocked))
+    const int code = primaryCode(error);
+    if (code == SqliteBusy || code == SqliteLocked)
         return true;
     // A statement that fails to prepare carries no code; the text is SQLite's own.
     const QString text = error.databaseText();
@@ -33,6 +42,9 @@ void RaiseDatabaseError(const QSqlError& error)
 {
     if (IsDatabaseBusy(error))
         throw DatabaseBusy();
+    if (const int code = primaryCode(error); code == SqliteCorrupt || code == SqliteNotADatabase)
+        throw Error(QStringLiteral("Ошибка чтения базы данных: база данных повреждена (") +
+                    DatabaseErrorText(error) + QLatin1Char(')'));
     throw Error(DatabaseErrorText(error));
 }
 

@@ -23,7 +23,8 @@ public:
 // Whether the error says that the database was busy (held by another connection) or locked.
 bool IsDatabaseBusy(const QSqlError& error);
 
-// Raises DatabaseBusy for a busy database, otherwise Error with the database's own text.
+// Raises DatabaseBusy for a busy database, otherwise Error with the database's own text (saying first
+// that the database is damaged when its pages cannot be read).
 [[noreturn]] void RaiseDatabaseError(const QSqlError& error);
 
 // The database's own text of an error (its driver's when the database gives none), trimmed.

@@ -80,7 +80,8 @@ QString FileErrorText(int errorNumber)
 
 OutputFile::OutputFile(const QString& path) : m_path(path)
 {
-    m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, OrdinaryMode);
+    m_fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, OrdinaryMode);
     if (m_fd < 0)
         throw Error(problem(QStringLiteral("Не удалось создать файл %1"), path, errno));
 }
@@ -98,7 +99,8 @@ void OutputFile::write(const char* data, qsizetype size)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            throw Error(problem(QStringLiteral("Ошибка записи в файл %1"), m_path, written < 0 ? errno : ENOSPC));
+            throw Error(
+                problem(QStringLiteral("Ошибка записи в файл %1"), m_path, written < 0 ? errno : ENOSPC));
         data += written;
         size -= written;
     }
@@ -128,17 +130,18 @@ ResultFile::ResultFile(const QString& target, FileAccess access) : m_target(targ
         throw Error(QStringLiteral("Не удалось создать папку ") + folder);
     const qsizetype limit = longestName(folder);
     if (QFile::encodeName(info.fileName()).size() + TemporaryEndingLength > limit)
-        throw Error(QStringLiteral("Не удалось записать файл %1: имя файла слишком длинное. Файл записывается "
-                                   "под временным именем на %2 символов длиннее, а имя файла в этой папке "
-                                   "не может быть длиннее %3 байт; сократите имя")
-                        .arg(target)
-                        .arg(TemporaryEndingLength)
-                        .arg(limit));
+        throw Error(
+            QStringLiteral("Не удалось записать файл %1: имя файла слишком длинное. Файл записывается "
+                           "под временным именем на %2 символов длиннее, а имя файла в этой папке "
+                           "не может быть длиннее %3 байт; сократите имя")
+                .arg(target)
+                .arg(TemporaryEndingLength)
+                .arg(limit));
     const mode_t mode = access == FileAccess::Private ? PrivateMode : OrdinaryMode;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = target + QLatin1Char('.') + randomPart() + QStringLiteral(".part");
-        const int fd = ::open(QFile::encodeName(candidate).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd =
+            ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)

@@ -2,8 +2,8 @@
 
 #include "framework/DataSet.h"
 #include "framework/Error.h"
-#include "framework/Progress.h"
 #include "framework/OutputFile.h"
+#include "framework/Progress.h"
 #include "reports/ReportPaths.h"
 
 #include <QDir>

@@ -917,8 +917,8 @@ bool TFormEditForm::Save()
         m_formId = saved.formId;
         EditIn_numb->setText(QString::number(saved.number));
     } catch (const std::exception& error) {
-        ErrorBox(SaveFailureText(error, SaveFailedText + QStringLiteral("\n") + errorText(error)), QMessageBox::Ok,
-                 this);
+        ErrorBox(SaveFailureText(error, SaveFailedText + QStringLiteral("\n") + errorText(error)),
+                 QMessageBox::Ok, this);
         return false;
     }
     putOperatorFirst(ComboBoxOperFIO->currentText());
