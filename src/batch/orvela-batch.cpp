@@ -9,6 +9,7 @@
 //                [--workplaces all|KEY,...] [--reasons LETTERS [--reasons-company NAME]] [--out FILE]
 //   orvela-batch [--home DIR] [--wait SECONDS] report FORMn|NUMBER --from DD.MM.YYYY --to DD.MM.YYYY
 //                [--workplaces all|KEY,...] [--question ID,...]
+//   orvela-batch [--home DIR] upgrade
 //
 // The database is the one of the program folder (--home, else ORVELA_HOME), which must exist with its
 // connection file and database: the batch program never makes either. The import's protocol goes to
@@ -38,7 +39,9 @@
 #include "reports/TFormReportXls2k.h"
 #include "shell/ConnectionFile.h"
 #include "shell/Directories.h"
+#include "shell/Schema.h"
 #include "shell/TDM.h"
+#include "shell/UpgradeChain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -96,6 +99,7 @@ void printUsage(QTextStream& stream)
            << "  orvela-batch [--home ПАПКА] [--wait СЕКУНДЫ] report FORMn|НОМЕР --from ДД.ММ.ГГГГ"
               " --to ДД.ММ.ГГГГ [--workplaces all|КЛЮЧ,...] [--question КОД,...]"
            << Qt::endl
+           << "  orvela-batch [--home ПАПКА] upgrade" << Qt::endl
            << "  orvela-batch --help" << Qt::endl
            << Qt::endl
            << "--home: папка программы (по умолчанию ORVELA_HOME); папка, файл подключения Orvela.udl и"
@@ -128,9 +132,13 @@ void printUsage(QTextStream& stream)
               " Выводятся пути сохраненных файлов."
            << Qt::endl
            << "Код завершения: 0 успех; 1 файл не загружен, нет данных для выгрузки, отчет или файл не"
-              " построен; 2 неверная командная строка, папка программы или база данных не открывается;"
-              " 3 база данных занята другой операцией: ничего не изменено, повторите команду позже."
-           << Qt::endl;
+              " построен; 2 неверная командная строка, папка программы или база данных не открывается"
+              " (или не той версии); 3 база данных занята другой операцией: ничего не изменено, повторите"
+              " команду позже."
+           << Qt::endl
+           << "upgrade: обновляет структуру базы данных до версии " << ProgramVersion
+           << " (код 0, когда база этой версии, иначе 1); остальные операции работают только с базой версии "
+           << ProgramVersion << "." << Qt::endl;
 }
 
 int usage(const QString& problem)
@@ -529,6 +537,41 @@ int openDatabase(TDM& dataModule, int waitSeconds)
     return 0;
 }
 
+// The upgrade chain's messages printed: the warning on standard output, the refusals on standard
+// error.
+class BatchUpgradePrompts : public UpgradePrompts
+{
+public:
+    void Warn(const QString& text) override { out() << text << Qt::endl; }
+    void Inform(const QString& text) override { err() << text << Qt::endl; }
+    void ShowError(const QString& text) override { err() << text << Qt::endl; }
+};
+
+// "upgrade": the upgrade chain of the program's start, without windows.
+int runUpgrade(const QStringList& args)
+{
+    if (!args.isEmpty())
+        return usage(QStringLiteral("Лишние аргументы: ") + args.join(QLatin1Char(' ')));
+    BatchUpgradePrompts prompts;
+    NullProgress progress;
+    if (!UpgradeDatabase(prompts, progress))
+        return ExitRefused;
+    out() << "База данных версии " << DatabaseVersion(DM->Local()) << Qt::endl;
+    return 0;
+}
+
+// The other operations work with a database of the program's version only; the problem's text,
+// empty when the database is at it.
+QString databaseVersionProblem()
+{
+    const QString version = DatabaseVersion(DM->Local());
+    if (version == ProgramVersion)
+        return {};
+    return QStringLiteral("База данных версии ") + version +
+           QStringLiteral(", программа работает с версией ") + ProgramVersion +
+           QStringLiteral(". Обновите базу данных: orvela-batch upgrade");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -541,14 +584,17 @@ int main(int argc, char* argv[])
         printUsage(out());
         return 0;
     }
+    // "upgrade --home DIR" names the folder after the operation, as well as before it.
+    if (args.size() == 3 && args.first() == QLatin1String("upgrade") && args.at(1) == QLatin1String("--home"))
+        args = QStringList{args.at(1), args.at(2), args.first()};
     int waitSeconds = -1;
     if (const QString problem = takeGlobalOptions(args, waitSeconds); !problem.isEmpty())
         return usage(problem);
-    if (args.size() < 2)
+    if (args.size() < 2 && args.value(0) != QLatin1String("upgrade"))
         return usage(QStringLiteral("Не указана операция"));
     const QString operation = args.takeFirst();
     const QStringList operations{QStringLiteral("import"), QStringLiteral("export"), QStringLiteral("report"),
-                                 QStringLiteral("print")};
+                                 QStringLiteral("print"), QStringLiteral("upgrade")};
     if (!operations.contains(operation))
         return usage(QStringLiteral("Неизвестная операция: ") + operation);
 
@@ -566,6 +612,12 @@ int main(int argc, char* argv[])
     if (const int opened = openDatabase(dataModule, waitSeconds); opened != 0)
         return opened;
     try {
+        if (operation == QLatin1String("upgrade"))
+            return runUpgrade(args);
+        if (const QString problem = databaseVersionProblem(); !problem.isEmpty()) {
+            err() << problem << Qt::endl;
+            return ExitUsage;
+        }
         if (operation == QLatin1String("import"))
             return runImport(args);
         if (operation == QLatin1String("print"))

@@ -3,16 +3,29 @@
 #include "framework/DataSet.h"
 #include "framework/DatabaseError.h"
 #include "framework/Error.h"
+#include "framework/SqliteHandle.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
+#include <atomic>
+
 WriteTransaction::WriteTransaction(const QSqlDatabase& db) : m_db(db)
 {
-    if (m_db.driverName() == QLatin1String("QSQLITE"))
-        run(QStringLiteral("BEGIN IMMEDIATE"));
-    else if (!m_db.transaction())
+    if (m_db.driverName() == QLatin1String("QSQLITE")) {
+        sqlite3* handle = SqliteHandle(m_db);
+        if (handle && sqlite3_get_autocommit(handle) == 0) {
+            static std::atomic<int> lastSavepoint{0};
+            m_savepoint = QStringLiteral("orvela_nested_%1").arg(++lastSavepoint);
+            run(QStringLiteral("SAVEPOINT ") + m_savepoint);
+        } else {
+            run(QStringLiteral("BEGIN IMMEDIATE"));
+        }
+    } else if (!m_db.transaction()) {
         RaiseDatabaseError(m_db.lastError());
+    }
     m_open = true;
 }
 
@@ -20,16 +33,23 @@ WriteTransaction::~WriteTransaction()
 {
     if (!m_open)
         return;
-    if (m_db.driverName() == QLatin1String("QSQLITE"))
-        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
-    else
+    if (m_db.driverName() != QLatin1String("QSQLITE")) {
         m_db.rollback();
+        return;
+    }
+    QSqlQuery query(m_db);
+    if (m_savepoint.isEmpty()) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    query.exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+    query.exec(QStringLiteral("RELEASE ") + m_savepoint);
 }
 
 void WriteTransaction::commit()
 {
     if (m_db.driverName() == QLatin1String("QSQLITE"))
-        run(QStringLiteral("COMMIT"));
+        run((m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ")) + m_savepoint);
     else if (!m_db.commit())
         RaiseDatabaseError(m_db.lastError());
     m_open = false;

@@ -12,6 +12,11 @@ class DataSet;
 // write, where another copy of the program could already hold it. Whatever is not committed when the
 // object goes is rolled back. Errors raise Error with the database's text; a database that another
 // connection holds beyond the connection's wait raises DatabaseBusy.
+//
+// Opened while the SQLite connection is inside a transaction already (an operation that is part of a
+// larger one, such as a directory reload within a step of the upgrade), it is a savepoint of that
+// transaction: its commit keeps its changes for the outer transaction to commit, its rollback takes
+// back its own changes only.
 class WriteTransaction
 {
 public:
@@ -26,6 +31,7 @@ private:
     void run(const QString& statement);
 
     QSqlDatabase m_db;
+    QString m_savepoint; // the savepoint's name when nested, else empty
     bool m_open = false;
 };
 

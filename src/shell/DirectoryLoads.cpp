@@ -70,7 +70,7 @@ struct TableLoad
     std::function<void()> beforeRow;
 };
 
-int runLoad(const QString& path, const TableLoad& load)
+int runLoad(const QSqlDatabase& db, const QString& path, const TableLoad& load)
 {
     MemTable rows;
     Parameters current;
@@ -83,9 +83,9 @@ int runLoad(const QString& path, const TableLoad& load)
             load.checkFile(rows);
         // The transaction is rolled back before the failure is logged below: a log that cannot be
         // written must not leave it open.
-        RunLocalTransaction([&] {
+        RunTransaction(db, [&] {
             inStatement = true;
-            RunLoggedSql(load.deleteSql);
+            RunLoggedSql(db, load.deleteSql);
             inStatement = false;
             for (rows.first(); !rows.eof(); rows.next()) {
                 if (load.beforeRow)
@@ -96,7 +96,7 @@ int runLoad(const QString& path, const TableLoad& load)
                 for (const auto& [name, value] : current)
                     params.insert(name, value);
                 inStatement = true;
-                RunLoggedSql(load.insertSql, params);
+                RunLoggedSql(db, load.insertSql, params);
                 inStatement = false;
                 current.clear();
                 ++loaded;
@@ -177,7 +177,7 @@ int LoadFacilities(const QString& fileName)
                   {QStringLiteral("Name"), split.name}};
         convertInteger(params, 0);
     };
-    return runLoad(directoryPath(fileName, QStringLiteral("lpu.dat")), load);
+    return runLoad(DM->Local(), directoryPath(fileName, QStringLiteral("lpu.dat")), load);
 }
 
 int LoadDiagnoses(const QString& fileName, Progress* progress)
@@ -211,10 +211,15 @@ int LoadDiagnoses(const QString& fileName, Progress* progress)
                 progress.Finish();
         }
     } finish{shown, started};
-    return runLoad(directoryPath(fileName, QStringLiteral("mkb.dat")), load);
+    return runLoad(DM->Local(), directoryPath(fileName, QStringLiteral("mkb.dat")), load);
 }
 
 int LoadQuestions(const QString& fileName)
+{
+    return LoadQuestions(DM->Local(), fileName);
+}
+
+int LoadQuestions(const QSqlDatabase& db, const QString& fileName)
 {
     TableLoad load;
     load.deleteSql = QStringLiteral("delete from quest");
@@ -229,10 +234,15 @@ int LoadQuestions(const QString& fileName)
         convertDate(params, 8);
         convertDate(params, 9);
     };
-    return runLoad(directoryPath(fileName, QStringLiteral("quests.dat")), load);
+    return runLoad(db, directoryPath(fileName, QStringLiteral("quests.dat")), load);
 }
 
 int LoadDistricts(const QString& fileName)
+{
+    return LoadDistricts(DM->Local(), fileName);
+}
+
+int LoadDistricts(const QSqlDatabase& db, const QString& fileName)
 {
     TableLoad load;
     load.deleteSql = QStringLiteral("delete from mareas");
@@ -243,7 +253,7 @@ int LoadDistricts(const QString& fileName)
                   {QStringLiteral("REGION"), textOrNull(rows, QStringLiteral("REGION"))},
                   {QStringLiteral("MRAYON"), textOrNull(rows, QStringLiteral("MRAYON"))}};
     };
-    return runLoad(directoryPath(fileName, QStringLiteral("mareas.dat")), load);
+    return runLoad(db, directoryPath(fileName, QStringLiteral("mareas.dat")), load);
 }
 
 QString RunLpuMkbImport()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 class Progress;
@@ -15,6 +16,10 @@ int LoadFacilities(const QString& fileName = {});                              /
 int LoadDiagnoses(const QString& fileName = {}, Progress* progress = nullptr); // mkb.dat into mkb
 int LoadQuestions(const QString& fileName = {});                               // quests.dat into quest
 int LoadDistricts(const QString& fileName = {});                               // mareas.dat into mareas
+// The question and district loads into another database (one being upgraded beside the local one).
+// Inside a transaction of that connection, the load is part of it.
+int LoadQuestions(const QSqlDatabase& db, const QString& fileName = {});
+int LoadDistricts(const QSqlDatabase& db, const QString& fileName = {});
 
 // A facility name of the directory file, "territory. name", split at its first point; without a
 // point the territory is empty and the whole text is the name.

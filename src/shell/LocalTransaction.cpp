@@ -5,9 +5,15 @@
 
 void RunLocalTransaction(const std::function<void()>& work, const std::function<void()>& afterRollback)
 {
+    RunTransaction(DM->Local(), work, afterRollback);
+}
+
+void RunTransaction(const QSqlDatabase& db, const std::function<void()>& work,
+                    const std::function<void()>& afterRollback)
+{
     try {
         // Declared inside the try: an error rolls it back before the handler runs.
-        WriteTransaction transaction(DM->Local());
+        WriteTransaction transaction(db);
         work();
         transaction.commit();
     } catch (...) {

@@ -5,10 +5,11 @@
 #include "framework/sLog.h"
 #include "shell/TDM.h"
 
-int RunLoggedSql(const QString& sql, const QVariantMap& params)
+namespace {
+
+int runLogged(DataSet* query, const QString& sql, const QVariantMap& params)
 {
     LogOperation(QStringLiteral("SQL: ") + sql);
-    DataSet* query = DM->ADOQueryUpd;
     try {
         query->close();
         query->setSql(sql);
@@ -22,4 +23,21 @@ int RunLoggedSql(const QString& sql, const QVariantMap& params)
         LogOperation(errorText(e));
         throw;
     }
+}
+
+} // namespace
+
+int RunLoggedSql(const QString& sql, const QVariantMap& params)
+{
+    return runLogged(DM->ADOQueryUpd, sql, params);
+}
+
+int RunLoggedSql(const QSqlDatabase& db, const QString& sql, const QVariantMap& params)
+{
+    if (DM && db.connectionName() == TDM::LocalConnection)
+        return RunLoggedSql(sql, params);
+    DataSet query(db.connectionName());
+    const int rows = runLogged(&query, sql, params);
+    query.close();
+    return rows;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
 
@@ -7,3 +8,7 @@
 // log: "SQL: " + the statement, then "Rows: " + the rows affected. A failing statement is logged
 // with its error text and the error is raised again. Returns the rows affected (or selected).
 int RunLoggedSql(const QString& sql, const QVariantMap& params = {});
+
+// The same on another connection (a database being made or upgraded beside the local one); on the
+// local connection it is the one above.
+int RunLoggedSql(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {});

@@ -156,14 +156,19 @@ QStringList MissingIndexStatements(QSqlDatabase db)
 
 void AddMissingIndexes(Progress& progress)
 {
-    const QStringList statements = MissingIndexStatements(DM->Local());
+    AddMissingIndexes(DM->Local(), progress);
+}
+
+void AddMissingIndexes(const QSqlDatabase& db, Progress& progress)
+{
+    const QStringList statements = MissingIndexStatements(db);
     if (statements.isEmpty())
         return;
     progress.Start(int(statements.size()), QStringLiteral("Построение индексов базы данных..."));
     progress.ProcessEvents();
     for (const QString& statement : statements) {
         try {
-            RunLoggedSql(statement);
+            RunLoggedSql(db, statement);
         } catch (const std::exception&) {
             // Logged by RunLoggedSql; the next start tries again.
         }

@@ -20,6 +20,8 @@ class Progress;
 // with the progress shown (a million appeals take some seconds an index). An index that cannot be
 // made is left to the next start: the error is logged, the program works without it, only slower.
 void AddMissingIndexes(Progress& progress);
+// The same on another database.
+void AddMissingIndexes(const QSqlDatabase& db, Progress& progress);
 
 // Runs SchemaStatements and records the structure version in bdinfo ("Original_version").
 void CreateSchema(QSqlDatabase db);

@@ -10,14 +10,6 @@ DataSet* workplaceRow()
     return DM->ADOQuerySets;
 }
 
-void reopen()
-{
-    DataSet* sets = workplaceRow();
-    sets->close();
-    sets->open();
-    sets->first();
-}
-
 // Posts the edit and rereads the row, so that keys given by the database are known.
 void postAndReopen()
 {
@@ -28,10 +20,18 @@ void postAndReopen()
         sets->cancel();
         throw;
     }
-    reopen();
+    ReopenWorkplaceRow();
 }
 
 } // namespace
+
+void ReopenWorkplaceRow()
+{
+    DataSet* sets = workplaceRow();
+    sets->close();
+    sets->open();
+    sets->first();
+}
 
 QString OriginalVersion()
 {
@@ -45,7 +45,7 @@ QString OriginalVersion()
 
 bool OpenWorkplaceRow()
 {
-    reopen();
+    ReopenWorkplaceRow();
     DataSet* sets = workplaceRow();
     if (!sets->isEmpty())
         return false;
@@ -72,7 +72,7 @@ void PrepareWorkplaceRow()
 {
     DataSet* sets = workplaceRow();
     if (!sets->isOpen())
-        reopen();
+        ReopenWorkplaceRow();
     if (sets->isEmpty())
         sets->insert();
     else

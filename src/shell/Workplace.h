@@ -9,6 +9,9 @@
 // The structure version the database was created with (bdinfo "Original_version").
 QString OriginalVersion();
 
+// Reads the workplace row again.
+void ReopenWorkplaceRow();
+
 // Opens the workplace row; when sets is empty, first inserts a row whose VER is the original
 // version. True when it inserted the row.
 bool OpenWorkplaceRow();

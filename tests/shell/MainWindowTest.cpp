@@ -318,6 +318,7 @@ TEST(MainWindowStart, DatabasesOfOtherVersionsAreRefused)
         QString version;
         QString caption;
         QString text;
+        bool warned = false; // the upgrade's warning came first
     };
     const QString logFile = QStringLiteral("<log>");
     const Case cases[] = {
@@ -330,10 +331,12 @@ TEST(MainWindowStart, DatabasesOfOtherVersionsAreRefused)
                         "Фонд Северного округа, тел. 8 (000) 111-22-33")},
         {QStringLiteral("0.99"), QStringLiteral("Ошибка"),
          QStringLiteral("Запущено приложение версии 0.98\r\nВерcия базы данных 0.99\r\nОбновите программу")},
-        {QStringLiteral("0.97"), QStringLiteral("Ошибка"),
-         QStringLiteral("Запущено приложение версии 0.98\r\nВерcия базы данных 0.97\r\n"
+        // No step of the upgrade starts from a version of this form: it stays where it is.
+        {QStringLiteral("0.975"), QStringLiteral("Ошибка"),
+         QStringLiteral("Запущено приложение версии 0.98\r\nВерcия базы данных 0.975\r\n"
                         "Не прошло обновление базы данных до 0.98\r\nСм. лог ") +
-             logFile},
+             logFile,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version.toStdString());
@@ -342,9 +345,12 @@ TEST(MainWindowStart, DatabasesOfOtherVersionsAreRefused)
                        QStringLiteral("Фонд Северного округа, тел. 8 (000) 111-22-33"));
         run.prepareDatabase([&c](QSqlDatabase db) { addWorkplace(db, c.version); });
         EXPECT_FALSE(run.start());
-        ASSERT_EQ(run.messages().shown().size(), 1);
-        EXPECT_EQ(run.messages().shown().first().caption, c.caption);
-        EXPECT_EQ(run.messages().texts().first(),
+        ASSERT_EQ(run.messages().shown().size(), c.warned ? 2 : 1);
+        if (c.warned) {
+            EXPECT_EQ(run.messages().shown().first().caption, QStringLiteral("Внимание"));
+        }
+        EXPECT_EQ(run.messages().shown().last().caption, c.caption);
+        EXPECT_EQ(run.messages().texts().last(),
                   QString(c.text).replace(logFile, run.file(QStringLiteral("Orvela_upd.log"))));
         EXPECT_EQ(run.scalar(QStringLiteral("select VER from sets")).toString(), c.version)
             << "left as it was";

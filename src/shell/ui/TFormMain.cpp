@@ -9,14 +9,14 @@
 #include "framework/ui/ChildRoles.h"
 #include "framework/ui/sMsg.h"
 #include "shell/CentralFillIn.h"
-#include "shell/DatabaseVersion.h"
 #include "shell/DirectoryLoads.h"
 #include "shell/DirectoryUnload.h"
 #include "shell/MainCaption.h"
 #include "shell/Maintenance.h"
-#include "shell/Schema.h"
 #include "shell/TDM.h"
+#include "shell/UpgradeChain.h"
 #include "shell/Workplace.h"
+#include "shell/ui/LayoutReset.h"
 #include "shell/ui/TFormAbout.h"
 #include "shell/ui/TFormNews.h"
 #include "shell/ui/TFormProcess.h"
@@ -235,36 +235,31 @@ bool TFormMain::IdentifyWorkplace()
     return true;
 }
 
-// Until the upgrade chain brings older structures forward, only a database of the program's own
-// version is accepted; the others are refused with the messages the chain gives for them.
+namespace {
+
+// The upgrade chain's messages as message boxes over the main window.
+class WindowUpgradePrompts : public UpgradePrompts
+{
+public:
+    explicit WindowUpgradePrompts(TFormMain* window) : m_window(window) {}
+    void Warn(const QString& text) override { WarningBox(text, QMessageBox::Ok, m_window); }
+    void Inform(const QString& text) override
+    {
+        ShowMessageBox(QMessageBox::NoIcon, ProgramTitle, text, QMessageBox::Ok, m_window);
+    }
+    void ShowError(const QString& text) override { ErrorBox(text, QMessageBox::Ok, m_window); }
+    void ResetColumns() override { ResetColumnLayouts(m_window); }
+
+private:
+    TFormMain* m_window;
+};
+
+} // namespace
+
 bool TFormMain::upgradeDatabase()
 {
-    Progress& progress = OperationProgress();
-    progress.Start(100, QStringLiteral("Идет обработка..."));
-    const QString version = WorkplaceField(QStringLiteral("VER"));
-    const DatabaseVersionVerdict verdict = CheckDatabaseVersion(version);
-    progress.Finish();
-    switch (verdict) {
-    case DatabaseVersionVerdict::Current:
-        // A database made by an earlier template gets the indexes added since.
-        AddMissingIndexes(progress);
-        // Empty facility and diagnosis tables are filled from their files.
-        progress.Start(8, QStringLiteral("Идет обработка..."));
-        FillEmptyDirectories();
-        progress.Finish();
-        return true;
-    case DatabaseVersionVerdict::TooOld:
-        ShowMessageBox(QMessageBox::NoIcon, ProgramTitle, TooOldDatabaseMessage(SupportContact()),
-                       QMessageBox::Ok, this);
-        return false;
-    case DatabaseVersionVerdict::Newer:
-        ErrorBox(NewerDatabaseMessage(version), QMessageBox::Ok, this);
-        return false;
-    case DatabaseVersionVerdict::NotUpgraded:
-        ErrorBox(NotUpgradedDatabaseMessage(version, LogFileName), QMessageBox::Ok, this);
-        return false;
-    }
-    return false;
+    WindowUpgradePrompts prompts(this);
+    return UpgradeDatabase(prompts, OperationProgress());
 }
 
 void TFormMain::setupFirstStartWorkplace()
