@@ -342,8 +342,16 @@ struct Options
     int toYear = 2024;
     QString dataDir = QStringLiteral(ORVELA_DATA_DIR);
     bool help = false;
+    // No record is dated after today, as the cards refuse such dates.
+    QDate today = QDate::currentDate();
 
-    bool valid() const { return !db.isEmpty() && fromYear <= toYear && formKind >= 0; }
+    bool valid() const
+    {
+        return !db.isEmpty() && fromYear <= toYear && fromYear <= today.year() && formKind >= 0;
+    }
+    QDate firstDay() const { return QDate(fromYear, 1, 1); }
+    QDate lastDay() const { return std::min(QDate(toYear, 12, 31), today); }
+    QDate notAfterToday(const QDate& date) const { return std::min(date, today); }
 };
 
 const char* const Usage =
@@ -360,7 +368,7 @@ const char* const Usage =
     "  --workplaces N    workplaces the records belong to (default 5)\n"
     "  --seed S          seed of the random choices (default 1): the same seed gives the same records\n"
     "  --from YEAR       first year of the record dates (default 2020)\n"
-    "  --to YEAR         last year of the record dates (default 2024)\n"
+    "  --to YEAR         last year of the record dates (default 2024); no date is after today\n"
     "  --data DIR        the readable directory sources (default the project's data folder)\n"
     "  --help            this text\n";
 
@@ -396,10 +404,11 @@ QList<Workplace> addWorkplaces(sqlite3* db, int count, Random& random, const Dir
     return result;
 }
 
-QDate randomDate(Random& random, int fromYear, int toYear)
+// A day of the years of the options, today at the latest.
+QDate randomDate(Random& random, const Options& options)
 {
-    const QDate first(fromYear, 1, 1);
-    const int days = int(first.daysTo(QDate(toYear, 12, 31)));
+    const QDate first = options.firstDay();
+    const int days = int(first.daysTo(options.lastDay()));
     return first.addDays(random.between(0, days));
 }
 
@@ -415,9 +424,10 @@ void addAppeals(sqlite3* db, const Options& options, const QList<Workplace>& wor
     QHash<QString, int> numbers; // workplace and year -> last number
     for (int n = 0; n < options.appeals; ++n) {
         const Workplace& place = workplaces[random.weighted({40, 15, 15, 10, 10, 10}) % workplaces.size()];
-        const QDate inDat = randomDate(random, options.fromYear, options.toYear);
+        const QDate inDat = randomDate(random, options);
         const QString numberKey = place.guid + QString::number(inDat.year());
-        const QDateTime inserted = withWorkingTime(inDat.addDays(random.between(0, 3)), random);
+        const QDateTime inserted =
+            withWorkingTime(options.notAfterToday(inDat.addDays(random.between(0, 3))), random);
 
         row.integer("deleted", random.chance(0.005) ? 1 : 0);
         row.dateTime("dateins", inserted);
@@ -547,12 +557,17 @@ void addAppeals(sqlite3* db, const Options& options, const QList<Workplace>& wor
                 if (random.chance(0.2))
                     row.text("cres_1_2", QStringLiteral("ЭКМП проведена, выявлены дефекты оказания помощи"));
             } else if (cres == 1) {
-                row.integer("cres_2", random.between(0, 6));
-                row.date("act_in", inDat.addDays(random.between(10, 60)));
+                // The plaintiffs of the card: since 01.10.2011 a representative or the prosecutor
+                // instead of the policyholder or others.
+                const int before[] = {0, 1, 2, 3, 4};
+                const int since[] = {0, 1, 2, 5, 6};
+                const int plaintiff = random.between(0, 4);
+                row.integer("cres_2", inDat < QDate(2011, 10, 1) ? before[plaintiff] : since[plaintiff]);
+                row.date("act_in", options.notAfterToday(inDat.addDays(random.between(10, 60))));
                 const int suit = random.weighted({20, 40, 30, 10});
                 row.integer("cres_2_2", suit);
                 if (suit <= 1)
-                    row.date("act_out", inDat.addDays(random.between(60, 200)));
+                    row.date("act_out", options.notAfterToday(inDat.addDays(random.between(60, 200))));
                 if (suit == 1) {
                     row.real("cres_2_2_1", random.between(1000, 100000));
                     row.real("cres_2_2_2", random.between(0, 50000));
@@ -571,7 +586,8 @@ void addAppeals(sqlite3* db, const Options& options, const QList<Workplace>& wor
             row.text("prreason", QStringLiteral("Необходимость проведения экспертизы"));
         if (written) {
             if (examined) {
-                const QDate out = inDat.addDays(random.between(3, prolonged ? 70 : 40));
+                const QDate out =
+                    options.notAfterToday(inDat.addDays(random.between(3, prolonged ? 70 : 40)));
                 row.date("out_dat", out);
                 row.text("out_numb", QString::number(random.between(100, 9999)));
                 row.integer("answer", out > inDat.addDays(prolonged ? 60 : 30) ? 1 : 0);
@@ -580,7 +596,8 @@ void addAppeals(sqlite3* db, const Options& options, const QList<Workplace>& wor
                 row.integer("answer", prolonged ? 2 : 0);
             }
         } else if (examined) {
-            row.text("aw_5", inDat.addDays(random.between(0, 35)).toString(QStringLiteral("dd.MM.yyyy")));
+            row.text("aw_5", options.notAfterToday(inDat.addDays(random.between(0, 35)))
+                                 .toString(QStringLiteral("dd.MM.yyyy")));
         }
         row.run();
     }
@@ -601,7 +618,7 @@ void addForms(sqlite3* db, const Options& options, const QList<Workplace>& workp
         const int kind = options.formKind > 0 ? options.formKind
                                               : random.weighted({1, 1, 2, 2, 1, 2, 12, 8, 10, 10, 8, 10}) + 1;
         const Workplace& place = random.pick(workplaces);
-        const QDate inDat = randomDate(random, options.fromYear, options.toYear);
+        const QDate inDat = randomDate(random, options);
         const QDateTime inserted = withWorkingTime(inDat, random);
         const Facility& facility = random.pick(d.facilities);
         const Person person = randomPerson(random);
@@ -653,7 +670,7 @@ void addMeeActs(sqlite3* db, const Options& options, const QList<Workplace>& wor
     const QStringList codes = {"I10", "J18.9", "K29.7", "E11.9", "I63.9", "M54.5", "S72.0", "N39.0"};
     for (int n = 0; n < options.mee; ++n) {
         const Workplace& place = random.pick(workplaces);
-        const QDate inDat = randomDate(random, options.fromYear, options.toYear);
+        const QDate inDat = randomDate(random, options);
         const Facility& facility = random.pick(d.facilities);
         const Person person = randomPerson(random);
         const QDateTime inserted = withWorkingTime(inDat, random);

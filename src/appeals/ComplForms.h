@@ -29,7 +29,7 @@ struct FormQuery
 
 struct FormRow
 {
-    QString code; // "'3.1": the apostrophe keeps a spreadsheet from reading it as a number
+    QString code; // "3.1": written as text, as the label is
     QString label;
     QString condition; // terms each beginning with " and", or empty
     QString reasons;   // the reasons expression, or empty

@@ -6,6 +6,7 @@
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
+#include "reports/CellText.h"
 #include "reports/ReportPeriod.h"
 #include "reports/TFormReportXls2k.h"
 
@@ -38,15 +39,23 @@ QString filterText(const QString& value, const QString& field)
     return value;
 }
 
+// The parts that are not empty, without their blanks at the ends, joined by the separator: an empty
+// part is left out with its separator.
+QString joinedParts(const QStringList& parts, const QString& separator)
+{
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (!part.trimmed().isEmpty())
+            kept << part.trimmed();
+    }
+    return kept.join(separator);
+}
+
 // The non-empty parts, each followed by ". ", blanks at the ends removed.
 QString sentences(const QStringList& parts)
 {
-    QString text;
-    for (const QString& part : parts) {
-        if (!part.trimmed().isEmpty())
-            text += part.trimmed() + QStringLiteral(". ");
-    }
-    return text.trimmed();
+    const QString text = joinedParts(parts, QStringLiteral(". "));
+    return text.isEmpty() ? text : text + u'.';
 }
 
 // Every blank-separated word with a capital first letter and the rest in lower case.
@@ -206,16 +215,19 @@ ListReport listReport(int number, const ComplReportConditions& conditions)
                 const bool justified = row.value(QStringLiteral("c_type")).toInt() == 0 &&
                                        !row.value(QStringLiteral("c_type")).isNull() &&
                                        row.value(QStringLiteral("c_valid")).toInt() == 1;
+                const auto joined = [&row](const QStringList& names, const QString& separator) {
+                    QStringList parts;
+                    for (const QString& name : names)
+                        parts << row.text(name);
+                    return joinedParts(parts, separator);
+                };
+                const QString sentence = QStringLiteral(". ");
+                const QString comma = QStringLiteral(", ");
                 return QVariantList{n,
-                                    capitalWords(row.text(QStringLiteral("d_name")) + QStringLiteral(". ") +
-                                                 row.text(QStringLiteral("d_addr"))),
-                                    QString(row.text(QStringLiteral("d_smo")) + QStringLiteral(". ") +
-                                            row.text(QStringLiteral("d_npol"))),
-                                    QString(row.text(QStringLiteral("c_type_v")) + QStringLiteral(". ") +
-                                            row.text(QStringLiteral("argument_"))),
-                                    QString(row.text(QStringLiteral("Lpu")) + QStringLiteral(", ") +
-                                            row.text(QStringLiteral("LpuSpec")) + QStringLiteral(", ") +
-                                            row.text(QStringLiteral("LpuDoct"))),
+                                    capitalWords(joined({"d_name", "d_addr"}, sentence)),
+                                    joined({"d_smo", "d_npol"}, sentence),
+                                    joined({"c_type_v", "argument_"}, sentence),
+                                    joined({"Lpu", "LpuSpec", "LpuDoct"}, comma),
                                     justified ? row.value(QStringLiteral("res_v")) : QVariant(QString()),
                                     row.value(QStringLiteral("cres_note"))};
             }};
@@ -241,7 +253,7 @@ public:
         const QStringList values = ComplReportHeader(m_request);
         m_engine.SelectBand(QStringLiteral("#H#"));
         for (int i = 0; i < names.size(); ++i)
-            m_engine.SetPlaceholder(i, names[i], values[i]);
+            m_engine.SetPlaceholder(i, names[i], ReportText(values[i]));
         m_engine.OutputBand(int(names.size()));
         m_engine.SelectBand(QStringLiteral("#L#"));
         for (int i = 0; i < ValueMarks; ++i)
@@ -429,45 +441,51 @@ bool ReportWriter::ageAndSex()
         return false;
     m_progress.Start(1, m_title + QStringLiteral(" (2/2)"));
 
-    auto rowBand = [this](const QString& marker, const QVariantList& values) {
+    // The row numbers and labels are the report's own texts, written as they are ("1.10" stays
+    // "1.10"); the counts and shares after them are numbers.
+    auto rowBand = [this](const QString& marker, const QStringList& labels, const QVariantList& values) {
         m_engine.SelectBand(marker);
-        outputRow(values);
+        QVariantList row;
+        for (const QString& label : labels)
+            row << ReportText(label);
+        outputRow(row + values);
     };
-    rowBand(QStringLiteral("#L#"), {QStringLiteral("1. Идентифицированные")});
+    const auto number = [](int section, int k) -> QString {
+        return QString::number(section) + u'.' + QString::number(k);
+    };
+    rowBand(QStringLiteral("#L#"), {QStringLiteral("1. Идентифицированные")}, {});
     qlonglong allMales = 0;
     qlonglong allFemales = 0;
     for (int k = 1; k <= 12; ++k) {
         const qlonglong total = males[k] + females[k];
         allMales += males[k];
         allFemales += females[k];
-        rowBand(QStringLiteral("#L1#"), {QString(QStringLiteral("1.") + QString::number(k)),
-                                         ageGroups()[k - 1], males[k], percent(males[k], total), females[k],
-                                         percent(females[k], total), total, percent(total, identified)});
+        rowBand(QStringLiteral("#L1#"), {number(1, k), ageGroups()[k - 1]},
+                {males[k], percent(males[k], total), females[k], percent(females[k], total), total,
+                 percent(total, identified)});
     }
     const qlonglong all = count;
     const qlonglong notIdentified = all - identified;
     rowBand(QStringLiteral("#L2#"),
-            {QStringLiteral("1.13"),
-             QStringLiteral("Общее количество обращений по всем возрастным категориям"), allMales,
-             percent(allMales, identified), allFemales, percent(allFemales, identified), identified,
+            {number(1, 13), QStringLiteral("Общее количество обращений по всем возрастным категориям")},
+            {allMales, percent(allMales, identified), allFemales, percent(allFemales, identified), identified,
              percent(identified, all)});
-    rowBand(QStringLiteral("#L#"), {QStringLiteral("2. Неидентифицированные")});
-    rowBand(QStringLiteral("#L3#"), {});
+    rowBand(QStringLiteral("#L#"), {QStringLiteral("2. Неидентифицированные")}, {});
+    rowBand(QStringLiteral("#L3#"), {}, {});
     static const QStringList reasons{QStringLiteral("Некорректная дата регистрации обращения"),
                                      QStringLiteral("Не указан номер полиса"),
                                      QStringLiteral("Нет данных по полису в БД Kelvo"),
                                      QStringLiteral("В поле Ф.И.О. заявителя указано \"АНОНИМ\"")};
     const QVariant blank = QString();
     for (int k = 1; k <= 4; ++k) {
-        rowBand(QStringLiteral("#L4#"),
-                {QString(QStringLiteral("2.") + QString::number(k)), reasons[k - 1], blank, blank, blank,
-                 blank, unidentified[k], percent(unidentified[k], notIdentified)});
+        rowBand(QStringLiteral("#L4#"), {number(2, k), reasons[k - 1]},
+                {blank, blank, blank, blank, unidentified[k], percent(unidentified[k], notIdentified)});
     }
     rowBand(QStringLiteral("#L5#"),
-            {QStringLiteral("2.5"), QStringLiteral("Общее количество неидентифицированных обращений"), blank,
-             blank, blank, blank, notIdentified, percent(notIdentified, all)});
-    rowBand(QStringLiteral("#L6#"), {QStringLiteral("3. Общее количество обращений"), blank, blank, blank,
-                                     blank, blank, all, percent(all, all)});
+            {number(2, 5), QStringLiteral("Общее количество неидентифицированных обращений")},
+            {blank, blank, blank, blank, notIdentified, percent(notIdentified, all)});
+    rowBand(QStringLiteral("#L6#"), {QStringLiteral("3. Общее количество обращений")},
+            {blank, blank, blank, blank, blank, all, percent(all, all)});
     return true;
 }
 

@@ -35,6 +35,7 @@
 #include "framework/sDate.h"
 #include "mee/MeePrintouts.h"
 #include "reports/QuestReports.h"
+#include "reports/ReportClient.h"
 #include "reports/ReportPrompts.h"
 #include "reports/TFormReportXls2k.h"
 #include "shell/ConnectionFile.h"
@@ -328,8 +329,8 @@ std::optional<QString> workplaceClient(const QString& key)
     return query.fieldValue(QStringLiteral("CLIENT")).toString();
 }
 
-// The workplaces of --workplaces (all of them when it is empty or "all") and the name of the last
-// one; the problem's text, empty when all is well.
+// The workplaces of --workplaces (all of them when it is empty or "all") and the name the header
+// gives them; the problem's text, empty when all is well.
 QString reportWorkplaces(const QString& option, QStringList& keys, QString& client)
 {
     if (option.isEmpty() || option == QLatin1String("all"))
@@ -339,11 +340,10 @@ QString reportWorkplaces(const QString& option, QStringList& keys, QString& clie
     if (keys.isEmpty())
         return QStringLiteral("Не указаны рабочие места");
     for (const QString& key : keys) {
-        const std::optional<QString> name = workplaceClient(key);
-        if (!name)
+        if (!workplaceClient(key))
             return QStringLiteral("Неизвестное рабочее место: ") + key;
-        client = *name;
     }
+    client = ReportClientText(keys);
     return {};
 }
 

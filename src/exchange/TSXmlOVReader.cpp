@@ -1,6 +1,7 @@
 #include "exchange/TSXmlOVReader.h"
 
 #include "exchange/TSXmlWriter.h"
+#include "framework/DatabaseFiles.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 
@@ -487,6 +488,10 @@ void TSXmlOVReader::scan()
 {
     deactivate();
     m_header.Clear();
+    // Reading it would drop the locks SQLite holds on it.
+    if (IsOpenDatabaseFile(m_fileName))
+        throw Error(QStringLiteral("Файл %1 является файлом базы данных программы и не может быть загружен")
+                        .arg(m_fileName));
     // The file is opened once: every later pass reads this one, whatever takes its name meanwhile.
     m_file = std::make_unique<QFile>(m_fileName);
     if (!m_file->open(QIODevice::ReadOnly))

@@ -44,8 +44,24 @@ CellNumber NumberFromText(const QString& text, const QLocale& locale)
     return {true, value};
 }
 
+QVariant ReportText(const QString& text)
+{
+    // Whoever reads the value as text (toString) gets the text itself.
+    static const bool converts = QMetaType::registerConverter<LiteralText, QString>(
+        [](const LiteralText& literal) { return literal.text; });
+    Q_UNUSED(converts);
+    return QVariant::fromValue(LiteralText{text});
+}
+
+bool IsReportText(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<LiteralText>();
+}
+
 QString ValueText(const QVariant& value, const QLocale& locale)
 {
+    if (IsReportText(value))
+        return value.value<LiteralText>().text;
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {

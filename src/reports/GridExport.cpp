@@ -54,7 +54,8 @@ private:
 class SheetWriter
 {
 public:
-    SheetWriter(const QString& path, int columnCount) : m_path(QFile::encodeName(path)), m_widths(columnCount)
+    SheetWriter(const QString& path, int columnCount, const QString& sheetName)
+        : m_path(QFile::encodeName(path)), m_widths(columnCount)
     {
         lxw_workbook_options options = {};
         options.constant_memory = LXW_TRUE;
@@ -63,8 +64,13 @@ public:
         m_workbook = workbook_new_opt(m_path.constData(), &options);
         if (!m_workbook)
             throw Error(QStringLiteral("Не удалось создать файл ") + path);
-        m_sheet = workbook_add_worksheet(m_workbook, nullptr);
+        const QByteArray name = sheetName.toUtf8();
+        m_sheet = workbook_add_worksheet(m_workbook, name.isEmpty() ? nullptr : name.constData());
+        if (!m_sheet) // a name the library refuses: the sheet keeps its default name
+            m_sheet = workbook_add_worksheet(m_workbook, nullptr);
         m_cell = format(false);
+        m_date = format(true, QStringLiteral("dd.mm.yyyy"));
+        m_dateTime = format(true, QStringLiteral("dd.mm.yyyy hh:mm:ss"));
         m_title = format(false);
         format_set_bg_color(m_title, 0xC0C0C0);
         format_set_pattern(m_title, LXW_PATTERN_SOLID);
@@ -102,6 +108,20 @@ public:
         if (m_widths.mayWiden(gridColumn))
             m_widths.note(gridColumn, QString::number(value, 'g', 15));
         worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, f);
+    }
+    // A date (a QDate, or a QDateTime with its time of day) as a date of the sheet.
+    void date(int row, int column, int gridColumn, const QVariant& value)
+    {
+        const bool withTime = value.typeId() == QMetaType::QDateTime;
+        const QDate day = withTime ? value.toDateTime().date() : value.toDate();
+        const QTime time = withTime ? value.toDateTime().time() : QTime(0, 0);
+        lxw_datetime when = {day.year(),  day.month(),   day.day(),
+                             time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
+        if (m_widths.mayWiden(gridColumn))
+            m_widths.note(gridColumn,
+                          withTime ? QStringLiteral("00.00.0000 00:00:00") : QStringLiteral("00.00.0000"));
+        worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &when,
+                                 withTime ? m_dateTime : m_date);
     }
     void merge(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text)
     {
@@ -141,6 +161,8 @@ private:
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_cell = nullptr;
     lxw_format* m_title = nullptr;
+    lxw_format* m_date = nullptr;
+    lxw_format* m_dateTime = nullptr;
     ColumnWidths m_widths;
 };
 
@@ -171,7 +193,16 @@ QList<QStringList> TitleLevels(const QList<ExportColumn>& columns)
         for (int level = 0; level < levels; ++level)
             rows[level] << parts.value(level);
     }
-    return rows;
+    // A row in which no column has a text would stand empty on the sheet.
+    const auto empty = [](const QStringList& row) {
+        return std::all_of(row.cbegin(), row.cend(), [](const QString& text) { return text.isEmpty(); });
+    };
+    QList<QStringList> kept;
+    for (const QStringList& row : rows) {
+        if (!empty(row))
+            kept << row;
+    }
+    return kept.isEmpty() ? rows.mid(0, 1) : kept;
 }
 
 QList<TitleMerge> TitleMerges(const QList<QStringList>& levels)
@@ -211,7 +242,7 @@ QList<TitleMerge> TitleMerges(const QList<QStringList>& levels)
 }
 
 int ExportGrid(GridExportSource& source, const QString& path, bool allRows, int startRow, int startColumn,
-               Progress& progress)
+               Progress& progress, const QString& sheetName)
 {
     const QList<ExportColumn> columns = source.columns();
     const int rows = source.rowCount();
@@ -234,7 +265,7 @@ int ExportGrid(GridExportSource& source, const QString& path, bool allRows, int 
     const int row0 = startRow - 1;
     const int column0 = startColumn - 1;
     const QString partial = target + QStringLiteral(".part");
-    SheetWriter writer(partial, int(columns.size()));
+    SheetWriter writer(partial, int(columns.size()), SheetName(sheetName));
     QVector<lxw_format*> formats;
     for (const ExportColumn& column : columns)
         formats << (column.displayFormat.isEmpty() ? writer.cellFormat()
@@ -258,8 +289,11 @@ int ExportGrid(GridExportSource& source, const QString& path, bool allRows, int 
     source.forEachRow([&](const QVector<QVariant>& values) {
         for (int c = 0; c < columns.size(); ++c) {
             const QVariant value = values.value(c);
-            if (DataSet::isNumber(value) || value.typeId() == QMetaType::Bool)
+            const int type = value.typeId();
+            if (DataSet::isNumber(value) || type == QMetaType::Bool)
                 writer.number(row, column0 + c, c, value.toDouble(), formats[c]);
+            else if (type == QMetaType::QDate || type == QMetaType::QDateTime)
+                writer.date(row, column0 + c, c, value);
             else
                 writer.text(row, column0 + c, c, withoutCarriageReturns(value.toString()), formats[c]);
         }
@@ -299,6 +333,81 @@ int ExportGrid(GridExportSource& source, const QString& path, bool allRows, int 
         throw Error(QStringLiteral("Не удалось записать файл ") + target);
     }
     return written;
+}
+
+QString SheetName(const QString& caption)
+{
+    constexpr qsizetype MaxSheetName = 31;
+    QString name;
+    for (const QChar c : caption) {
+        if (!QStringView(u"[]:*?/\\").contains(c) && c.category() != QChar::Other_Control)
+            name += c;
+    }
+    name = name.trimmed();
+    // Counted in characters: a character outside the basic plane is not cut in two.
+    const QList<uint> characters = name.toUcs4();
+    if (characters.size() > MaxSheetName)
+        name = QString::fromUcs4(characters.constData(), MaxSheetName).trimmed();
+    while (name.startsWith(u'\'') || name.endsWith(u'\''))
+        name = (name.startsWith(u'\'') ? name.mid(1) : name.chopped(1)).trimmed();
+    return name.isEmpty() ? QStringLiteral("Лист1") : name;
+}
+
+namespace {
+
+// Reads the digits of text[from, from + count); -1 when one is not a digit.
+int digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+QVariant GridDateValue(const QVariant& value)
+{
+    const int type = value.typeId();
+    if (type == QMetaType::QDate)
+        return value.toDate().isValid() ? value : QVariant();
+    if (type == QMetaType::QDateTime) {
+        const QDateTime when = value.toDateTime();
+        if (!when.isValid())
+            return {};
+        return when.time() == QTime(0, 0) ? QVariant(when.date()) : value;
+    }
+    if (type != QMetaType::QString)
+        return {};
+    // The ISO text a date column holds: "2024-03-05" or "2024-03-05 10:11:12" (a "T" for the blank).
+    const QString text = value.toString();
+    if (text.size() != 10 && text.size() != 16 && text.size() != 19)
+        return {};
+    if (text[4] != u'-' || text[7] != u'-')
+        return {};
+    const int year = digits(text, 0, 4);
+    const int month = digits(text, 5, 2);
+    const int dayOfMonth = digits(text, 8, 2);
+    const QDate day = year > 0 && month > 0 && dayOfMonth > 0 ? QDate(year, month, dayOfMonth) : QDate();
+    if (!day.isValid())
+        return {};
+    if (text.size() == 10)
+        return day;
+    if ((text[10] != u' ' && text[10] != u'T') || text[13] != u':' || (text.size() == 19 && text[16] != u':'))
+        return {};
+    const int hour = digits(text, 11, 2);
+    const int minute = digits(text, 14, 2);
+    const int second = text.size() == 19 ? digits(text, 17, 2) : 0;
+    const QTime time = hour >= 0 && minute >= 0 && second >= 0 ? QTime(hour, minute, second) : QTime();
+    if (!time.isValid())
+        return {};
+    if (time == QTime(0, 0))
+        return day;
+    return QDateTime(day, time, Qt::UTC);
 }
 
 bool IsHeldOpen(const QString& path)

@@ -6,6 +6,7 @@
 #include "framework/RegisterSql.h"
 #include "framework/SqlText.h"
 #include "framework/sDate.h"
+#include "reports/CellText.h"
 #include "reports/QuestSatisfaction.h"
 #include "reports/ReportPeriod.h"
 #include "reports/SheetColumns.h"
@@ -572,7 +573,7 @@ QList<ReportLine> satisfactionLines(const QuestReportRequest& request, const Que
     QList<ReportLine> lines;
     int number = 0;
     for (const TSatRec& line : SatisfactionLines(facilityRows, hospitalKind)) {
-        QVariantList values{++number, line.Name, SatisfactionCategory(line.Kind, hospitalKind),
+        QVariantList values{++number, line.Name, ReportText(SatisfactionCategory(line.Kind, hospitalKind)),
                             SatisfactionLineCode(line.Kind, hospitalKind)};
         for (const auto& group : line.c)
             for (const Fixed4 amount : group)
@@ -632,10 +633,10 @@ bool FillQuestionnaireWorkbook(TFormReportXls2k& engine, const QString& template
         QString questText = question->name;
         if (!question->subName.isEmpty())
             questText += QLatin1Char('\n') + question->subName;
-        QVariantList values{request.client, period, kindText(request), questText};
+        QVariantList values{ReportText(request.client), period, kindText(request), ReportText(questText)};
         for (const QString& answer : answers) {
             names << QStringLiteral("#C#");
-            values << AnswerCaption(answer);
+            values << ReportText(AnswerCaption(answer));
         }
         outputBand(engine, names, values);
     } else {

@@ -157,9 +157,16 @@ bool TFormReportXls2k::substitute(std::vector<SheetRow>& rows, const QString& na
             const qsizetype at = cell.text.indexOf(name, 0, Qt::CaseInsensitive);
             if (at < 0)
                 continue;
+            // Only a cell that holds the placeholder alone becomes the value, a number when the value
+            // reads as one; a cell with more of the template's text around it stays text, so that the
+            // template's own texts are never read as numbers.
+            const bool alone = cell.text.size() == name.size();
             QString text = cell.text;
             text.replace(at, name.size(), ValueText(value));
-            cell.setText(text, m_sheet->prefix(), QLocale());
+            if (alone && !IsReportText(value))
+                cell.setText(text, m_sheet->prefix(), QLocale());
+            else
+                cell.setString(text, m_sheet->prefix());
             return true;
         }
     }
@@ -178,6 +185,8 @@ void TFormReportXls2k::writeValue(SheetCell& cell, const QVariant& value) const
         cell.setNumber(fraction ? QByteArray::number(value.toDouble(), 'g', 15)
                                 : QByteArray::number(value.toLongLong()),
                        prefix);
+    } else if (IsReportText(value)) {
+        cell.setString(ValueText(value), prefix);
     } else {
         cell.setText(ValueText(value), prefix, QLocale());
     }

@@ -61,6 +61,12 @@ void SheetCell::setText(const QString& newText, const QByteArray& prefix, const 
         text = newText;
         return;
     }
+    setString(text, prefix);
+}
+
+void SheetCell::setString(const QString& newText, const QByteArray& prefix)
+{
+    text = newText;
     type = "inlineStr";
     content = '<' + prefix + "is><" + prefix + "t xml:space=\"preserve\">";
     AppendEscaped(content, text);

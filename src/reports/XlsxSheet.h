@@ -27,6 +27,8 @@ struct SheetCell
 
     // Writes a text by the number rule: a number, else an inline text (never a formula).
     void setText(const QString& newText, const QByteArray& prefix, const QLocale& locale);
+    // Writes a text as an inline text, whatever it looks like.
+    void setString(const QString& newText, const QByteArray& prefix);
     // Writes a number as the sheet stores it ("12.5").
     void setNumber(const QByteArray& value, const QByteArray& prefix);
 };

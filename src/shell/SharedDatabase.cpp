@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,18 +17,38 @@ std::function<QString(const QString&)>& fileSystemProbe()
     return probe;
 }
 
-// One byte above the range SQLite locks (1 GiB up to 1 GiB + 514 bytes).
-constexpr off_t UseLockOffset = 0x40000000 + 1024;
-
 bool setLock(int fd, short type)
 {
     struct flock lock = {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = UseLockOffset;
+    lock.l_start = 0;
     lock.l_len = 1;
     lock.l_pid = 0;
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// Opens the lock file of a database, making it when missing with the database's permissions (read
+// and write for whoever may write the database), whatever the umask. A lock file that this user may
+// only read is opened for reading: a shared lock needs no more.
+int openLockFile(const QString& databasePath)
+{
+    struct stat database = {};
+    if (::stat(QFile::encodeName(databasePath).constData(), &database) != 0 || !S_ISREG(database.st_mode))
+        return -1;
+    const QByteArray lockFile = QFile::encodeName(DatabaseLockFile(databasePath));
+    const mode_t mode = database.st_mode & 0666;
+    int fd = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        ::fchmod(fd, mode);
+        return fd;
+    }
+    if (errno != EEXIST)
+        return -1;
+    fd = ::open(lockFile.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(lockFile.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    return fd;
 }
 
 } // namespace
@@ -77,15 +98,20 @@ QString JournalModeFor(const QString& databasePath)
     return IsNetworkFileSystem(FileSystemType(folder)) ? QStringLiteral("delete") : QStringLiteral("wal");
 }
 
+QString DatabaseLockFile(const QString& databasePath)
+{
+    return databasePath + QStringLiteral("-lock");
+}
+
 DatabaseUseLock::~DatabaseUseLock()
 {
     Release();
 }
 
-DatabaseUseLock::Result DatabaseUseLock::AcquireShared(const QString& path)
+DatabaseUseLock::Result DatabaseUseLock::AcquireShared(const QString& databasePath)
 {
     Release();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    const int fd = openLockFile(databasePath);
     if (fd < 0)
         return Result::Unsupported;
     if (!setLock(fd, F_RDLCK)) {
@@ -94,7 +120,7 @@ DatabaseUseLock::Result DatabaseUseLock::AcquireShared(const QString& path)
         return error == EAGAIN || error == EACCES ? Result::InUseExclusively : Result::Unsupported;
     }
     m_fd = fd;
-    m_path = path;
+    m_path = databasePath;
     return Result::Locked;
 }
 

@@ -21,9 +21,15 @@ bool IsNetworkFileSystem(const QString& type);
 QString JournalModeFor(const QString& databasePath);
 
 // The lock by which each running copy of the program says that it works with a database file: a
-// shared lock on one byte of the file, past the bytes SQLite locks itself. The lock belongs to its
-// own open file description, so it does not disturb SQLite's locks in the same process, and it is
-// seen by copies on other machines where the share passes byte-range locks on.
+// shared lock on the lock file "<database>-lock" beside it (made on first use with the database's
+// permissions and never removed). Nothing but SQLite ever opens the database file or its "-wal" and
+// "-shm" in this process: SQLite's locks are POSIX locks, which belong to the process, so closing any
+// other descriptor of those files would drop every lock SQLite holds on them. The lock is an
+// open-file-description lock, which only its own descriptor can release, so it does not disturb
+// SQLite's locks and nothing else in the process releases it. It is seen by copies on other machines
+// where the share passes byte-range locks on.
+QString DatabaseLockFile(const QString& databasePath);
+
 class DatabaseUseLock
 {
 public:
@@ -34,17 +40,16 @@ public:
     DatabaseUseLock(const DatabaseUseLock&) = delete;
     DatabaseUseLock& operator=(const DatabaseUseLock&) = delete;
 
-    // Takes the shared lock. InUseExclusively: another copy compacts the file; Unsupported: the file
+    // Takes the shared lock for the database file. InUseExclusively: another copy compacts the file;
+    // Unsupported: the database file is missing, the lock file cannot be made or opened, or the file
     // system keeps no locks (nothing is held then).
-    Result AcquireShared(const QString& path);
-    // Gives the lock up. Close the database connections on the file first: closing a descriptor of
-    // a file drops every lock the process holds on it through ordinary locks.
+    Result AcquireShared(const QString& databasePath);
     void Release();
     bool Held() const { return m_fd >= 0; }
     QString Path() const { return m_path; }
 
     // Turns the shared lock into an exclusive one when no other copy holds the file; false when
-    // another copy does or no lock is held.
+    // another copy does, no lock is held or the lock file could be opened for reading only.
     bool TryExclusive();
     // Back to the shared lock after TryExclusive.
     void BackToShared();

@@ -1,5 +1,6 @@
 #include "shell/TDM.h"
 
+#include "framework/DatabaseFiles.h"
 #include "framework/ProgramFolder.h"
 #include "framework/SharedDataSets.h"
 #include "shell/ConnectionFile.h"
@@ -154,19 +155,23 @@ bool TDM::OpenLocalDatabase()
                 .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
         }
     }
-    if (!openSqlite(LocalConnection, m_localPath, LocalBusyTimeoutMs, m_journalMode)) {
-        CloseLocalDatabase();
-        LocalConnectError = connectFailure(ConnectionString);
-        return false;
-    }
-    // Every running copy holds the file shared; a copy that compacts it holds it exclusively.
-    if (m_useLock.AcquireShared(m_localPath) == DatabaseUseLock::Result::InUseExclusively) {
+    // Every running copy holds the file shared; a copy that compacts it holds it exclusively, and
+    // the file is not even opened then.
+    if (!m_localPath.isEmpty() &&
+        m_useLock.AcquireShared(m_localPath) == DatabaseUseLock::Result::InUseExclusively) {
         CloseLocalDatabase();
         LocalConnectError = connectFailure(ConnectionString) +
                             QStringLiteral("\r\nБаза данных сейчас сжимается на другом рабочем месте, "
                                            "повторите попытку позже");
         return false;
     }
+    if (!openSqlite(LocalConnection, m_localPath, LocalBusyTimeoutMs, m_journalMode)) {
+        CloseLocalDatabase();
+        LocalConnectError = connectFailure(ConnectionString);
+        return false;
+    }
+    AddOpenDatabaseFile(m_localPath);
+    m_registeredPath = m_localPath;
     return true;
 }
 
@@ -178,8 +183,10 @@ void TDM::CloseLocalDatabase()
         QSqlDatabase::database(LocalConnection, false).close();
         QSqlDatabase::removeDatabase(LocalConnection);
     }
-    // After the connection: closing the lock's descriptor must not drop SQLite's own locks.
     m_useLock.Release();
+    if (!m_registeredPath.isEmpty())
+        RemoveOpenDatabaseFile(m_registeredPath);
+    m_registeredPath.clear();
     m_journalMode.clear();
 }
 

@@ -76,6 +76,7 @@ private:
     QList<DataSet*> m_local;
     QList<DataSet*> m_central;
     QString m_localPath;
+    QString m_registeredPath; // the database file named to the framework while it is open
     QString m_connectionText;
     QString m_journalMode;
     DatabaseUseLock m_useLock;

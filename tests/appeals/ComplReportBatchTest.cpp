@@ -49,7 +49,9 @@ TEST_F(ComplReportBatchTest, ReportsAllWorkplacesIntoTheWindowsFileAndPrintsItsP
     EXPECT_EQ(sheet.text(QStringLiteral("B%1").arg(first + 1)), QStringLiteral("Второй"));
     EXPECT_EQ(sheet.text(QStringLiteral("A%1").arg(first + 2)), QStringLiteral("Всего обращений"));
     EXPECT_TRUE(sheet.sheetXml.contains(QStringLiteral("за март 2024 г.")));
-    EXPECT_TRUE(sheet.sheetXml.contains(QStringLiteral("Филиал фонда"))) << "the last workplace names it";
+    EXPECT_EQ(sheet.text(QStringLiteral("A2")),
+              QStringLiteral("Тестовое рабочее место (сводный отчет по 2 рабочим местам)"))
+        << "this workplace and the number of workplaces covered";
 
     // Run again: the result is replaced without a question.
     EXPECT_EQ(batch({"report", "1", "--from", "01.03.2024", "--to", "01.04.2024"}).exitCode, 0);
@@ -85,6 +87,7 @@ TEST_F(ComplReportBatchTest, ReasonsReportOfChosenWorkplacesIntoTheGivenFile)
     ASSERT_GT(first, 1);
     EXPECT_EQ(sheet.text(QStringLiteral("B%1").arg(first)), QStringLiteral("Полис"));
     EXPECT_EQ(sheet.text(QStringLiteral("A%1").arg(first + 1)), QStringLiteral("Всего обращений"));
+    EXPECT_EQ(sheet.text(QStringLiteral("A2")), QStringLiteral("Тестовое рабочее место"));
 }
 
 TEST_F(ComplReportBatchTest, TheOldConsultationCheckFailsWithItsMessageAndNoFile)

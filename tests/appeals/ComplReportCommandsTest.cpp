@@ -71,6 +71,39 @@ TEST_F(ComplReportCommandsTest, TheListReportIsBuiltForTheChosenWorkplaceAndPeri
     EXPECT_FALSE(sheet.sheetXml.contains(QStringLiteral("Позже")));
 }
 
+// With several workplaces the header names this workplace (the one making the report) and how many
+// workplaces the report covers; with one it names that one.
+TEST_F(ComplReportCommandsTest, TheHeaderNamesTheChosenWorkplaceOrThisOneWithTheNumberCovered)
+{
+    addAppeal({{"in_dat", "2024-03-04"}, {"d_name", "Петров"}, {"c_type", 3}});
+    const struct
+    {
+        // The keys pressed in the workplaces list, whose first row (this workplace) is highlighted.
+        QList<Qt::Key> keys;
+        QString header;
+    } cases[] = {
+        {{Qt::Key_Space, Qt::Key_Space},
+         QStringLiteral("Тестовое рабочее место (сводный отчет по 2 рабочим местам)")},
+        {{Qt::Key_Down, Qt::Key_Space, Qt::Key_Up}, QStringLiteral("Филиал фонда")},
+    };
+    for (const auto& c : cases) {
+        user.then([&c](QWidget* window) {
+            auto* list = qobject_cast<TFormDirSets*>(window);
+            ASSERT_NE(list, nullptr);
+            for (const Qt::Key key : c.keys)
+                QTest::keyClick(list->DBGrid1, key);
+            QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+        });
+        choosePeriod(QStringLiteral("01032024"), QStringLiteral("01042024"));
+        opened.paths.clear();
+
+        RunComplReportCommand(nullptr, 1, guid);
+
+        ASSERT_EQ(opened.paths.size(), 1);
+        EXPECT_EQ(ReadXlsx(opened.paths[0]).sheets.value(0).text(QStringLiteral("A2")), c.header);
+    }
+}
+
 TEST_F(ComplReportCommandsTest, CancelInThePeriodDialogEndsTheReportSilently)
 {
     chooseWorkplace();

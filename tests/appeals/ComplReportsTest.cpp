@@ -459,6 +459,50 @@ TEST_F(ComplListReportsTest, AgeAndSexCountTheIdentifiedByGroupAndTheOthersByRea
               QStringLiteral("7"));
 }
 
+// Row numbers and codes are the report's texts: "1.10" never becomes the number 1.1, in no locale
+// (the batch program runs in the system's).
+TEST_F(ComplListReportsTest, RowNumbersAndCodesStayTextAsTheReportHasThemInEveryLocale)
+{
+    addAppeal({{"in_dat", "2024-03-05"},
+               {"d_type", 0},
+               {"d_name", "Петров"},
+               {"d_dr", "1960-01-01"},
+               {"d_pol", 1},
+               {"d_npol", "1"},
+               {"c_type", 3},
+               {"cr_3", 1}});
+    QStringList ageNumbers;
+    for (int k = 1; k <= 13; ++k)
+        ageNumbers << QStringLiteral("1.%1").arg(k);
+    for (int k = 1; k <= 5; ++k)
+        ageNumbers << QStringLiteral("2.%1").arg(k);
+    for (const QLocale& locale : {QLocale(QLocale::Russian, QLocale::Russia),
+                                  QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        const ReadSheet age = build(request(14, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+        for (const QString& number : ageNumbers) {
+            const int row = rowOf(age, number);
+            ASSERT_GT(row, 0) << number.toStdString();
+            EXPECT_EQ(age.kind(QStringLiteral("A%1").arg(row)), QStringLiteral("text"))
+                << number.toStdString();
+        }
+        for (const int number : {2, 3, 5, 6}) {
+            const ComplForm form = ComplFormDefinition(number, true);
+            const ReadSheet sheet = build(request(number, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+            int row = rowOf(sheet, form.rows.first().label);
+            ASSERT_GT(row, 0) << number;
+            for (const FormRow& formRow : form.rows) {
+                EXPECT_EQ(cell(sheet, 0, row), formRow.label);
+                EXPECT_EQ(cell(sheet, 1, row), formRow.code) << number;
+                EXPECT_EQ(sheet.kind(QStringLiteral("B%1").arg(row)), QStringLiteral("text"))
+                    << number << ' ' << formRow.code.toStdString();
+                ++row;
+            }
+        }
+    }
+}
+
 TEST_F(ComplListReportsTest, TheRepresentativesExpertiseAndJustifiedListsWriteTheirOwnColumns)
 {
     addAppeal({{"in_dat", "2024-03-05"},
@@ -508,6 +552,47 @@ TEST_F(ComplListReportsTest, TheRepresentativesExpertiseAndJustifiedListsWriteTh
     EXPECT_EQ(cell(sheet, 1, row), QStringLiteral("иванов иван"));
     EXPECT_EQ(cell(sheet, 8, row), QStringLiteral("Качество медицинской помощи\n"));
     EXPECT_EQ(cell(sheet, 10, row), QStringLiteral("ГБ 1"));
+}
+
+TEST_F(ComplListReportsTest, TheRepresentativesListLeavesOutEmptyPartsWithTheirSeparators)
+{
+    const struct
+    {
+        QVariantMap appeal;
+        QStringList columns; // applicant and address, company and policy, appeal, facility
+    } cases[] = {
+        {{{"d_name", "АО Ромашка"}, {"d_type", 1}, {"LpuSpec", "Терапия"}},
+         {"Ао Ромашка", "", "Обращение за консультацией", "Терапия"}},
+        {{{"d_name", "Белов"},
+          {"d_addr", "ул. мира"},
+          {"d_npol", "123"},
+          {"Lpu", "ГБ 1"},
+          {"LpuDoct", "Сидоров"},
+          {"argument", "Запись к врачу"}},
+         {"Белов. Ул. Мира", "123", "Обращение за консультацией. Запись к врачу", "ГБ 1, Сидоров"}},
+        {{{"d_name", "Волков"},
+          {"d_addr", "  "},
+          {"d_smo", "Альфа"},
+          {"d_npol", " "},
+          {"LpuSpec", " "},
+          {"LpuDoct", "Сидоров"}},
+         {"Волков", "Альфа", "Обращение за консультацией", "Сидоров"}},
+    };
+    for (const auto& c : cases) {
+        QVariantMap appeal = c.appeal;
+        appeal.insert(QStringLiteral("in_dat"), QStringLiteral("2024-03-05"));
+        appeal.insert(QStringLiteral("c_type"), 3);
+        appeal.insert(QStringLiteral("represent"), 1);
+        addAppeal(appeal);
+    }
+    const ReadSheet sheet = build(request(8, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+    int row = firstListRow(sheet);
+    for (const auto& c : cases) {
+        const QStringList written{cell(sheet, 1, row), cell(sheet, 2, row), cell(sheet, 3, row),
+                                  cell(sheet, 4, row)};
+        EXPECT_EQ(written, c.columns);
+        ++row;
+    }
 }
 
 // A progress display whose user presses "Прервать (F10)" at the first step, recording its texts.

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +77,54 @@ TEST(TitleMergeTest, NeighbouringTitlesMergeAsTheGridShowsThem)
         EXPECT_EQ(TitleMerges(levels), c.merges) << c.titles.join(u',').toStdString();
     }
     EXPECT_EQ(TitleLevels(titled({"A|B", "D"})), (QList<QStringList>{{"A", "D"}, {"B", ""}}));
+    // A title row that no column has a text in is left out.
+    EXPECT_EQ(TitleLevels(titled({"A|B|", "C|D"})), (QList<QStringList>{{"A", "C"}, {"B", "D"}}));
+    EXPECT_EQ(TitleLevels(titled({"A||B", "C"})), (QList<QStringList>{{"A", "C"}, {"B", ""}}));
+    EXPECT_EQ(TitleLevels(titled({"", ""})), (QList<QStringList>{{"", ""}}));
+}
+
+TEST(SheetNameTest, TheCaptionWithoutWhatASheetNameMayNotHoldCutTo31Characters)
+{
+    const struct
+    {
+        QString caption;
+        QString name;
+    } cases[] = {
+        {QStringLiteral("Реестр обращений граждан"), QStringLiteral("Реестр обращений граждан")},
+        {QStringLiteral("Реестр актов медико-экономической экспертизы"),
+         QStringLiteral("Реестр актов медико-экономическ")},
+        {QStringLiteral("Анкеты [2024]: поликлиника/стационар?*\\"),
+         QStringLiteral("Анкеты 2024 поликлиникастациона")},
+        {QStringLiteral("'Рабочие места'"), QStringLiteral("Рабочие места")},
+        {QStringLiteral("[]:*?/"), QStringLiteral("Лист1")},
+        {QString(), QStringLiteral("Лист1")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SheetName(c.caption), c.name) << c.caption.toStdString();
+}
+
+TEST(GridDateValueTest, TheIsoTextsOfADateColumnBecomeDates)
+{
+    const QDateTime withTime(QDate(2024, 3, 5), QTime(10, 11, 12), Qt::UTC);
+    const struct
+    {
+        QVariant value;
+        QVariant date;
+    } cases[] = {
+        {QStringLiteral("2024-03-05"), QDate(2024, 3, 5)},
+        {QStringLiteral("2024-03-05 00:00:00"), QDate(2024, 3, 5)},
+        {QStringLiteral("2024-03-05 10:11:12"), withTime},
+        {QStringLiteral("2024-03-05T10:11:12"), withTime},
+        {QDate(2024, 3, 5), QDate(2024, 3, 5)},
+        {QStringLiteral("2024-02-30"), QVariant()},
+        {QStringLiteral("2024-03-05 25:00:00"), QVariant()},
+        {QStringLiteral("05.03.2024"), QVariant()},
+        {QStringLiteral("Не учитывать жалобу"), QVariant()},
+        {QStringLiteral("abcd-03-05"), QVariant()},
+        {QVariant(), QVariant()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GridDateValue(c.value), c.date) << c.value.toString().toStdString();
 }
 
 class GridExportTest : public ::testing::Test
@@ -146,6 +195,58 @@ TEST_F(GridExportTest, TheLookIsTahoma8WithBordersAGreyTitleBlockAndTheDisplayFo
                              sheet.cells.value(QStringLiteral("A2")).style,
                              sheet.cells.value(QStringLiteral("B2")).style};
     EXPECT_EQ(looks.size(), 3);
+}
+
+// The number format of a cell's style.
+QString numberFormat(const ReadBook& book, int style)
+{
+    QXmlStreamReader xml(book.stylesXml);
+    QMap<int, QString> formats;
+    QList<int> xfs;
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"numFmt")
+            formats.insert(xml.attributes().value(QStringLiteral("numFmtId")).toInt(),
+                           xml.attributes().value(QStringLiteral("formatCode")).toString());
+        else if (xml.isStartElement() && xml.name() == u"cellXfs")
+            inCellXfs = true;
+        else if (xml.isEndElement() && xml.name() == u"cellXfs")
+            inCellXfs = false;
+        else if (inCellXfs && xml.isStartElement() && xml.name() == u"xf")
+            xfs << xml.attributes().value(QStringLiteral("numFmtId")).toInt();
+    }
+    return formats.value(xfs.value(style));
+}
+
+TEST_F(GridExportTest, DatesAreWrittenAsDatesShownDayMonthYear)
+{
+    source.cols = titled({QStringLiteral("Дата"), QStringLiteral("Изменено"), QStringLiteral("Текст")});
+    source.rows = {{QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC),
+                    QStringLiteral("05.03.2024")}};
+    const ReadSheet sheet = exportAndRead();
+    const ReadBook book = ReadXlsx(path);
+    EXPECT_EQ(sheet.kind("A2"), QStringLiteral("number"));
+    EXPECT_EQ(sheet.text("A2"), QStringLiteral("45356"));
+    EXPECT_EQ(numberFormat(book, sheet.cells.value(QStringLiteral("A2")).style),
+              QStringLiteral("dd.mm.yyyy"));
+    EXPECT_EQ(sheet.kind("B2"), QStringLiteral("number"));
+    EXPECT_DOUBLE_EQ(sheet.text("B2").toDouble(), 45356.5);
+    EXPECT_EQ(numberFormat(book, sheet.cells.value(QStringLiteral("B2")).style),
+              QStringLiteral("dd.mm.yyyy hh:mm:ss"));
+    // A text stays a text, whatever it looks like.
+    EXPECT_EQ(sheet.kind("C2"), QStringLiteral("text"));
+    // The sheet without a name given keeps the default one.
+    EXPECT_EQ(book.sheetNames, QStringList{QStringLiteral("Лист1")});
+}
+
+TEST_F(GridExportTest, TheSheetIsNamedAsGiven)
+{
+    source.cols = titled({QStringLiteral("Номер")});
+    source.rows = {{1.0}};
+    NullProgress progress;
+    ASSERT_EQ(ExportGrid(source, path, true, 1, 1, progress, QStringLiteral("Реестр: обращения [все]")), 1);
+    EXPECT_EQ(ReadXlsx(path).sheetNames, QStringList{QStringLiteral("Реестр обращения все")});
 }
 
 TEST_F(GridExportTest, MarkedRowsAreWrittenWithoutFooters)

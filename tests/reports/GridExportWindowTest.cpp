@@ -54,9 +54,14 @@ TEST_F(GridExportWindowTest, AllRowsGoToTheReportsFolderAndAreOpened)
     EXPECT_EQ(sheet.kind("A2"), QStringLiteral("number"));
     EXPECT_EQ(sheet.text("A6"), QStringLiteral("5"));
     EXPECT_EQ(sheet.text("B6"), QStringLiteral("Заявитель 5"));
-    EXPECT_EQ(sheet.kind("C2"), QStringLiteral("text"));
-    EXPECT_EQ(sheet.text("C2"), QStringLiteral("01.01.2024"));
+    // The date column holds dates (01.01.2024), shown dd.mm.yyyy.
+    EXPECT_EQ(sheet.kind("C2"), QStringLiteral("number"));
+    EXPECT_EQ(sheet.text("C2"), QStringLiteral("45292"));
+    EXPECT_TRUE(ReadXlsx(exported()).stylesXml.contains(QStringLiteral("formatCode=\"dd.mm.yyyy\"")));
     EXPECT_FALSE(sheet.cells.contains(QStringLiteral("A7")));
+    // The sheet is named after the window, and the titles take one row.
+    EXPECT_EQ(ReadXlsx(exported()).sheetNames, QStringList{QStringLiteral("Тестовый реестр")});
+    EXPECT_EQ(sheet.text("A2"), QStringLiteral("1"));
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 

@@ -134,21 +134,23 @@ TEST_F(LibreOfficeTest, AGridExportOpensWithItsValues)
         QList<ExportColumn> columns() const override
         {
             return {{QStringLiteral("Обращение|Номер"), QStringLiteral("0")},
-                    {QStringLiteral("Обращение|Текст"), {}}};
+                    {QStringLiteral("Обращение|Текст"), {}},
+                    {QStringLiteral("Дата"), {}}};
         }
         int rowCount() override { return 2; }
         void forEachRow(const RowVisitor& visit) override
         {
-            visit({1.0, QStringLiteral("=1+1")});
-            visit({2.0, QString(1000, QChar(u'ы'))});
+            visit({1.0, QStringLiteral("=1+1"), QDate(2024, 3, 5)});
+            visit(
+                {2.0, QString(1000, QChar(u'ы')), QDateTime(QDate(2024, 3, 6), QTime(10, 11, 12), Qt::UTC)});
         }
     } source;
     const QString path = folder.file("reports/grid.xlsx");
     NullProgress progress;
     ASSERT_EQ(ExportGrid(source, path, true, 1, 1, progress), 2);
     const QString csv = csvOf(path);
-    EXPECT_TRUE(
-        csv.startsWith(QStringLiteral("Обращение,\nНомер,Текст\n1,=1+1\n2,") + QString(1000, QChar(u'ы'))))
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("Обращение,,Дата\nНомер,Текст,\n1,=1+1,05.03.2024\n2,") +
+                               QString(1000, QChar(u'ы')) + QStringLiteral(",06.03.2024 10:11:12")))
         << csv.left(200).toStdString();
 }
 

@@ -37,6 +37,8 @@ TEST_F(QuestReportBatchTest, BuildsAWorkbookPerQuestionAndPrintsTheirPaths)
     EXPECT_TRUE(paths[0].endsWith(QStringLiteral("/Поликлиника 9 с 01.03.2024 по 01.04.2024.xlsx")));
     EXPECT_TRUE(paths[1].endsWith(QStringLiteral("/Поликлиника 3 с 01.03.2024 по 01.04.2024.xlsx")));
     const ReadSheet sheet = ReadXlsx(paths[0]).sheets.value(0);
+    EXPECT_EQ(sheet.text(QStringLiteral("A2")),
+              QStringLiteral("Тестовое рабочее место (сводный отчет по 2 рабочим местам)"));
     EXPECT_EQ(sheet.text(QStringLiteral("A8")), QStringLiteral("МО"));
     EXPECT_EQ(sheet.text(QStringLiteral("E8")), QStringLiteral("1")) << "one answer \"Нет\"";
 
@@ -44,6 +46,18 @@ TEST_F(QuestReportBatchTest, BuildsAWorkbookPerQuestionAndPrintsTheirPaths)
     const BatchRun satisfaction = batch(QStringList{"report", "54"} + march);
     ASSERT_EQ(satisfaction.exitCode, 0) << satisfaction.errors.toStdString();
     EXPECT_TRUE(satisfaction.output.contains(QStringLiteral("по анкетам 1-го уровня c 01.03.2024")));
+}
+
+TEST_F(QuestReportBatchTest, AReportOfOneWorkplaceNamesIt)
+{
+    addForm(7, 1, QStringLiteral("Альфа"), QStringLiteral("МО фонда"), {{7111, QStringLiteral("1. Да")}},
+            QStringLiteral("2024-03-11"), fundGuid);
+    const BatchRun run = batch(QStringList{"report", "form51"} + march +
+                               QStringList{"--question", "7111", "--workplaces", fundGuid});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const ReadSheet sheet = ReadXlsx(run.output.trimmed()).sheets.value(0);
+    EXPECT_EQ(sheet.text(QStringLiteral("A2")), QStringLiteral("Филиал фонда"));
+    EXPECT_EQ(sheet.text(QStringLiteral("A8")), QStringLiteral("МО фонда"));
 }
 
 TEST_F(QuestReportBatchTest, RefusesWrongArgumentsAndReportsMissingData)

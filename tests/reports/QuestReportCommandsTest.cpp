@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -61,6 +63,16 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
+    // The period dialog answered with the dates typed in.
+    void choosePeriod(const QString& begin, const QString& end)
+    {
+        steps.then<TFormEditDbDe>([begin, end](TFormEditDbDe& dialog) {
+            TypeDate(dialog.EditDb, begin);
+            TypeDate(dialog.EditDe, end);
+            QTest::keyClick(dialog.EditDe, Qt::Key_F9);
+        });
+    }
+
     ProgramRun run;
     ModalSteps steps;
     OpenedFiles opened;
@@ -99,6 +111,74 @@ TEST_F(QuestReportCommandsTest, TheReportMenuBuildsTheChosenQuestionsReportAndRe
               QStringLiteral("7111"));
 }
 
+// With several workplaces the header names this workplace (the one making the report) and how many
+// workplaces the report covers; with one it names that one, whichever row is highlighted.
+TEST_F(QuestReportCommandsTest, TheHeaderNamesTheChosenWorkplaceOrThisOneWithTheNumberCovered)
+{
+    const QString fundGuid = QStringLiteral("{99999999-8888-7777-6666-555555555555}");
+    run.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO, SMONAME, SMO_ID) values (?, "
+                            "'Филиал фонда', '0.98', 0, 'Фонд', 0)"),
+             {fundGuid});
+    run.exec(QStringLiteral("insert into form (form_id, guid_, f_type, f_subtype, in_dat, Terr, Lpu) values "
+                            "(2, ?, 7, 1, '2024-03-06', 'Альфа', 'Поликлиника')"),
+             {fundGuid});
+    run.exec(QStringLiteral("insert into form_quest (FORM_ID, QUEST_ID, ANSW) values (2, 7111, '1. Да')"));
+    RegWriteString(QStringLiteral("TFormDirQuest51"), QStringLiteral("QUEST_ID"), QStringLiteral("7111"));
+    const struct
+    {
+        // The keys pressed in the workplaces list, whose first row (this workplace) is highlighted.
+        QList<Qt::Key> keys;
+        QString header;
+    } cases[] = {
+        {{Qt::Key_Down, Qt::Key_Space, Qt::Key_Up}, QStringLiteral("Филиал фонда")},
+        {{Qt::Key_Space, Qt::Key_Space},
+         QStringLiteral("Страховая компания (сводный отчет по 2 рабочим местам)")},
+        {{}, QStringLiteral("Страховая компания")},
+    };
+    for (const auto& c : cases) {
+        steps.then<TFormDirQuest>([](TFormDirQuest& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Return); });
+        steps.then<TFormDirSets>([&c](TFormDirSets& list) {
+            for (const Qt::Key key : c.keys)
+                QTest::keyClick(list.DBGrid1, key);
+            QTest::keyClick(list.DBGrid1, Qt::Key_Return);
+        });
+        choosePeriod(QStringLiteral("01032024"), QStringLiteral("01042024"));
+        opened.paths.clear();
+        run.window()->Action(QStringLiteral("ActionRepForm51"))->trigger();
+        ASSERT_EQ(opened.paths.size(), 1) << run.messages().texts().join('\n').toStdString();
+        EXPECT_EQ(ReadXlsx(opened.paths[0]).sheets.value(0).text(QStringLiteral("A2")), c.header);
+    }
+}
+
+// Without a desktop program for the workbooks, a report over several questions names all its files
+// in one message.
+TEST_F(QuestReportCommandsTest, TheWorkbooksOfSeveralQuestionsAreNamedInOneMessage)
+{
+    run.exec(QStringLiteral("insert into form_quest (FORM_ID, QUEST_ID, ANSW) values (1, 7103, '1. Да')"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    steps.then<TFormDirQuest>([](TFormDirQuest& list) {
+        QTest::keyClick(list.DBGrid1, Qt::Key_Home);
+        QTest::keyClick(list.DBGrid1, Qt::Key_Space);
+        QTest::keyClick(list.DBGrid1, Qt::Key_Space);
+        QTest::keyClick(list.DBGrid1, Qt::Key_Return);
+    });
+    steps.then<TFormDirSets>([](TFormDirSets& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Return); });
+    choosePeriod(QStringLiteral("01032024"), QStringLiteral("01042024"));
+
+    run.window()->Action(QStringLiteral("ActionRepForm51"))->trigger();
+
+    const QStringList texts = run.messages().texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Файлы сохранены:\r\n"))) << texts[0].toStdString();
+    for (const char* name :
+         {"Поликлиника 3 с 01.03.2024 по 01.04.2024.xlsx", "Поликлиника 9 с 01.03.2024 по 01.04.2024.xlsx"}) {
+        const QString path = run.file(QStringLiteral("reports/") + QString::fromUtf8(name));
+        EXPECT_TRUE(QFile::exists(path)) << name;
+        EXPECT_TRUE(texts[0].contains(QDir::toNativeSeparators(path))) << name;
+    }
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+}
+
 TEST_F(QuestReportCommandsTest, CancelInTheQuestionListEndsTheReportSilently)
 {
     steps.then<TFormDirQuest>([](TFormDirQuest& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Escape); });
@@ -113,11 +193,7 @@ TEST_F(QuestReportCommandsTest, CancelInTheQuestionListEndsTheReportSilently)
 TEST_F(QuestReportCommandsTest, APeriodWithoutQuestionnairesShowsTheMessageAndOpensNothing)
 {
     steps.then<TFormDirSets>([](TFormDirSets& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Return); });
-    steps.then<TFormEditDbDe>([](TFormEditDbDe& dialog) {
-        TypeDate(dialog.EditDb, QStringLiteral("01052024"));
-        TypeDate(dialog.EditDe, QStringLiteral("01062024"));
-        QTest::keyClick(dialog.EditDe, Qt::Key_F9);
-    });
+    choosePeriod(QStringLiteral("01052024"), QStringLiteral("01062024"));
 
     run.window()->Action(QStringLiteral("ActionRepForm54"))->trigger();
 

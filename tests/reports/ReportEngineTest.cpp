@@ -8,9 +8,12 @@
 #include "support/TestEnv.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -166,6 +169,53 @@ TEST_F(ReportEngineTest, SubstitutedValuesFollowTheNumberRuleOfTheLocale)
         const QString ref = QStringLiteral("C") + QString::number(i + 1);
         EXPECT_EQ(sheet.kind(ref), QString::fromUtf8(cases[i].kind)) << cases[i].stored;
         EXPECT_EQ(sheet.text(ref), QString::fromUtf8(cases[i].stored));
+    }
+}
+
+// A template whose row 1 is a band of cells that hold a placeholder alone or beside the template's
+// own text.
+void writeCodeTemplate(const QString& path)
+{
+    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    worksheet_write_string(sheet, 0, 0, "#CODE#", nullptr);
+    const char* cells[] = {"#V#", "1.#V#", "#V#,5", "#V#", "#V#"};
+    for (int i = 0; i < 5; ++i)
+        worksheet_write_string(sheet, 0, lxw_col_t(i + 1), cells[i], nullptr);
+    workbook_close(workbook);
+}
+
+TEST_F(ReportEngineTest, TheTemplatesOwnTextsAndReportTextsAreNeverReadAsNumbers)
+{
+    const QString codes = folder.file("templates/codes.xlsx");
+    QDir().mkpath(QFileInfo(codes).absolutePath());
+    writeCodeTemplate(codes);
+    ASSERT_FALSE(engine.OpenTemplate(codes, resultPath));
+    ASSERT_EQ(engine.SelectBand(QStringLiteral("#CODE#")), 1);
+    const QVariantList values{QStringLiteral("12,5"), QStringLiteral("10"), QStringLiteral("12"),
+                              ReportText(QStringLiteral("12")), ReportText(QStringLiteral("1.10"))};
+    for (int i = 0; i < values.size(); ++i)
+        engine.SetPlaceholder(i, QStringLiteral("#V#"), values[i]);
+    ASSERT_EQ(engine.OutputBand(int(values.size())), 5);
+    // In a locale whose decimal point is ".", a row band's texts too.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    engine.RowValues[0] = QStringLiteral("1.10");
+    engine.RowValues[1] = ReportText(QStringLiteral("1.10"));
+    engine.RowValues[2] = ReportText(QStringLiteral("4"));
+    ASSERT_EQ(engine.OutputRow(3), 3);
+    const ReadSheet sheet = saveAndRead();
+    const struct
+    {
+        const char* ref;
+        const char* kind;
+        const char* text;
+    } expected[] = {
+        {"A1", "number", "12.5"}, {"B1", "text", "1.10"},   {"C1", "text", "12,5"}, {"D1", "text", "12"},
+        {"E1", "text", "1.10"},   {"A2", "number", "1.10"}, {"B2", "text", "1.10"}, {"C2", "text", "4"},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(sheet.kind(QString::fromLatin1(e.ref)), QString::fromLatin1(e.kind)) << e.ref;
+        EXPECT_EQ(sheet.text(QString::fromLatin1(e.ref)), QString::fromLatin1(e.text)) << e.ref;
     }
 }
 

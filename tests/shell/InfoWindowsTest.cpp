@@ -154,7 +154,9 @@ TEST(NewsWindow, IsScrolledToTheTopWhenShown)
     TestProgramFolder folder;
     TFormNews news;
     EXPECT_EQ(news.windowTitle(), QStringLiteral("Что нового?"));
-    EXPECT_EQ(news.Memo1->font().pointSize(), 16);
+    // The program's normal font, as every other text window has it.
+    EXPECT_EQ(news.Memo1->font().pointSizeF(), TFormMemo().Memo1->font().pointSizeF());
+    EXPECT_EQ(news.Memo1->font().pointSizeF(), QApplication::font().pointSizeF());
     EXPECT_TRUE(news.Memo1->isReadOnly());
     EXPECT_TRUE(news.Text().startsWith(QStringLiteral("09.01.2024. Версия 0.98")));
     news.show();

@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString OtherWorkplace = QStringLiteral("{22222222-0000-4000-8000-000000000002}");
@@ -464,6 +466,63 @@ TEST(SharedDatabase, ACopyThatCompactsKeepsOthersFromOpeningTheFile)
     EXPECT_TRUE(database.dm().LocalConnectError.contains(QStringLiteral("сжимается")));
     compacting.Release();
     EXPECT_TRUE(database.dm().OpenLocalDatabase());
+}
+
+// The descriptors of this process open on a file.
+int descriptorsOpenOn(const QString& path)
+{
+    int count = 0;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo& fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+        if (fd.symLinkTarget() == target)
+            ++count;
+    }
+    return count;
+}
+
+TEST(SharedDatabase, NothingButSQLiteOpensTheDatabaseFile)
+{
+    // Closing any other descriptor of the file would drop every lock SQLite holds on it.
+    TestDatabase database;
+    const QString file = database.file(QStringLiteral("Orvela.db"));
+    ASSERT_TRUE(database.dm().LocalUseLock().Held());
+    EXPECT_EQ(descriptorsOpenOn(file), 1);
+    EXPECT_TRUE(QFileInfo::exists(DatabaseLockFile(file)));
+}
+
+TEST(SharedDatabase, TheUseLockOutlivesAnyOtherDescriptorOfItsFileClosed)
+{
+    TestDatabase database;
+    const QString file = database.file(QStringLiteral("Orvela.db"));
+    {
+        QFile lockFile(DatabaseLockFile(file));
+        ASSERT_TRUE(lockFile.open(QIODevice::ReadWrite));
+    }
+    DatabaseUseLock another;
+    ASSERT_EQ(another.AcquireShared(file), DatabaseUseLock::Result::Locked);
+    EXPECT_FALSE(another.TryExclusive()) << "the running copy still holds the file";
+    database.dm().CloseLocalDatabase();
+    EXPECT_TRUE(another.TryExclusive());
+}
+
+TEST(SharedDatabase, TheLockFileTakesTheDatabasesPermissionsWhateverTheUmask)
+{
+    // The operators of one office share the database through its group: each must be able to lock
+    // it, whoever made the lock file first.
+    TestDatabase database;
+    const QString file = database.file(QStringLiteral("Orvela.db"));
+    database.dm().CloseLocalDatabase();
+    QFile::remove(DatabaseLockFile(file));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                QFile::WriteGroup | QFile::ReadUser | QFile::WriteUser));
+    const mode_t before = ::umask(027);
+    const bool opened = database.dm().OpenLocalDatabase();
+    ::umask(before);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(QFile::permissions(DatabaseLockFile(file)) &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::ReadGroup | QFile::WriteGroup);
 }
 
 // ---- directory loads ----

@@ -1,9 +1,22 @@
+#include "appeals/ComplCard.h"
+#include "appeals/ComplChecks.h"
+#include "appeals/ComplForms.h"
+#include "appeals/ComplReports.h"
+#include "framework/Connections.h"
+#include "framework/DataSet.h"
+#include "framework/ProgramFolder.h"
+#include "framework/Progress.h"
+#include "shell/DirectoryLoads.h"
 #include "support/TestEnv.h"
 
+#include <QDate>
 #include <QFile>
+#include <QHash>
+#include <QMap>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +89,119 @@ TEST_F(GeneratorTest, AppealsKeepTheInvariantsOfASavedCard)
         EXPECT_EQ(count(QString::fromLatin1(sql)), 0) << sql;
     // Every kind occurs.
     EXPECT_EQ(count("select count(distinct c_type) from compl"), 6);
+}
+
+// A database of the program filled by the generator, over the program's own directories: what the
+// generator makes is what a user could have entered on the appeal card.
+class GeneratedAppealsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProvisionProgramFolder();
+        db.dm().CloseLocalDatabase(); // the generator writes alone
+        QProcess gen;
+        gen.start(QStringLiteral(ORVELA_GEN_PROGRAM),
+                  {"--db", db.file("Orvela.db"), "--appeals", "3000", "--workplaces", "4", "--seed", "11",
+                   "--from", "2010", "--to", QString::number(QDate::currentDate().year())});
+        ASSERT_TRUE(gen.waitForFinished(120000));
+        ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+        ASSERT_TRUE(db.dm().OpenLocalDatabase()) << db.dm().LocalConnectError.toStdString();
+        ASSERT_GT(LoadFacilities(), 0);
+    }
+
+    TestDatabase db;
+};
+
+TEST_F(GeneratedAppealsTest, EveryGeneratedAppealPassesTheChecksOfTheCard)
+{
+    const LocalComplDirectory directory;
+    ComplCheckContext context;
+    context.today = QDate::currentDate();
+    DataSet local(LocalConnectionName);
+    local.setSql(QStringLiteral("select GUID_, SMO, SMO_ID from sets order by SETS_ID"));
+    local.open();
+    context.localGuid = local.fieldValue(QStringLiteral("GUID_")).toString();
+    context.fundCentralOffice = IsFundCentralOffice(local.fieldValue(QStringLiteral("SMO")).toString(),
+                                                    local.fieldValue(QStringLiteral("SMO_ID")).toString());
+
+    QSqlQuery appeals(db.db());
+    appeals.setForwardOnly(true);
+    ASSERT_TRUE(appeals.exec(QStringLiteral("select * from compl where not (deleted=1) order by compl_id")));
+    QHash<QString, int> columns;
+    for (int i = 0; i < appeals.record().count(); ++i)
+        columns.insert(appeals.record().fieldName(i).toLower(), i);
+    QMap<QString, int> failures; // message -> count
+    QStringList examples;
+    int checked = 0;
+    while (appeals.next()) {
+        ++checked;
+        const auto field = [&](const QString& name) {
+            const auto it = columns.constFind(name.toLower());
+            return it == columns.cend() ? QVariant() : appeals.value(*it);
+        };
+        ComplCardValues values =
+            ComplValuesOfRecord(field, [&directory](int npp, QString& terr, QString& name) {
+                return directory.FacilityByNpp(npp, terr, name);
+            });
+        if (const auto failure = CheckComplCard(values, directory, context)) {
+            if (failures[failure->message]++ == 0)
+                examples << field(QStringLiteral("compl_id")).toString() + QStringLiteral(": ") +
+                                failure->message;
+        }
+    }
+    EXPECT_GT(checked, 2900);
+    EXPECT_TRUE(failures.isEmpty()) << examples.join(u'\n').toStdString();
+}
+
+// The table of complaints by reason over generated appeals adds up: a row that the following rows
+// break down ("всего, из них", "всего, в том числе") is at least the sum of its parts in every
+// column, and the first row at least the sum of the reasons below it.
+TEST_F(GeneratedAppealsTest, TheComplaintsByReasonAddUp)
+{
+    ComplReportRequest request;
+    request.number = 7;
+    request.filter.Begin = QDate(2010, 1, 1);
+    request.filter.End = QDate::currentDate().addDays(1);
+    DataSet keys(LocalConnectionName);
+    keys.setSql(QStringLiteral("select GUID_ from sets"));
+    keys.open();
+    for (int row = 0; row < keys.recordCount(); ++row)
+        request.workplaces << keys.value(row, 0).toString();
+    NullProgress progress;
+    const ComplForm form = ComplFormDefinition(7, true);
+    const QList<QVariantList> rows =
+        ComplFormValues(form, request, BuildComplReportConditions(request), progress);
+    ASSERT_EQ(rows.size(), form.rows.size());
+    // The rows by their labels: a row whose label ends with ":" and the "  - " rows after it.
+    const auto sumOfParts = [&](int parent, int column) {
+        double sum = 0;
+        for (int row = parent + 1; row < rows.size() && form.rows[row].label.startsWith(u' '); ++row)
+            sum += rows[row][column].toString().replace(u',', u'.').toDouble();
+        return sum;
+    };
+    int groups = 0;
+    for (int parent = 0; parent < rows.size(); ++parent) {
+        if (!form.rows[parent].label.endsWith(u':') || parent == 0)
+            continue;
+        ++groups;
+        for (int column = 1; column < rows[parent].size(); ++column) {
+            const double whole = rows[parent][column].toString().replace(u',', u'.').toDouble();
+            EXPECT_GE(whole + 0.005, sumOfParts(parent, column))
+                << form.rows[parent].label.toStdString() << ", column " << column;
+        }
+    }
+    EXPECT_EQ(groups, 4);
+    // The first row: every reason row that is no part of a group.
+    for (int column = 1; column < rows.first().size(); ++column) {
+        double reasons = 0;
+        for (int row = 1; row < rows.size(); ++row) {
+            if (!form.rows[row].label.startsWith(u' '))
+                reasons += rows[row][column].toString().replace(u',', u'.').toDouble();
+        }
+        EXPECT_GE(rows.first()[column].toString().replace(u',', u'.').toDouble() + 0.005, reasons)
+            << "column " << column;
+    }
 }
 
 // The generator run with the arguments; its exit code, standard output and standard error.

@@ -3,10 +3,9 @@
 #include "appeals/ComplReports.h"
 #include "appeals/ui/TFormDirCompl.h"
 #include "appeals/ui/TFormEditComplReas.h"
-#include "framework/Connections.h"
-#include "framework/DataSet.h"
 #include "framework/Progress.h"
 #include "framework/ui/TFormEditDbDeTerrLpu.h"
+#include "reports/ReportClient.h"
 #include "reports/TFormReportXls2k.h"
 #include "reports/ui/MessageBoxPrompts.h"
 #include "reports/ui/OpenResult.h"
@@ -20,15 +19,6 @@
 
 namespace {
 
-QString workplaceName(const QString& key)
-{
-    DataSet query(LocalConnectionName);
-    query.setSql(QStringLiteral("select CLIENT from sets where GUID_=:GUID order by SETS_ID"));
-    query.setParam(QStringLiteral("GUID"), key);
-    query.open();
-    return query.isEmpty() ? QString() : query.fieldValue(QStringLiteral("CLIENT")).toString();
-}
-
 // The workplaces: the marked ones (the current one when none is marked); false on Cancel.
 bool chooseWorkplaces(QWidget* owner, const QString& current, ComplReportRequest& request)
 {
@@ -39,7 +29,7 @@ bool chooseWorkplaces(QWidget* owner, const QString& current, ComplReportRequest
     request.workplaces = keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (request.workplaces.isEmpty())
         return false;
-    request.client = workplaceName(request.workplaces.last());
+    request.client = ReportClientText(request.workplaces);
     return true;
 }
 

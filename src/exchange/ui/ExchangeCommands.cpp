@@ -8,6 +8,7 @@
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
 #include "framework/sSettings.h"
+#include "framework/ui/FileDialogs.h"
 #include "framework/ui/TFormEditDbDe.h"
 #include "framework/ui/sMsg.h"
 #include "shell/ui/TFormMain.h"
@@ -18,7 +19,6 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -39,7 +39,7 @@ QString lastSaveFolder()
 
 QString defaultSaveFileName(QWidget* parent, const QString& proposed)
 {
-    QFileDialog dialog(parent, QStringLiteral("Сохранить"), QFileInfo(proposed).path(), FileFilter);
+    ProgramFileDialog dialog(parent, QStringLiteral("Сохранить"), QFileInfo(proposed).path(), FileFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     dialog.selectFile(QFileInfo(proposed).fileName());
@@ -50,7 +50,7 @@ QString defaultSaveFileName(QWidget* parent, const QString& proposed)
 
 QStringList defaultOpenFileNames(QWidget* parent)
 {
-    QFileDialog dialog(parent, QStringLiteral("Открыть"), {}, FileFilter);
+    ProgramFileDialog dialog(parent, QStringLiteral("Открыть"), {}, FileFilter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     if (dialog.exec() != QDialog::Accepted)

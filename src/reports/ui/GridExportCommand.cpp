@@ -45,10 +45,13 @@ public:
 
     void forEachRow(const RowVisitor& visit) override
     {
-        const auto exported = [&](int, const QVector<QVariant>& values) {
-            return visit(exportValues(values));
-        };
         DataSet* data = m_grid->dataSet();
+        m_dateColumns.clear();
+        for (int column : m_dataColumns)
+            m_dateColumns << (column >= 0 && data->fieldIsDate(column));
+        const auto exported = [&](int, const QVector<QVariant>& values) {
+            return visit(exportValues(*data, values));
+        };
         if (m_allRows) {
             QVector<int> present;
             for (int column : m_dataColumns)
@@ -79,19 +82,33 @@ private:
         return all;
     }
 
-    static QVector<QVariant> exportValues(const QVector<QVariant>& values)
+    // Numbers as numbers, the values of date columns as dates, everything else as the grid shows it.
+    QVector<QVariant> exportValues(const DataSet& data, const QVector<QVariant>& values) const
     {
         QVector<QVariant> out;
         out.reserve(values.size());
-        for (const QVariant& value : values)
-            out << (DataSet::isNumber(value) ? QVariant(value.toDouble())
-                                             : QVariant(DataSet::displayText(value)));
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QVariant& value = values[i];
+            if (DataSet::isNumber(value)) {
+                out << QVariant(value.toDouble());
+                continue;
+            }
+            if (m_dateColumns.value(i)) {
+                if (QVariant date = GridDateValue(value); date.isValid()) {
+                    out << date;
+                    continue;
+                }
+            }
+            out << QVariant(m_dataColumns[i] >= 0 ? data.columnText(m_dataColumns[i], value)
+                                                  : DataSet::displayText(value));
+        }
         return out;
     }
 
     DirGrid* m_grid;
     bool m_allRows;
     QVector<int> m_dataColumns;
+    QVector<bool> m_dateColumns; // by visible column
 };
 
 } // namespace
@@ -109,7 +126,7 @@ int ExportRegisterGrid(TFormDirEh* window, DirGrid* grid, bool allRows)
             return 0;
         const QString path = ExportFilePath(ProgramPath(QStringLiteral("reports")), window->windowTitle());
         SetStopFlag(false);
-        const int rows = ExportGrid(*source, path, allRows, 1, 1, OperationProgress());
+        const int rows = ExportGrid(*source, path, allRows, 1, 1, OperationProgress(), window->windowTitle());
         SetStopFlag(false);
         if (rows > 0)
             OpenResult(path, {}, window);

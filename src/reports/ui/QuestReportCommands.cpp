@@ -7,6 +7,7 @@
 #include "framework/ui/TFormEditDbDe.h"
 #include "questionnaires/ui/TFormDirQuest.h"
 #include "reports/QuestReports.h"
+#include "reports/ReportClient.h"
 #include "reports/TFormReportXls2k.h"
 #include "reports/ui/MessageBoxPrompts.h"
 #include "reports/ui/OpenResult.h"
@@ -56,8 +57,10 @@ bool chooseWorkplaces(QWidget* owner, const QString& current, QuestReportRequest
         return false;
     const QString keys = list->GetSelectedValues(QStringLiteral("GUID_"), QStringLiteral("\n"));
     request.workplaces = keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    request.client = list->GetStr(QStringLiteral("CLIENT"));
-    return !request.workplaces.isEmpty();
+    if (request.workplaces.isEmpty())
+        return false;
+    request.client = ReportClientText(request.workplaces);
+    return true;
 }
 
 bool choosePeriod(QWidget* owner, QuestReportRequest& request)
@@ -111,8 +114,7 @@ void RunQuestReportCommand(QWidget* owner, int number, const QString& currentWor
         throw;
     }
     progress.Finish();
-    for (const QString& result : results)
-        OpenResult(result, {}, owner);
+    OpenResults(results, owner);
 }
 
 void InstallQuestReportCommands(TFormMain& mainWindow)

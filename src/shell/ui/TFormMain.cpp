@@ -17,6 +17,7 @@
 #include "shell/UpgradeChain.h"
 #include "shell/Workplace.h"
 #include "shell/ui/LayoutReset.h"
+#include "shell/ui/ProgramIcon.h"
 #include "shell/ui/TFormAbout.h"
 #include "shell/ui/TFormNews.h"
 #include "shell/ui/TFormProcess.h"
@@ -100,6 +101,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(ProgramTitle);
+    InstallProgramIcon();
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

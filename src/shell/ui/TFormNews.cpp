@@ -11,9 +11,6 @@ TFormNews::TFormNews(QWidget* parent) : TFormMemo(parent)
 {
     setWindowTitle(QStringLiteral("Что нового?"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont font = Memo1->font();
-    font.setPointSize(16);
-    Memo1->setFont(font);
     resize(760, 520);
     SetText(ReleaseNotesText());
 }

@@ -2,8 +2,8 @@
 
 #include "shell/ui/TFormMemo.h"
 
-// "Что нового?": the program's release notes, newest first, in a large font, scrolled to the top
-// whenever shown, in the middle of the desktop.
+// "Что нового?": the program's release notes, newest first, in the program's own font, scrolled to
+// the top whenever shown, in the middle of the desktop.
 class TFormNews : public TFormMemo
 {
     Q_OBJECT

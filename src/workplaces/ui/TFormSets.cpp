@@ -3,6 +3,7 @@
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
+#include "framework/ui/FileDialogs.h"
 #include "framework/ui/SetControlEditable.h"
 #include "framework/ui/sMsg.h"
 #include "shell/Directories.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,7 +38,7 @@ QString chooseDatabaseFile(QWidget* owner, const QString& currentFile)
 {
     if (fileChooser())
         return fileChooser()(owner, currentFile);
-    return QFileDialog::getOpenFileName(
+    return ProgramFileDialog::OpenFileName(
         owner, QStringLiteral("Файл базы данных"),
         currentFile.isEmpty() ? QString() : QFileInfo(currentFile).absolutePath(),
         QStringLiteral("База данных SQLite (*.db *.sqlite *.sqlite3);;Все файлы (*)"));
