@@ -2,7 +2,6 @@
 
 #include "exchange/CheckLog.h"
 #include "exchange/ExchangeExport.h"
-#include "exchange/TSXmlOVReader.h"
 #include "framework/Progress.h"
 #include "reports/GridExport.h"
 #include "support/ProgramRun.h"
@@ -111,10 +110,7 @@ TEST_F(Batch, ExportsToOneFileAtOnceEachWriteAWholeFile)
     }
     NullProgress quiet;
     TSXmlOVReader reader(&quiet);
-    reader.SetFileName(out);
-    reader.SetDocTag(QStringLiteral("COMPLAINT_DOC"));
-    reader.SetRecordTag(QStringLiteral("COMPLAINT"));
-    reader.SetActive(true);
+    ActivateAppealsReader(reader, out);
     EXPECT_EQ(reader.RecordCount(), 3000);
     int read = 0;
     reader.ForEachRecord([&](int, const QVector<QString>&) { return ++read > 0; });

@@ -205,10 +205,7 @@ TEST(WriterAndReader, EveryValueTheWriterWritesReadsBack)
     }
     NullProgress quiet;
     TSXmlOVReader reader(&quiet);
-    reader.SetFileName(path);
-    reader.SetDocTag(QStringLiteral("COMPLAINT_DOC"));
-    reader.SetRecordTag(QStringLiteral("COMPLAINT"));
-    reader.SetActive(true);
+    ActivateAppealsReader(reader, path);
     reader.LoadAll();
     ASSERT_EQ(reader.Table().recordCount(), values.size());
     EXPECT_TRUE(reader.Table().value(0, 0) == expected);
