@@ -1,21 +1,23 @@
 // orvela-batch: the fund's scheduled exchange work from the command line, through the same core
 // code as the windows.
 //
-//   orvela-batch [--home DIR] import compl|form|mee [--add] FILE...
-//   orvela-batch [--home DIR] export compl|mee|form[:SET] --from DD.MM.YYYY --to DD.MM.YYYY
-//                [--workplaces all|KEY,...] --out PATH
-//   orvela-batch [--home DIR] print card|card_mee --id KEY [--out FILE]
-//   orvela-batch [--home DIR] report NAME|NUMBER --from DD.MM.YYYY --to DD.MM.YYYY
+//   orvela-batch [--home DIR] [--wait SECONDS] import compl|form|mee [--add] FILE...
+//   orvela-batch [--home DIR] [--wait SECONDS] export compl|mee|form[:SET] --from DD.MM.YYYY
+//                --to DD.MM.YYYY [--workplaces all|KEY,...] --out PATH.xml
+//   orvela-batch [--home DIR] [--wait SECONDS] print card|card_mee --id KEY [--out FILE]
+//   orvela-batch [--home DIR] [--wait SECONDS] report NAME|NUMBER --from DD.MM.YYYY --to DD.MM.YYYY
 //                [--workplaces all|KEY,...] [--reasons LETTERS [--reasons-company NAME]] [--out FILE]
-//   orvela-batch [--home DIR] report FORMn|NUMBER --from DD.MM.YYYY --to DD.MM.YYYY
+//   orvela-batch [--home DIR] [--wait SECONDS] report FORMn|NUMBER --from DD.MM.YYYY --to DD.MM.YYYY
 //                [--workplaces all|KEY,...] [--question ID,...]
 //   orvela-batch [--home DIR] upgrade
 //   orvela-batch [--home DIR] migrate FILE.mdb [--connect] [--home DIR]
 //
-// The database is the one of the program folder (--home, else ORVELA_HOME). The import's protocol
-// goes to standard output; the exit code is 0 when every file was loaded (or the file was written),
-// 1 when a file was refused or a report failed, 2 for a wrong command line or a database that
-// cannot be opened.
+// The database is the one of the program folder (--home, else ORVELA_HOME), which must exist with its
+// connection file and database: the batch program never makes either. The import's protocol goes to
+// standard output. The exit codes: 0 every file was loaded (or the file was written); 1 a file was
+// refused, an export had no data, a report or an export failed; 2 a wrong command line, or a program
+// folder or database that cannot be opened; 3 the database was busy with another operation beyond
+// the wait (SQLite's 10 seconds, or --wait): nothing was changed, run the command again later.
 
 #include "appeals/ComplReports.h"
 #include "appeals/ReasonLetters.h"
@@ -23,9 +25,11 @@
 #include "exchange/ExchangeExport.h"
 #include "exchange/ExchangeImport.h"
 #include "exchange/ExchangeKinds.h"
+#include "exchange/ExchangeSql.h"
 #include "exchange/ImportProtocol.h"
 #include "framework/Connections.h"
 #include "framework/DataSet.h"
+#include "framework/DatabaseError.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
@@ -36,6 +40,7 @@
 #include "reports/ReportClient.h"
 #include "reports/ReportPrompts.h"
 #include "reports/TFormReportXls2k.h"
+#include "shell/ConnectionFile.h"
 #include "shell/Directories.h"
 #include "shell/Schema.h"
 #include "shell/TDM.h"
@@ -54,6 +59,10 @@ namespace {
 
 constexpr int ExitRefused = 1;
 constexpr int ExitUsage = 2;
+constexpr int ExitBusy = 3;
+
+// The longest --wait: a day.
+constexpr int MaxWaitSeconds = 24 * 60 * 60;
 
 QTextStream& out()
 {
@@ -80,23 +89,36 @@ QStringList perQuestionNumbers()
 void printUsage(QTextStream& stream)
 {
     stream << "Использование:" << Qt::endl
-           << "  orvela-batch [--home ПАПКА] import compl|form|mee [--add] ФАЙЛ..." << Qt::endl
-           << "  orvela-batch [--home ПАПКА] export compl|mee|form[:НАБОР] --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
-              " [--workplaces all|КЛЮЧ,...] --out ПУТЬ"
+           << "  orvela-batch [--home ПАПКА] [--wait СЕКУНДЫ] import compl|form|mee [--add] ФАЙЛ..."
            << Qt::endl
-           << "  orvela-batch [--home ПАПКА] report ШАБЛОН|НОМЕР --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
-              " [--workplaces all|КЛЮЧ,...] [--reasons БУКВЫ [--reasons-company СМО]] [--out ФАЙЛ]"
+           << "  orvela-batch [--home ПАПКА] [--wait СЕКУНДЫ] export compl|mee|form:НАБОР --from ДД.ММ.ГГГГ"
+              " --to ДД.ММ.ГГГГ [--workplaces all|КЛЮЧ,...] --out ПУТЬ.xml"
            << Qt::endl
-           << "  orvela-batch [--home ПАПКА] report FORMn|НОМЕР --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ"
-              " [--workplaces all|КЛЮЧ,...] [--question КОД,...]"
+           << "  orvela-batch [--home ПАПКА] [--wait СЕКУНДЫ] print card|card_mee --id КЛЮЧ [--out ФАЙЛ]"
+           << Qt::endl
+           << "  orvela-batch [--home ПАПКА] [--wait СЕКУНДЫ] report ШАБЛОН|НОМЕР --from ДД.ММ.ГГГГ"
+              " --to ДД.ММ.ГГГГ [--workplaces all|КЛЮЧ,...] [--reasons БУКВЫ [--reasons-company СМО]]"
+              " [--out ФАЙЛ]"
+           << Qt::endl
+           << "  orvela-batch [--home ПАПКА] [--wait СЕКУНДЫ] report FORMn|НОМЕР --from ДД.ММ.ГГГГ"
+              " --to ДД.ММ.ГГГГ [--workplaces all|КЛЮЧ,...] [--question КОД,...]"
            << Qt::endl
            << "  orvela-batch [--home ПАПКА] upgrade" << Qt::endl
            << "  orvela-batch [--home ПАПКА] migrate ФАЙЛ.mdb [--connect]" << Qt::endl
            << "  orvela-batch --help" << Qt::endl
            << Qt::endl
-           << "--home: папка программы (по умолчанию ORVELA_HOME). --to: день после окончания периода."
+           << "--home: папка программы (по умолчанию ORVELA_HOME); папка, файл подключения Orvela.udl и"
+              " база данных должны существовать. --wait: сколько секунд ждать базу данных, занятую другой"
+              " операцией (по умолчанию 10). --to: день после окончания периода."
            << Qt::endl
-           << "НАБОР: old, 2016_L1, 2016_L2_p, 2016_L2_d, 2016_L2_s." << Qt::endl
+           << "export: НАБОР анкет: old, 2016_L1, 2016_L2_p, 2016_L2_d, 2016_L2_s; --workplaces по"
+              " умолчанию это рабочее место, каждый ключ должен быть в базе; файл записывается только"
+              " при наличии данных."
+           << Qt::endl
+           << "print: печатная форма карточки обращения (card) или акта МЭЭ (card_mee) по ключу записи"
+              " (compl_id, mee_id); --out по умолчанию тот же файл, что из меню. Выводится путь"
+              " сохраненного файла."
+           << Qt::endl
            << "Отчеты (шаблон, номер):";
     for (const ComplReportDef& def : ComplReportDefs())
         stream << ' ' << def.templateName << " (" << def.number << ')';
@@ -117,8 +139,10 @@ void printUsage(QTextStream& stream)
            << "migrate: переносит данные старой базы Access в новую базу данных в папке программы"
               " (существующие файлы не заменяются); с --connect файл подключения указывает на новую базу."
            << Qt::endl
-           << "Код завершения: 0 успех, 1 файл не загружен или отчет не построен,"
-              " 2 неверная командная строка или база не открывается."
+           << "Код завершения: 0 успех; 1 файл не загружен, нет данных для выгрузки, отчет или файл не"
+              " построен; 2 неверная командная строка, папка программы или база данных не открывается"
+              " (или не той версии); 3 база данных занята другой операцией: ничего не изменено, повторите"
+              " команду позже."
            << Qt::endl
            << "upgrade: обновляет структуру базы данных до версии " << ProgramVersion
            << " (код 0, когда база этой версии, иначе 1); остальные операции работают только с базой версии "
@@ -152,16 +176,17 @@ int runImport(QStringList args)
     };
     protocol.Changed = [&](int line) { printUpTo(line); };
     NullProgress progress;
-    const bool allLoaded = ImportFiles(kind, args, mode, protocol, progress);
+    const ImportResult result = ImportFiles(kind, args, mode, protocol, progress);
     printUpTo(int(protocol.Lines().size()));
-    return allLoaded ? 0 : ExitRefused;
+    switch (result) {
+    case ImportResult::Loaded:
+        return 0;
+    case ImportResult::Busy:
+        return ExitBusy;
+    default:
+        return ExitRefused;
+    }
 }
-
-struct ExportArguments
-{
-    ExportRequest request;
-    QString workplaces;
-};
 
 QString takeOption(QStringList& args, const QString& name)
 {
@@ -171,6 +196,31 @@ QString takeOption(QStringList& args, const QString& name)
     const QString value = args.at(at + 1);
     args.remove(at, 2);
     return value;
+}
+
+// The workplaces of the export's --workplaces: this workplace without the option, every workplace for
+// "all", otherwise each key as the database stores it (any letter case); the problem's text, empty
+// when all is well.
+QString exportWorkplaces(const QString& option, QStringList& keys)
+{
+    if (option.isEmpty()) {
+        keys = QStringList{LocalWorkplaceKey()};
+        return {};
+    }
+    if (option == QLatin1String("all")) {
+        keys = AllWorkplaceKeys();
+        return {};
+    }
+    keys.clear();
+    for (const QString& key : option.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString stored = StoredWorkplaceKey(QSqlDatabase::database(LocalConnectionName, false), key);
+        if (stored.isEmpty())
+            return QStringLiteral("Неизвестное рабочее место: ") + key;
+        keys << stored;
+    }
+    if (keys.isEmpty())
+        return QStringLiteral("Не указаны рабочие места");
+    return {};
 }
 
 int runExport(QStringList args)
@@ -197,12 +247,11 @@ int runExport(QStringList args)
         return usage(QStringLiteral("Даты указаны некорректно"));
     if (request.path.isEmpty())
         return usage(QStringLiteral("Не указан файл (--out)"));
-    if (workplaces.isEmpty())
-        request.workplaces = QStringList{LocalWorkplaceKey()};
-    else if (workplaces == QLatin1String("all"))
-        request.workplaces = AllWorkplaceKeys();
-    else
-        request.workplaces = workplaces.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!IsExchangeFileName(request.path))
+        return usage(QStringLiteral("Файл обмена записывается только в формате XML: имя файла (--out) должно "
+                                    "оканчиваться на .xml"));
+    if (const QString problem = exportWorkplaces(workplaces, request.workplaces); !problem.isEmpty())
+        return usage(problem);
     request.path = QFileInfo(request.path).absoluteFilePath();
     request.showProgress = false;
     if (request.kind == QLatin1String("compl")) {
@@ -211,13 +260,16 @@ int runExport(QStringList args)
     }
     NullProgress progress;
     const ExportOutcome outcome = ExportToFile(request, progress);
+    const QString text =
+        ExportResultText(request.path, outcome).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (outcome.count == 0) {
-        out() << "За указанный период нет данных" << Qt::endl;
-        return 0;
+        // A scheduled job must not send a file of an earlier run that this one did not replace.
+        err() << text << Qt::endl;
+        if (QFileInfo::exists(request.path))
+            err() << "Файл " << request.path << " остался прежним" << Qt::endl;
+        return ExitRefused;
     }
-    out() << "Файл успешно сохранен" << Qt::endl
-          << request.path << Qt::endl
-          << "Записей за указанный период: " << outcome.count << Qt::endl;
+    out() << text << Qt::endl;
     return 0;
 }
 
@@ -444,6 +496,54 @@ int runReport(const QStringList& args)
     return 0;
 }
 
+// The options that come before the operation: --home and --wait. The problem's text, empty when all
+// is well.
+QString takeGlobalOptions(QStringList& args, int& waitSeconds)
+{
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        if (option != QLatin1String("--home") && option != QLatin1String("--wait"))
+            return QStringLiteral("Неизвестный параметр: ") + option;
+        if (args.isEmpty() || args.first().isEmpty())
+            return option == QLatin1String("--home") ? QStringLiteral("Не указана папка программы (--home)")
+                                                     : QStringLiteral("Не указано время ожидания (--wait)");
+        const QString value = args.takeFirst();
+        if (option == QLatin1String("--home")) {
+            qputenv("ORVELA_HOME", QFile::encodeName(value));
+            continue;
+        }
+        bool isNumber = false;
+        waitSeconds = value.toInt(&isNumber);
+        if (!isNumber || waitSeconds < 0 || waitSeconds > MaxWaitSeconds)
+            return QStringLiteral("Время ожидания (--wait) указывается целым числом секунд от 0 до %1")
+                .arg(MaxWaitSeconds);
+    }
+    return {};
+}
+
+// Opens the database of the program folder, which exists; the exit code, 0 when it is open. The
+// batch program never makes a program folder, a connection file or a database: a mistyped --home
+// must not become a new empty database that files are loaded into.
+int openDatabase(TDM& dataModule, int waitSeconds)
+{
+    const QString folder = ConfiguredProgramFolder();
+    if (!QFileInfo::exists(ConnectionFileName(dataModule.ConnectionString))) {
+        err() << "В папке программы " << folder << " нет файла подключения Orvela.udl" << Qt::endl;
+        return ExitUsage;
+    }
+    dataModule.MayCreateDatabase = false;
+    if (waitSeconds >= 0)
+        dataModule.LocalBusyTimeoutMs = waitSeconds * 1000;
+    dataModule.Settings.Read();
+    if (!dataModule.OpenLocalDatabase()) {
+        err() << dataModule.LocalConnectError << Qt::endl;
+        return ExitUsage;
+    }
+    // The read-only files a command may need (report templates, directory files).
+    ProvisionProgramFolder();
+    return 0;
+}
+
 // The upgrade chain's messages printed: the warning on standard output, the refusals on standard
 // error.
 class BatchUpgradePrompts : public UpgradePrompts
@@ -528,12 +628,9 @@ int main(int argc, char* argv[])
             args = named + args;
         }
     }
-    if (!args.isEmpty() && args.first() == QLatin1String("--home")) {
-        if (args.size() < 2 || args.at(1).isEmpty())
-            return usage(QStringLiteral("Не указана папка программы (--home)"));
-        qputenv("ORVELA_HOME", QFile::encodeName(args.at(1)));
-        args.remove(0, 2);
-    }
+    int waitSeconds = -1;
+    if (const QString problem = takeGlobalOptions(args, waitSeconds); !problem.isEmpty())
+        return usage(problem);
     if (args.size() < 2 && args.value(0) != QLatin1String("upgrade"))
         return usage(QStringLiteral("Не указана операция"));
     const QString operation = args.takeFirst();
@@ -543,27 +640,31 @@ int main(int argc, char* argv[])
     if (!operations.contains(operation))
         return usage(QStringLiteral("Неизвестная операция: ") + operation);
 
+    // Before anything that would make it.
+    if (const QString folder = ConfiguredProgramFolder(); !QFileInfo(folder).isDir()) {
+        err() << "Папка программы " << folder << " не найдена" << Qt::endl;
+        return ExitUsage;
+    }
     TDM dataModule;
     DM = &dataModule;
     struct Release
     {
         ~Release() { DM = nullptr; }
     } release;
-    ProvisionProgramFolder();
-    dataModule.Settings.Read();
-    // The migration makes a database of its own: the one in use need not exist or open.
+    // The migration makes a database of its own: the one in use need not exist or open. The chain it
+    // runs reloads the question and district directories from the program folder's files.
     if (operation == QLatin1String("migrate")) {
         try {
+            dataModule.Settings.Read();
+            ProvisionProgramFolder();
             return runMigrate(args);
         } catch (const std::exception& e) {
             err() << "ОШИБКА: " << errorText(e) << Qt::endl;
             return ExitRefused;
         }
     }
-    if (!dataModule.OpenLocalDatabase()) {
-        err() << dataModule.LocalConnectError << Qt::endl;
-        return ExitUsage;
-    }
+    if (const int opened = openDatabase(dataModule, waitSeconds); opened != 0)
+        return opened;
     try {
         if (operation == QLatin1String("upgrade"))
             return runUpgrade(args);
@@ -576,6 +677,10 @@ int main(int argc, char* argv[])
         if (operation == QLatin1String("print"))
             return runPrint(args);
         return operation == QLatin1String("export") ? runExport(args) : runReport(args);
+    } catch (const DatabaseBusy&) {
+        err() << DatabaseBusyText
+              << ". Ничего не изменено; повторите команду позже или укажите --wait СЕКУНДЫ" << Qt::endl;
+        return ExitBusy;
     } catch (const std::exception& e) {
         err() << "ОШИБКА: " << errorText(e) << Qt::endl;
         return ExitRefused;

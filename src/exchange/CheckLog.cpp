@@ -1,5 +1,6 @@
 #include "exchange/CheckLog.h"
 
+#include "framework/OutputFile.h"
 #include "framework/ProgramFolder.h"
 #include "framework/sLog.h"
 
@@ -45,6 +46,8 @@ void RestartCheckLog(const QString& path)
     };
     for (const QString& line : header)
         AppendLog(path, line, false);
+    // The log names appeals: it is read by the office only.
+    MakeFilePrivate(path);
     lastCheckLog = path;
 }
 

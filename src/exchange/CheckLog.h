@@ -8,7 +8,8 @@
 QString ExportCheckLogPath();
 QString ImportCheckLogPath();
 
-// Deletes the log and starts it again with its header. It becomes the log last used.
+// Deletes the log and starts it again with its header, readable by its owner and group only. It
+// becomes the log last used.
 void RestartCheckLog(const QString& path);
 
 // The check log last restarted in this run; empty when none was.

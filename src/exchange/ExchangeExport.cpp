@@ -7,8 +7,9 @@
 #include "exchange/MemTable.h"
 #include "exchange/TSXmlOVWriter.h"
 #include "framework/Connections.h"
+#include "framework/DatabaseError.h"
 #include "framework/Error.h"
-#include "framework/FileReplace.h"
+#include "framework/OutputFile.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
@@ -71,8 +72,23 @@ void bindList(QSqlQuery& query, const QString& prefix, const QStringList& values
         query.bindValue(QLatin1Char(':') + prefix + QString::number(i), values[i]);
 }
 
+// The conditions shared by the export's select and its counts: the workplaces, territories and
+// period as bound parameters, and the questionnaire set's kinds.
+QString exportConditions(const FormSet* set, const ExportRequest& request)
+{
+    QString sql = QStringLiteral(" and c.GUID_ in ") +
+                  parameterList(QStringLiteral("W"), int(request.workplaces.size()));
+    if (!request.territories.isEmpty())
+        sql += QStringLiteral(" and c.Terr in ") +
+               parameterList(QStringLiteral("T"), int(request.territories.size()));
+    sql += QStringLiteral(" and (c.in_dat>=:DB and c.in_dat<:DE)");
+    if (set)
+        sql += QStringLiteral(" and ") + set->kindCondition;
+    return sql;
+}
+
 // The select of the export: the record's own columns, the answers of the questionnaire set, the
-// workplace's columns; the workplaces, territories and period as bound parameters.
+// workplace's columns.
 QString exportSql(const ExchangeKind& kind, const FormSet* set, const ExportRequest& request)
 {
     QStringList columns;
@@ -87,18 +103,18 @@ QString exportSql(const ExchangeKind& kind, const FormSet* set, const ExportRequ
             << QStringLiteral("s.SmoName") << QStringLiteral("s.TerrName") << QStringLiteral("s.Smo_id");
     QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
                   kind.table + QStringLiteral(" c inner join sets s on c.guid_=s.guid_ where 1=1");
-    sql += QStringLiteral(" and c.GUID_ in ") +
-           parameterList(QStringLiteral("W"), int(request.workplaces.size()));
-    if (!request.territories.isEmpty())
-        sql += QStringLiteral(" and c.Terr in ") +
-               parameterList(QStringLiteral("T"), int(request.territories.size()));
-    sql += QStringLiteral(" and (c.in_dat>=:DB and c.in_dat<:DE)");
-    if (set)
-        sql += QStringLiteral(" and ") + set->kindCondition;
+    sql += exportConditions(set, request);
     if (kind.name == QLatin1String("compl"))
         // An appeal whose flag is NULL is reported like one whose flag is 0.
         sql += QStringLiteral(" and not (coalesce(dontrprt,0)=1) ");
     return sql;
+}
+
+// The complaints that the export leaves out: marked "не учитывать жалобу до ее рассмотрения".
+QString notReportedSql(const ExportRequest& request)
+{
+    return QStringLiteral("select c.compl_id from compl c inner join sets s on c.guid_=s.guid_ where 1=1") +
+           exportConditions(nullptr, request) + QStringLiteral(" and coalesce(dontrprt,0)=1");
 }
 
 struct ProgressEnd
@@ -112,18 +128,41 @@ struct ProgressEnd
     }
 };
 
+void bindRequest(QSqlQuery& query, const ExportRequest& request)
+{
+    bindList(query, QStringLiteral("W"), request.workplaces);
+    bindList(query, QStringLiteral("T"), request.territories);
+    query.bindValue(QStringLiteral(":DB"), IsoDate(request.begin));
+    query.bindValue(QStringLiteral(":DE"), IsoDate(request.end));
+}
+
 int countRows(const QString& sql, const ExportRequest& request)
 {
     QSqlQuery count = prepared(QStringLiteral("select count(*) from (") + sql + QLatin1Char(')'));
-    bindList(count, QStringLiteral("W"), request.workplaces);
-    bindList(count, QStringLiteral("T"), request.territories);
-    count.bindValue(QStringLiteral(":DB"), IsoDate(request.begin));
-    count.bindValue(QStringLiteral(":DE"), IsoDate(request.end));
+    bindRequest(count, request);
     ExecuteQuery(count);
-    return count.next() ? count.value(0).toInt() : 0;
+    if (!count.next())
+        RaiseDatabaseError(count.lastError());
+    return count.value(0).toInt();
+}
+
+// Steps to the next row; false at the end. A row that cannot be read (a damaged page) is an error,
+// never the end of the rows.
+bool nextRow(QSqlQuery& query)
+{
+    if (query.next())
+        return true;
+    if (query.lastError().isValid())
+        RaiseDatabaseError(query.lastError());
+    return false;
 }
 
 } // namespace
+
+bool IsExchangeFileName(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
+}
 
 ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
 {
@@ -136,10 +175,11 @@ ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
         if (!set)
             throw Error(QStringLiteral("Неизвестный набор анкет: ") + request.set);
     }
-    if (QFileInfo(request.path).suffix().toUpper() != QLatin1String("XML"))
+    if (!IsExchangeFileName(request.path))
         throw Error(QStringLiteral("Не поддерживается c версии 0.57"));
     if (request.workplaces.isEmpty())
         return {};
+    const bool appeals = kind->name == QLatin1String("compl");
 
     const QString sql = exportSql(*kind, set, request);
     ProgressEnd end{progress, request.showProgress};
@@ -147,13 +187,14 @@ ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
         progress.Start(countRows(sql, request), request.path);
 
     QSqlQuery query = prepared(sql);
-    bindList(query, QStringLiteral("W"), request.workplaces);
-    bindList(query, QStringLiteral("T"), request.territories);
-    query.bindValue(QStringLiteral(":DB"), IsoDate(request.begin));
-    query.bindValue(QStringLiteral(":DE"), IsoDate(request.end));
+    bindRequest(query, request);
     ExecuteQuery(query);
-    if (!query.next())
-        return {};
+    ExportOutcome outcome;
+    if (!nextRow(query)) {
+        if (appeals)
+            outcome.notReported = countRows(notReportedSql(request), request);
+        return outcome;
+    }
 
     const QSqlRecord record = query.record();
     const QHash<QString, QString> ownTypes = declaredTypes(kind->table);
@@ -163,17 +204,16 @@ ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
         columns << record.fieldName(c);
         types << ownTypes.value(record.fieldName(c).toLower());
     }
-    const bool check = kind->name == QLatin1String("compl") && !request.checkLog.isEmpty();
+    const bool check = appeals && !request.checkLog.isEmpty();
     const int number = int(columns.indexOf(QStringLiteral("in_numb")));
     const int date = int(columns.indexOf(QStringLiteral("in_dat")));
     const int service = int(columns.indexOf(QStringLiteral("LpuServ")));
     const int speciality = int(columns.indexOf(QStringLiteral("LpuSpec")));
     const int department = int(columns.indexOf(QStringLiteral("LpuDept")));
 
-    const QString temporary = TemporaryFileName(request.path);
-    ExportOutcome outcome;
-    try {
-        TSXmlOVWriter writer(temporary);
+    ResultFile result(request.path);
+    {
+        TSXmlOVWriter writer(result.temporaryPath());
         writer.BeginFile(kind->protocol);
         writer.BeginDocument(kind->docTag);
         SetStopFlag(false);
@@ -186,7 +226,7 @@ ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
             }
             if (StopRequested()) {
                 outcome.cancelled = true;
-                break;
+                return outcome;
             }
             values.clear();
             for (int c = 0; c < columns.size(); ++c)
@@ -197,22 +237,31 @@ ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
                                   values[service].toString(), values[speciality].toString(),
                                   values[department].toString());
             writer.WriteRecordValues(kind->recordTag, columns, values, types);
-        } while (query.next());
-        if (!outcome.cancelled) {
-            writer.EndDocument();
-            writer.EndFile();
-            outcome.count = writer.Count();
-        }
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
+        } while (nextRow(query));
+        writer.EndDocument();
+        writer.EndFile();
+        outcome.count = writer.Count();
     }
-    if (outcome.cancelled) {
-        QFile::remove(temporary);
-        return outcome;
-    }
-    ReplaceFile(temporary, request.path);
+    query.finish();
+    if (appeals)
+        outcome.notReported = countRows(notReportedSql(request), request);
+    result.commit();
     return outcome;
+}
+
+QString ExportResultText(const QString& path, const ExportOutcome& outcome)
+{
+    QStringList lines;
+    if (outcome.count == 0)
+        lines << QStringLiteral("За указанный период нет данных. Файл не записан.");
+    else
+        lines << QStringLiteral("Файл успешно сохранен") << path
+              << QStringLiteral("Записей за указанный период: ") + QString::number(outcome.count);
+    if (outcome.notReported > 0)
+        lines << QStringLiteral(
+                     "Не выгружено жалоб с отметкой \"не учитывать жалобу до ее рассмотрения\": ") +
+                     QString::number(outcome.notReported);
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 QString ExportPeriodPart(const QDate& begin, const QDate& end)
@@ -291,10 +340,10 @@ QList<SplitUnit> SplitUnits(const QString& kind, const QString& folder, const QD
 
 void ZipFile(const QString& filePath, const QString& archivePath)
 {
-    const QString temporary = TemporaryFileName(archivePath);
-    QFile::remove(temporary);
+    ResultFile result(archivePath);
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive =
+        zip_open(QFile::encodeName(result.temporaryPath()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
         throw Error(QStringLiteral("Не удалось создать архив ") + archivePath);
     zip_source_t* source = zip_source_file(archive, QFile::encodeName(filePath).constData(), 0, -1);
@@ -309,10 +358,9 @@ void ZipFile(const QString& filePath, const QString& archivePath)
     if (zip_close(archive) != 0) {
         const QString reason = QString::fromUtf8(zip_strerror(archive));
         zip_discard(archive);
-        QFile::remove(temporary);
         throw Error(QStringLiteral("Не удалось записать архив %1: %2").arg(archivePath, reason));
     }
-    ReplaceFile(temporary, archivePath);
+    result.commit();
 }
 
 namespace {

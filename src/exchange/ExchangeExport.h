@@ -7,8 +7,10 @@
 class Progress;
 
 // The export of appeals, questionnaires and MEE acts of chosen workplaces and a period into an
-// exchange file. A file is written under a temporary name beside the chosen one and renamed when it
-// is complete, so that a cancelled or failed export never leaves a truncated file under that name.
+// exchange file. A file is written under a unique temporary name beside the chosen one and renamed
+// when it is complete, so that a cancelled or failed export never leaves a truncated file under that
+// name and two exports to one name never write into one file. The file is readable by its owner and
+// group only.
 
 struct ExportRequest
 {
@@ -27,12 +29,23 @@ struct ExportOutcome
 {
     int count = 0;          // records written; 0: no records, no file
     bool cancelled = false; // the user stopped it; no file
+    // Appeals: the complaints of the workplaces and period marked "не учитывать жалобу до ее
+    // рассмотрения", which are never exported.
+    int notReported = 0;
 };
 
 // Writes the file. Raises Error for a kind or set that does not exist, for a file name whose
 // extension is not ".xml" (the record-set format of older versions is not written), and for errors
-// of the database or the file system.
+// of the database (a read that fails half way included) or the file system; no file is left then.
 ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress);
+
+// Whether the name ends in ".xml", the only kind of file the export writes (any letter case).
+bool IsExchangeFileName(const QString& path);
+
+// What the user is told after an export that was not cancelled, lines separated by CR LF: the saved
+// file and its records, or that there was nothing to write and no file was written; then how many
+// marked complaints were left out, when there were any.
+QString ExportResultText(const QString& path, const ExportOutcome& outcome);
 
 // The period part of a file name: "160105_160120" by default; for whole months "1601_1603", one
 // month "1601", a year counted from its first month "16".
@@ -65,7 +78,8 @@ struct SplitUnit
 QList<SplitUnit> SplitUnits(const QString& kind, const QString& folder, const QDate& begin, const QDate& end);
 
 // Packs a file into a .zip archive holding it without its folder; the archive is written under a
-// temporary name and renamed when complete. Raises Error on failure.
+// unique temporary name and renamed when complete, readable by its owner and group only. Raises
+// Error on failure.
 void ZipFile(const QString& filePath, const QString& archivePath);
 
 // Whether this workplace (the first row of sets) is the fund's central office: a fund unit (SMO 0)

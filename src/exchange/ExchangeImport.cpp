@@ -7,6 +7,7 @@
 #include "exchange/TSXmlOVReader.h"
 #include "exchange/ValueConversion.h"
 #include "framework/Connections.h"
+#include "framework/DatabaseError.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
@@ -94,6 +95,18 @@ private:
     const QVector<QString>& m_values;
 };
 
+// The columns of a workplace that a file carries in its records.
+struct FileWorkplace
+{
+    QString guid; // as the file writes it
+    QString client;
+    QString ver;
+    bool hasSmo = false;
+    QVariant smo;
+    QString smoName;
+    QString terrName;
+};
+
 class FileImport
 {
 public:
@@ -113,12 +126,24 @@ public:
             return ImportResult::NotLoaded;
         m_protocol.LogAppend(QStringLiteral("Ok"));
         m_protocol.LogAppend(QStringLiteral(". Записей ") + QString::number(m_reader.RecordCount()));
-        if (m_reader.RecordCount() == 0)
+        if (m_reader.RecordCount() == 0) {
+            m_protocol.LogLine(noRecordsReason());
+            m_protocol.LogLine(NotLoaded);
             return ImportResult::NotLoaded;
+        }
         try {
-            WriteTransaction transaction(m_db);
-            if (!loadInTransaction())
+            // Everything that can refuse the file without the database is checked first: the write
+            // lock is taken only for the file's own changes.
+            readLocalWorkplace();
+            m_protocol.LogLine(QStringLiteral("== 1. Проверка... "));
+            eachRecord([this](const Record& record) { checkRecord(record); });
+            if (m_workplaces.isEmpty()) {
+                m_protocol.LogLine(QStringLiteral("Нет данных для загрузки. ") + NotLoaded);
                 return ImportResult::NotLoaded;
+            }
+            prepareInsert();
+            WriteTransaction transaction(m_db);
+            loadInTransaction();
             transaction.commit();
         } catch (const Refusal& refusal) {
             for (const QString& line : refusal.lines)
@@ -127,6 +152,10 @@ public:
         } catch (const Cancelled&) {
             m_protocol.LogLine(QStringLiteral("Загрузка прервана пользователем. ") + NotLoaded);
             return ImportResult::Cancelled;
+        } catch (const DatabaseBusy&) {
+            m_protocol.LogLine(DatabaseBusyText + QStringLiteral(". ") + NotLoaded +
+                               QStringLiteral(" Повторите загрузку позже."));
+            return ImportResult::Busy;
         } catch (const std::exception& e) {
             m_protocol.LogLine(QStringLiteral("ОШИБКА: ") + errorText(e));
             m_protocol.LogLine(NotLoaded);
@@ -193,15 +222,23 @@ private:
         });
     }
 
-    bool loadInTransaction()
+    // Why a readable file has no records of the kind: a file of another kind, or none at all.
+    QString noRecordsReason() const
     {
-        readLocalWorkplace();
-        m_protocol.LogLine(QStringLiteral("== 1. Проверка... "));
-        eachRecord([this](const Record& record) { checkRecord(record); });
-        if (m_workplaces.isEmpty()) {
-            m_protocol.LogLine(QStringLiteral("Нет данных для загрузки. ") + NotLoaded);
-            return false;
-        }
+        const QString protocol = m_reader.Header().Protocol.trimmed();
+        if (!protocol.isEmpty() && protocol != m_kind.protocol)
+            return QStringLiteral("ОШИБКА! Файл %1 содержит данные другого вида (%2), а загружаются %3.")
+                .arg(m_fileName, protocol, m_kind.protocol);
+        return QStringLiteral(
+                   "ОШИБКА! В файле %1 нет записей %2 в элементе %3: возможно, это файл другого вида.")
+            .arg(m_fileName, m_kind.recordTag, m_kind.docTag);
+    }
+
+    // Pass 2 under the write lock: the workplaces, the deletion of the period, the records.
+    void loadInTransaction()
+    {
+        for (const QString& key : std::as_const(m_workplaces))
+            registerWorkplace(m_fileWorkplaces[key], key);
         m_protocol.LogLine(QStringLiteral("Период: с ") + DisplayDate(m_begin) + QStringLiteral(" по ") +
                            DisplayDate(m_end));
         m_protocol.LogLine(QStringLiteral("== 2. Удаление предыдущих данных... "));
@@ -211,14 +248,12 @@ private:
             deletePeriod();
         m_protocol.LogLine(QStringLiteral("== 3. Загрузка... "));
         addFileRow();
-        prepareInsert();
         eachRecord([this](const Record& record) { loadRecord(record); });
         QSqlQuery update =
             PreparedQuery(m_db, QStringLiteral("update files set loaded=:loaded where file_id=:file_id"));
         update.bindValue(QStringLiteral(":loaded"), m_loaded);
         update.bindValue(QStringLiteral(":file_id"), m_fileId);
         ExecuteQuery(update);
-        return true;
     }
 
     void finish()
@@ -284,10 +319,27 @@ private:
             refuseRecord(
                 record, checkStage, QStringLiteral("GUID_"),
                 QStringLiteral("ключ рабочего места \"%1\" не является GUID в фигурных скобках").arg(guid));
-        if (!m_workplaces.contains(guid)) {
-            registerWorkplace(record, guid);
-            m_workplaces << guid;
+        // A key is the same in either letter case.
+        const QString key = guid.toUpper();
+        if (!m_fileWorkplaces.contains(key)) {
+            m_fileWorkplaces.insert(key, fileWorkplace(record, guid));
+            m_workplaces << key;
         }
+    }
+
+    // A workplace as the file describes it (from its first record), to be registered under the lock.
+    FileWorkplace fileWorkplace(const Record& record, const QString& guid) const
+    {
+        FileWorkplace workplace;
+        workplace.guid = guid;
+        workplace.client = record.text(QStringLiteral("CLIENT"));
+        workplace.ver = record.text(QStringLiteral("VER"));
+        workplace.hasSmo = record.has(QStringLiteral("SMO"));
+        if (workplace.hasSmo)
+            workplace.smo = workplaceSmo(record);
+        workplace.smoName = workplaceText(record, QStringLiteral("SMONAME"));
+        workplace.terrName = workplaceText(record, QStringLiteral("TERRNAME"));
+        return workplace;
     }
 
     qint64 formKind(const Record& record, const QString& stage) const
@@ -351,22 +403,26 @@ private:
         return text.isNull() ? QStringLiteral("") : text;
     }
 
-    void registerWorkplace(const Record& record, const QString& guid)
+    // Registers a workplace of the file, or refreshes its row, and notes the key under which the
+    // database stores it (its own letter case), which its records then carry.
+    void registerWorkplace(const FileWorkplace& workplace, const QString& key)
     {
-        if (isLocal(guid)) {
+        if (isLocal(workplace.guid)) {
             // This workplace's own row is never changed by a file.
-            m_protocol.LogLine(QStringLiteral("Клиент ") + workplaceLine(guid));
+            m_storedKeys.insert(key, m_localGuid);
+            m_protocol.LogLine(QStringLiteral("Клиент ") + workplaceLine(m_localGuid));
             return;
         }
-        QSqlQuery known = PreparedQuery(
-            m_db,
-            QStringLiteral("select SMONAME, TERRNAME from sets where GUID_=? order by SETS_ID limit 1"));
-        known.addBindValue(guid);
-        ExecuteQuery(known);
-        const bool hasSmo = record.has(QStringLiteral("SMO"));
-        if (known.next()) {
+        const QString stored = StoredWorkplaceKey(m_db, workplace.guid);
+        if (!stored.isEmpty()) {
+            QSqlQuery known = PreparedQuery(
+                m_db,
+                QStringLiteral("select SMONAME, TERRNAME from sets where GUID_=? order by SETS_ID limit 1"));
+            known.addBindValue(stored);
+            ExecuteQuery(known);
+            known.next();
             QString sql = QStringLiteral("update sets set CLIENT=:CLIENT, VER=:VER, ");
-            sql += hasSmo ? QStringLiteral("SMO=:SMO") : QStringLiteral("SMO=SMO");
+            sql += workplace.hasSmo ? QStringLiteral("SMO=:SMO") : QStringLiteral("SMO=SMO");
             const bool setSmoName = known.value(0).toString().isEmpty();
             const bool setTerrName = known.value(1).toString().isEmpty();
             if (setSmoName)
@@ -376,33 +432,33 @@ private:
             // The row of this workplace is out of reach even when another row shares its key.
             sql += QStringLiteral(" where GUID_=:GUID_ and SETS_ID<>:LOCAL_ID");
             QSqlQuery update = PreparedQuery(m_db, sql);
-            update.bindValue(QStringLiteral(":CLIENT"), record.text(QStringLiteral("CLIENT")));
-            update.bindValue(QStringLiteral(":VER"), record.text(QStringLiteral("VER")));
-            if (hasSmo)
-                update.bindValue(QStringLiteral(":SMO"), workplaceSmo(record));
+            update.bindValue(QStringLiteral(":CLIENT"), workplace.client);
+            update.bindValue(QStringLiteral(":VER"), workplace.ver);
+            if (workplace.hasSmo)
+                update.bindValue(QStringLiteral(":SMO"), workplace.smo);
             if (setSmoName)
-                update.bindValue(QStringLiteral(":SMONAME"),
-                                 workplaceText(record, QStringLiteral("SMONAME")));
+                update.bindValue(QStringLiteral(":SMONAME"), workplace.smoName);
             if (setTerrName)
-                update.bindValue(QStringLiteral(":TERRNAME"),
-                                 workplaceText(record, QStringLiteral("TERRNAME")));
-            update.bindValue(QStringLiteral(":GUID_"), guid);
+                update.bindValue(QStringLiteral(":TERRNAME"), workplace.terrName);
+            update.bindValue(QStringLiteral(":GUID_"), stored);
             update.bindValue(QStringLiteral(":LOCAL_ID"), m_localId.isNull() ? QVariant(-1) : m_localId);
             ExecuteQuery(update);
-            m_protocol.LogLine(QStringLiteral("Клиент ") + workplaceLine(guid));
+            m_storedKeys.insert(key, stored);
+            m_protocol.LogLine(QStringLiteral("Клиент ") + workplaceLine(stored));
             return;
         }
         QSqlQuery insert =
             PreparedQuery(m_db, QStringLiteral("insert into sets(GUID_,CLIENT,VER,SMO,SMONAME,TERRNAME) "
                                                "values(:GUID_,:CLIENT,:VER,:SMO,:SMONAME,:TERRNAME)"));
-        insert.bindValue(QStringLiteral(":GUID_"), guid);
-        insert.bindValue(QStringLiteral(":CLIENT"), record.text(QStringLiteral("CLIENT")));
-        insert.bindValue(QStringLiteral(":VER"), record.text(QStringLiteral("VER")));
-        insert.bindValue(QStringLiteral(":SMO"), hasSmo ? workplaceSmo(record) : QVariant(0));
-        insert.bindValue(QStringLiteral(":SMONAME"), workplaceText(record, QStringLiteral("SMONAME")));
-        insert.bindValue(QStringLiteral(":TERRNAME"), workplaceText(record, QStringLiteral("TERRNAME")));
+        insert.bindValue(QStringLiteral(":GUID_"), workplace.guid);
+        insert.bindValue(QStringLiteral(":CLIENT"), workplace.client);
+        insert.bindValue(QStringLiteral(":VER"), workplace.ver);
+        insert.bindValue(QStringLiteral(":SMO"), workplace.hasSmo ? workplace.smo : QVariant(0));
+        insert.bindValue(QStringLiteral(":SMONAME"), workplace.smoName);
+        insert.bindValue(QStringLiteral(":TERRNAME"), workplace.terrName);
         ExecuteQuery(insert);
-        m_protocol.LogLine(QStringLiteral("Обнаружен новый клиент ") + workplaceLine(guid));
+        m_storedKeys.insert(key, workplace.guid);
+        m_protocol.LogLine(QStringLiteral("Обнаружен новый клиент ") + workplaceLine(workplace.guid));
     }
 
     // Pass 2 preparation: the replaced period of each workplace of the file is deleted.
@@ -425,6 +481,10 @@ private:
             kindCondition =
                 QStringLiteral(" and f_type in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         }
+        // The complaints marked "не учитывать жалобу до ее рассмотрения" are never exported, so a file
+        // never brings them back: they stay.
+        if (m_kind.name == QLatin1String("compl"))
+            kindCondition = QStringLiteral(" and not (coalesce(dontrprt,0)=1)");
         const QString period = QStringLiteral(" where GUID_=:GUID_ and IN_DAT>=:DB and IN_DAT<:DE");
         QStringList statements;
         if (m_kind.name == QLatin1String("form"))
@@ -433,24 +493,39 @@ private:
                               period + kindCondition + QLatin1Char(')');
         statements << QStringLiteral("delete from ") + m_kind.table + period + kindCondition;
 
-        for (const QString& guid : std::as_const(m_workplaces)) {
+        const auto bindPeriod = [&](QSqlQuery& query, const QString& guid) {
+            query.bindValue(QStringLiteral(":GUID_"), guid);
+            query.bindValue(QStringLiteral(":DB"), IsoDate(begin));
+            query.bindValue(QStringLiteral(":DE"), IsoDate(end));
+            if (m_kind.name == QLatin1String("form")) {
+                query.bindValue(QStringLiteral(":K0"), 0);
+                for (int i = 0; i < m_formKinds.size(); ++i)
+                    query.bindValue(QStringLiteral(":K") + QString::number(i + 1), m_formKinds[i]);
+            }
+        };
+        for (const QString& key : std::as_const(m_workplaces)) {
+            const QString guid = m_storedKeys.value(key);
             m_protocol.LogLine(QStringLiteral("Клиент ") + workplaceLine(guid));
             int deleted = 0;
             for (const QString& sql : std::as_const(statements)) {
                 QSqlQuery query = PreparedQuery(m_db, sql);
-                query.bindValue(QStringLiteral(":GUID_"), guid);
-                query.bindValue(QStringLiteral(":DB"), IsoDate(begin));
-                query.bindValue(QStringLiteral(":DE"), IsoDate(end));
-                if (!kindCondition.isEmpty()) {
-                    query.bindValue(QStringLiteral(":K0"), 0);
-                    for (int i = 0; i < m_formKinds.size(); ++i)
-                        query.bindValue(QStringLiteral(":K") + QString::number(i + 1), m_formKinds[i]);
-                }
+                bindPeriod(query, guid);
                 ExecuteQuery(query);
                 deleted = query.numRowsAffected();
             }
             m_protocol.LogLine(deleted == 0 ? QStringLiteral("Загружается впервые")
                                             : QStringLiteral("Удалено записей ") + QString::number(deleted));
+            if (m_kind.name == QLatin1String("compl")) {
+                QSqlQuery kept = PreparedQuery(m_db, QStringLiteral("select count(*) from compl") + period +
+                                                         QStringLiteral(" and coalesce(dontrprt,0)=1"));
+                bindPeriod(kept, guid);
+                ExecuteQuery(kept);
+                if (kept.next() && kept.value(0).toInt() > 0)
+                    m_protocol.LogLine(
+                        QStringLiteral(
+                            "Оставлено жалоб с отметкой \"не учитывать жалобу до ее рассмотрения\": ") +
+                        kept.value(0).toString());
+            }
         }
     }
 
@@ -510,6 +585,7 @@ private:
                                            names.join(QLatin1Char(',')) + QStringLiteral(") values (") +
                                            marks.join(QLatin1Char(',')) + QLatin1Char(')'));
         m_fileIdIndex = insertIndex(QStringLiteral("file_id"));
+        m_guidIndex = insertIndex(QStringLiteral("guid_"));
         if (appeals) {
             for (const QString& name : ZeroedAppealColumns)
                 if (const int index = insertIndex(name); index >= 0)
@@ -572,6 +648,13 @@ private:
             values[i] = std::move(converted.value);
         }
         values[m_fileIdIndex] = m_fileId;
+        if (m_guidIndex >= 0) {
+            const QString key = values[m_guidIndex].toString().trimmed().toUpper();
+            if (!m_storedKeys.contains(key))
+                refuseRecord(record, loadStage, QStringLiteral("GUID_"),
+                             QStringLiteral("ключ рабочего места не встретился при проверке файла"));
+            values[m_guidIndex] = m_storedKeys.value(key);
+        }
         if (m_kind.name == QLatin1String("compl"))
             fixAppeal(values);
         for (int i = 0; i < values.size(); ++i)
@@ -613,7 +696,9 @@ private:
     QString m_localGuid;
     QDate m_begin;
     QDate m_end;
-    QStringList m_workplaces;
+    QStringList m_workplaces; // the file's workplace keys, upper-cased, in the order of the file
+    QHash<QString, FileWorkplace> m_fileWorkplaces;
+    QHash<QString, QString> m_storedKeys; // the key as the database stores it
     QList<qint64> m_formKinds;
 
     QVariant m_fileId;
@@ -622,6 +707,7 @@ private:
     QSqlQuery m_answers;
     QList<std::pair<int, int>> m_answerColumns;
     int m_fileIdIndex = -1;
+    int m_guidIndex = -1;
     QList<int> m_zeroed;
     int m_reportDate = -1;
     int m_dontReport = -1;
@@ -651,8 +737,8 @@ ImportResult ImportFile(const QString& kind, const QString& fileName, ImportMode
     return FileImport(*exchangeKind, fileName, mode, options, protocol, progress).run();
 }
 
-bool ImportFiles(const QString& kind, const QStringList& fileNames, ImportMode mode, ImportProtocol& protocol,
-                 Progress& progress)
+ImportResult ImportFiles(const QString& kind, const QStringList& fileNames, ImportMode mode,
+                         ImportProtocol& protocol, Progress& progress)
 {
     ImportOptions options = CurrentImportOptions();
     if (kind == QLatin1String("compl")) {
@@ -662,17 +748,20 @@ bool ImportFiles(const QString& kind, const QStringList& fileNames, ImportMode m
                                                     : LastCheckLog();
     }
     SetStopFlag(false);
-    bool allLoaded = true;
-    for (const QString& fileName : fileNames) {
+    ImportResult overall = ImportResult::Loaded;
+    for (qsizetype i = 0; i < fileNames.size(); ++i) {
         if (StopRequested())
-            return false;
-        const ImportResult result = ImportFile(kind, fileName, mode, options, protocol, progress);
+            return ImportResult::Cancelled;
+        const ImportResult result = ImportFile(kind, fileNames[i], mode, options, protocol, progress);
+        if (result == ImportResult::Busy && i + 1 < fileNames.size())
+            protocol.LogLine(QStringLiteral("Не загружались файлы: ") +
+                             fileNames.mid(i + 1).join(QStringLiteral(", ")));
+        if (result == ImportResult::Cancelled || result == ImportResult::Busy)
+            return result;
         if (result != ImportResult::Loaded)
-            allLoaded = false;
-        if (result == ImportResult::Cancelled)
-            break;
+            overall = result;
     }
-    return allLoaded;
+    return overall;
 }
 
 QString ImportCheckLogToShow(const QString& kind, ImportMode mode)

@@ -9,7 +9,11 @@ class Progress;
 // The import of exchange files into the local database. A file is loaded whole or not at all: the
 // workplace rows it registers or refreshes, the deletion of the period it replaces, its row in
 // `files`, its records and their answers are one transaction, which an error, a bad value or a
-// cancel rolls back entirely.
+// cancel rolls back entirely. The file is opened once and checked before the transaction begins,
+// so that the database's write lock is held only while the file's changes are made. Workplace keys
+// are compared without regard to letter case; a record carries its workplace's key as the database
+// stores it. In replace mode the complaints marked "не учитывать жалобу до ее рассмотрения" stay:
+// the export never sends them.
 
 enum class ImportMode {
     Replace, // the earlier records of the file's workplaces for its period are deleted first
@@ -19,7 +23,8 @@ enum class ImportMode {
 enum class ImportResult {
     Loaded,    // the file's records are in the database
     NotLoaded, // refused (unreadable, bad values, nothing to load); the database is as before
-    Cancelled  // the user stopped it; the database is as before
+    Cancelled, // the user stopped it; the database is as before
+    Busy       // another operation held the database beyond the wait; the database is as before
 };
 
 struct ImportOptions
@@ -38,11 +43,13 @@ ImportOptions CurrentImportOptions();
 ImportResult ImportFile(const QString& kind, const QString& fileName, ImportMode mode,
                         const ImportOptions& options, ImportProtocol& protocol, Progress& progress);
 
-// Loads the files one after another until one is cancelled. For appeals in replace mode the check
-// log "impcheck.log" is started again; in add mode the check lines go to the check log last used in
-// this run, or to the program's log. True when every file was loaded.
-bool ImportFiles(const QString& kind, const QStringList& fileNames, ImportMode mode, ImportProtocol& protocol,
-                 Progress& progress);
+// Loads the files one after another until one is cancelled or meets a busy database (the files
+// after it are not tried). For appeals in replace mode the check log "impcheck.log" is started
+// again; in add mode the check lines go to the check log last used in this run, or to the program's
+// log. Loaded when every file was loaded; Busy or Cancelled when the run stopped so; NotLoaded when
+// a file was refused.
+ImportResult ImportFiles(const QString& kind, const QStringList& fileNames, ImportMode mode,
+                         ImportProtocol& protocol, Progress& progress);
 
 // The check log of the last ImportFiles, to be shown when it ran for appeals in replace mode; empty
 // otherwise.

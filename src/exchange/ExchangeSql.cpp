@@ -1,5 +1,6 @@
 #include "exchange/ExchangeSql.h"
 
+#include "framework/DatabaseError.h"
 #include "framework/Error.h"
 
 #include <QSqlError>
@@ -9,14 +10,14 @@ QSqlQuery PreparedQuery(const QSqlDatabase& db, const QString& sql)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw Error(query.lastError().text());
+        RaiseDatabaseError(query.lastError());
     return query;
 }
 
 void ExecuteQuery(QSqlQuery& query)
 {
     if (!query.exec())
-        throw Error(query.lastError().text());
+        RaiseDatabaseError(query.lastError());
 }
 
 QList<DeclaredColumn> DeclaredColumns(const QSqlDatabase& db, const QString& table)
@@ -30,4 +31,13 @@ QList<DeclaredColumn> DeclaredColumns(const QSqlDatabase& db, const QString& tab
     if (columns.isEmpty())
         throw Error(QStringLiteral("В базе данных нет таблицы ") + table);
     return columns;
+}
+
+QString StoredWorkplaceKey(const QSqlDatabase& db, const QString& key)
+{
+    QSqlQuery query = PreparedQuery(
+        db, QStringLiteral("select GUID_ from sets where upper(GUID_)=upper(?) order by SETS_ID limit 1"));
+    query.addBindValue(key.trimmed());
+    ExecuteQuery(query);
+    return query.next() ? query.value(0).toString() : QString();
 }

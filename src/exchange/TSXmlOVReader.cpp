@@ -12,7 +12,10 @@
 #include <QStringList>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,20 +76,23 @@ private:
     unsigned char m_lead = 0;
 };
 
+// The one byte that Windows-1251 leaves undefined.
+constexpr char UndefinedCp1251Byte = char(0x98);
+
 // The file as the parser reads it: plain bytes, never unpacked (the parser would unpack a gzip file
-// on its own, and a small file could become hundreds of megabytes).
+// on its own, and a small file could become hundreds of megabytes). It reads the reader's open file
+// from its beginning, so that every pass reads the same file even when another one has taken its
+// name meanwhile.
 class FileInput
 {
 public:
-    explicit FileInput(const QString& fileName) : m_file(fileName)
+    FileInput(QFile& file, const QString& fileName) : m_file(file)
     {
-        // Reading it would drop the locks SQLite holds on it.
-        if (IsOpenDatabaseFile(fileName))
-            throw Error(QStringLiteral("Файл %1 является файлом базы данных программы и не может быть "
-                                       "загружен")
-                            .arg(fileName));
-        if (!m_file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, m_file.errorString()));
+        if (!m_file.seek(0))
+            throw Error(
+                QStringLiteral("Не удалось прочитать файл %1: %2").arg(fileName, m_file.errorString()));
+        if (m_file.size() == 0)
+            throw Error(QStringLiteral("Файл %1 пуст").arg(fileName));
         const QByteArray head = m_file.peek(512);
         if (isCompressed(head))
             throw Error(
@@ -99,14 +105,32 @@ public:
     {
         auto* input = static_cast<FileInput*>(context);
         const qint64 got = input->m_file.read(buffer, length);
-        if (got > 0)
-            input->m_watch.feed(buffer, got);
+        if (got <= 0) {
+            input->m_atEnd = got == 0;
+            return int(got);
+        }
+        input->m_watch.feed(buffer, got);
+        if (input->m_declaredCp1251) {
+            const char* undefined =
+                static_cast<const char*>(std::memchr(buffer, UndefinedCp1251Byte, size_t(got)));
+            input->m_lines +=
+                int(std::count(static_cast<const char*>(buffer), undefined ? undefined : buffer + got, '\n'));
+            if (undefined) {
+                // The parser's converter would stop here with lines of its own on standard error.
+                input->m_undefinedByteLine = input->m_lines;
+                return -1;
+            }
+        }
         return int(got);
     }
     static int close(void*) { return 0; }
 
     // Declared Windows-1251, and what was read so far is UTF-8 with Cyrillic letters.
     bool mislabelled() const { return m_declaredCp1251 && m_watch.utf8Cyrillic(); }
+    // The line of a byte that Windows-1251 does not define; 0 when none was met.
+    int undefinedByteLine() const { return m_undefinedByteLine; }
+    // Whether the whole file has been read.
+    bool atEnd() const { return m_atEnd; }
 
 private:
     static bool isCompressed(const QByteArray& head)
@@ -141,14 +165,56 @@ private:
         return QString::fromLatin1(declaration.mid(open + 1, close - open - 1));
     }
 
-    QFile m_file;
+    QFile& m_file;
     Utf8Watch m_watch;
     bool m_declaredCp1251 = false;
+    bool m_atEnd = false;
+    int m_lines = 1;
+    int m_undefinedByteLine = 0;
 };
+
+// The errors by which the parser says that the document stopped in the middle of something.
+bool endsTooEarly(int code)
+{
+    switch (code) {
+    case XML_ERR_DOCUMENT_END: // the pull parser's word for a document that stops inside its elements
+    case XML_ERR_TAG_NOT_FINISHED:
+    case XML_ERR_GT_REQUIRED:
+    case XML_ERR_LTSLASH_REQUIRED:
+    case XML_ERR_NAME_REQUIRED:
+    case XML_ERR_LT_REQUIRED:
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_LITERAL_NOT_FINISHED:
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A limit of the parser that the document exceeds, in the words of the protocol; empty for other
+// errors. The limits share their codes with other faults; the parser's message tells them apart.
+QString parserLimit(const xmlError& error)
+{
+    const QByteArray message(error.message ? error.message : "");
+    if (message.contains("Excessive depth"))
+        return QStringLiteral("элементы вложены глубже 256 уровней");
+    if (message.contains("AttValue length too long"))
+        return QStringLiteral("значение атрибута длиннее 10 000 000 символов");
+    if (message.contains("huge text node"))
+        return QStringLiteral("текст элемента длиннее 10 000 000 символов");
+    if (message.contains("Name too long"))
+        return QStringLiteral("имя элемента или атрибута слишком длинное");
+    return {};
+}
 
 // The parser's reason in the words of the protocol: its own messages are English.
 QString parseErrorReason(const xmlError& error)
 {
+    if (const QString limit = parserLimit(error); !limit.isEmpty())
+        return limit;
     switch (error.code) {
     case XML_ERR_DOCUMENT_EMPTY:
         return QStringLiteral("файл пуст или не является документом XML");
@@ -170,13 +236,27 @@ QString parseErrorReason(const xmlError& error)
     }
 }
 
+// libxml2 writes some of its errors (those of the encoding converter among them) to standard error
+// on its own; the reader reports every error itself, in Russian.
+void ignoreParserOutput(void*, const char*, ...) {}
+
+void silenceParserOutput()
+{
+    static const bool silenced = [] {
+        xmlSetGenericErrorFunc(nullptr, &ignoreParserOutput);
+        return true;
+    }();
+    Q_UNUSED(silenced);
+}
+
 // A pull parser over a file, with the parser's errors collected instead of printed. A document type
 // declaration is refused: its entities would change the values silently, or multiply them.
 class XmlPull
 {
 public:
-    explicit XmlPull(const QString& fileName) : m_fileName(fileName), m_input(fileName)
+    XmlPull(QFile& file, const QString& fileName) : m_fileName(fileName), m_input(file, fileName)
     {
+        silenceParserOutput();
         // No network access, no external entities, no DTD loading, no entity substitution.
         m_reader =
             xmlReaderForIO(&FileInput::read, &FileInput::close, &m_input, nullptr, nullptr, XML_PARSE_NONET);
@@ -220,15 +300,39 @@ public:
     }
 
 private:
-    bool checked(int result) const
+    bool checked(int result)
     {
+        const bool failed = result < 0 || m_errorCode != 0;
         // A UTF-8 text read as Windows-1251 either fails to decode or ends as mojibake.
-        if ((result <= 0 || !m_error.isEmpty()) && m_input.mislabelled())
+        if ((result <= 0 || failed) && m_input.mislabelled())
             fail(QStringLiteral("файл объявлен в кодировке Windows-1251, но записан в UTF-8"));
-        if (result < 0 || !m_error.isEmpty())
+        if (failed && m_input.undefinedByteLine() > 0)
+            fail(QStringLiteral("строка %1: байт 0x98 не определен в кодировке Windows-1251 (файл испорчен "
+                                "или записан в другой кодировке)")
+                     .arg(m_input.undefinedByteLine()));
+        if (failed && m_input.atEnd() && endsTooEarly(m_errorCode) && !m_limitExceeded) {
+            if (!m_elementSeen)
+                fail(QStringLiteral("строка %1: в файле нет ни одного элемента XML").arg(m_errorLine));
+            if (m_openElements > 0)
+                fail(QStringLiteral("строка %1: файл оборван, он кончается раньше, чем закрыты его элементы")
+                         .arg(m_errorLine));
+        }
+        if (failed)
             fail(m_error.isEmpty() ? QStringLiteral("неверный формат") : m_error);
-        if (result == 1 && type() == XML_READER_TYPE_DOCUMENT_TYPE)
-            fail(QStringLiteral("документ содержит объявление DOCTYPE, которого не бывает в файлах обмена"));
+        if (result == 1) {
+            const int nodeType = type();
+            if (nodeType == XML_READER_TYPE_DOCUMENT_TYPE)
+                fail(QStringLiteral(
+                    "документ содержит объявление DOCTYPE, которого не бывает в файлах обмена"));
+            // The elements still open after this node, so that an error at the end can tell a file
+            // cut off from one with text after its end.
+            if (nodeType == XML_READER_TYPE_ELEMENT) {
+                m_elementSeen = true;
+                m_openElements = depth() + (isEmptyElement() ? 0 : 1);
+            } else if (nodeType == XML_READER_TYPE_END_ELEMENT) {
+                m_openElements = depth();
+            }
+        }
         return result == 1;
     }
 
@@ -237,14 +341,23 @@ private:
         if (!error || error->level < XML_ERR_ERROR)
             return;
         auto* pull = static_cast<XmlPull*>(self);
-        if (pull->m_error.isEmpty())
+        if (pull->m_errorCode == 0) {
+            pull->m_errorCode = error->code == 0 ? -1 : error->code;
+            pull->m_errorLine = error->line;
+            pull->m_limitExceeded = !parserLimit(*error).isEmpty();
             pull->m_error = QStringLiteral("строка %1: %2").arg(error->line).arg(parseErrorReason(*error));
+        }
     }
 
     QString m_fileName;
     FileInput m_input;
     xmlTextReaderPtr m_reader = nullptr;
     QString m_error;
+    int m_errorCode = 0;
+    int m_errorLine = 0;
+    bool m_limitExceeded = false;
+    bool m_elementSeen = false;
+    int m_openElements = 0;
 };
 
 bool isText(int type)
@@ -293,7 +406,37 @@ constexpr int ProgressEveryNodes = 4096;
 
 } // namespace
 
-TSXmlOVReader::TSXmlOVReader(Progress* progress) : m_progress(progress) {}
+// What tells that the open file was written to: its size and the time of its last write (not the
+// time of its last change, which its removal or a new name changes too).
+struct TSXmlOVReader::FileStamp
+{
+    qint64 size = -1;
+    qint64 modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+TSXmlOVReader::FileStamp TSXmlOVReader::stamp() const
+{
+    struct stat info
+    {
+    };
+    if (!m_file || fstat(m_file->handle(), &info) != 0)
+        return {};
+    return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+void TSXmlOVReader::requireUnchanged() const
+{
+    if (!(stamp() == *m_stamp))
+        throw Error(QStringLiteral("Файл %1 изменился во время загрузки; загрузите его еще раз, когда запись "
+                                   "файла будет закончена")
+                        .arg(m_fileName));
+}
+
+TSXmlOVReader::TSXmlOVReader(Progress* progress)
+    : m_progress(progress), m_stamp(std::make_unique<FileStamp>())
+{
+}
 
 TSXmlOVReader::~TSXmlOVReader() = default;
 
@@ -334,6 +477,7 @@ void TSXmlOVReader::SetActive(bool active)
 void TSXmlOVReader::deactivate()
 {
     m_active = false;
+    m_file.reset();
     m_table.clear();
     m_recordPath.clear();
     m_recordDepth = -1;
@@ -344,8 +488,17 @@ void TSXmlOVReader::scan()
 {
     deactivate();
     m_header.Clear();
+    // Reading it would drop the locks SQLite holds on it.
+    if (IsOpenDatabaseFile(m_fileName))
+        throw Error(QStringLiteral("Файл %1 является файлом базы данных программы и не может быть загружен")
+                        .arg(m_fileName));
+    // The file is opened once: every later pass reads this one, whatever takes its name meanwhile.
+    m_file = std::make_unique<QFile>(m_fileName);
+    if (!m_file->open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(m_fileName, m_file->errorString()));
+    *m_stamp = stamp();
     Progress& progress = m_progress ? *m_progress : OperationProgress();
-    const ByteScale scale(QFileInfo(m_fileName).size());
+    const ByteScale scale(m_stamp->size);
     progress.Start(scale.maximum, QStringLiteral("Сканирование структуры документа..."));
     struct Finish
     {
@@ -353,7 +506,7 @@ void TSXmlOVReader::scan()
         ~Finish() { progress.Finish(); }
     } finish{progress};
 
-    XmlPull pull(m_fileName);
+    XmlPull pull(*m_file, m_fileName);
     ElementPath path;
     QString docPath;
     bool inRecord = false;
@@ -394,6 +547,10 @@ void TSXmlOVReader::scan()
                 createTable();
             // The columns are known: later records are only counted (the load reads them).
             skipRecord = tableCreated;
+        } else if (inRecord && path.depth() > m_recordDepth + 1) {
+            // A value is text only: an element inside it would cut it short.
+            pull.fail(QStringLiteral("элемент %1 внутри значения %2 в записи 1")
+                          .arg(name, m_table.fieldName(m_table.fieldCount() - 1)));
         } else if (inRecord && !tableCreated && path.depth() == m_recordDepth + 1) {
             if (m_table.hasField(name))
                 pull.fail(QStringLiteral("элемент %1 повторяется в записи 1").arg(name));
@@ -476,6 +633,7 @@ void TSXmlOVReader::scan()
             normalized[t] = QLatin1Char(' ');
         m_header.CreateTime = QDateTime::fromString(normalized, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
+    requireUnchanged();
     if (m_table.fieldCount() > 0 && !tableCreated)
         createTable();
     if (!tableCreated)
@@ -513,8 +671,9 @@ bool TSXmlOVReader::ForEachRecord(const RecordVisitor& visit)
 {
     if (!m_active)
         return true;
+    requireUnchanged();
     Progress& progress = m_progress ? *m_progress : OperationProgress();
-    const ByteScale scale(QFileInfo(m_fileName).size());
+    const ByteScale scale(m_stamp->size);
     progress.Start(scale.maximum, QStringLiteral("Чтение документа..."));
     struct Finish
     {
@@ -523,7 +682,7 @@ bool TSXmlOVReader::ForEachRecord(const RecordVisitor& visit)
     } finish{progress};
     const int attrColumn = m_table.fieldIndex(AttrColumn);
 
-    XmlPull pull(m_fileName);
+    XmlPull pull(*m_file, m_fileName);
     ElementPath path;
     bool inRecord = false;
     bool stopped = false;
@@ -571,6 +730,11 @@ bool TSXmlOVReader::ForEachRecord(const RecordVisitor& visit)
             if (inRecord) {
                 if (++innerDepth == 1)
                     valueColumn = valueElement();
+                else
+                    // A value is text only: an element inside it would cut it short.
+                    pull.fail(QStringLiteral("элемент %1 внутри значения в записи %2")
+                                  .arg(pull.name())
+                                  .arg(read + 1));
                 if (empty) {
                     --innerDepth;
                     valueColumn = -1;
@@ -612,5 +776,6 @@ bool TSXmlOVReader::ForEachRecord(const RecordVisitor& visit)
             progress.ProcessEvents();
         }
     }
+    requireUnchanged();
     return !stopped;
 }

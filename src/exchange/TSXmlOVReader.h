@@ -7,6 +7,9 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+
+class QFile;
 
 class Progress;
 
@@ -18,6 +21,11 @@ class Progress;
 // appearance, then TAG_ATTR_ (the record element's attributes as name="value" pairs). LoadAll then
 // reads every record; a record with a value element that the first record lacks fails the load.
 // Only the element paths matter, so a root other than MAIN is read too (its header stays empty).
+//
+// The file is opened once, by the scan, and kept open while the reader is active: every pass reads
+// that file, even when another file has taken its name meanwhile; a file written to between or
+// during the passes fails them. A value holds text only: an element inside a value fails the scan
+// or the load.
 class TSXmlOVReader
 {
 public:
@@ -63,10 +71,16 @@ public:
     static inline const QString AttrColumn = QStringLiteral("TAG_ATTR_");
 
 private:
+    struct FileStamp;
     void scan();
     void deactivate();
+    FileStamp stamp() const;
+    // Raises Error when the open file was written to since the scan began.
+    void requireUnchanged() const;
 
     Progress* m_progress;
+    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<FileStamp> m_stamp;
     QString m_fileName;
     QString m_docTag;
     QString m_recordTag;

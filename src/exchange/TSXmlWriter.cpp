@@ -6,30 +6,37 @@
 #include <QDir>
 #include <QFileInfo>
 
-TSXmlWriter::TSXmlWriter(const QString& fileName) : m_file(fileName)
+namespace {
+
+const QString& madeFolder(const QString& fileName)
 {
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Не удалось создать папку ") + folder);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(fileName, m_file.errorString()));
+    return fileName;
 }
+
+} // namespace
+
+TSXmlWriter::TSXmlWriter(const QString& fileName) : m_file(madeFolder(fileName)) {}
 
 TSXmlWriter::~TSXmlWriter()
 {
     // What was written so far stays in the file (a cancelled writer leaves it unfinished).
-    if (m_file.isOpen() && !m_buffer.isEmpty())
-        m_file.write(m_buffer);
-    m_file.close();
+    if (m_file.isOpen() && !m_buffer.isEmpty()) {
+        try {
+            m_file.write(m_buffer.constData(), m_buffer.size());
+        } catch (const Error&) {
+            // The file is unfinished either way.
+        }
+    }
 }
 
 void TSXmlWriter::flushBuffer()
 {
     if (m_buffer.isEmpty())
         return;
-    if (m_file.write(m_buffer) != m_buffer.size())
-        throw Error(
-            QStringLiteral("Ошибка записи в файл %1: %2").arg(m_file.fileName(), m_file.errorString()));
+    m_file.write(m_buffer.constData(), m_buffer.size());
     m_buffer.clear();
 }
 
@@ -126,9 +133,5 @@ void TSXmlWriter::Close()
     if (!m_file.isOpen())
         return;
     flushBuffer();
-    const bool flushed = m_file.flush();
-    const QString error = m_file.errorString();
     m_file.close();
-    if (!flushed || m_file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Ошибка записи в файл %1: %2").arg(m_file.fileName(), error));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QFile>
+#include "framework/OutputFile.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -14,13 +16,13 @@ class TSXmlWriter
 {
 public:
     // Creates the file (and its folder when missing); an existing file is overwritten. Raises Error
-    // when the file cannot be created.
+    // naming the file and the reason when it cannot be created or written (a full disk among them).
     explicit TSXmlWriter(const QString& fileName);
     virtual ~TSXmlWriter();
     TSXmlWriter(const TSXmlWriter&) = delete;
     TSXmlWriter& operator=(const TSXmlWriter&) = delete;
 
-    QString FileName() const { return m_file.fileName(); }
+    QString FileName() const { return m_file.path(); }
     int Level() const { return m_level; }
 
     // Writes the text as it is (markup).
@@ -48,7 +50,7 @@ private:
     void flushBuffer();
     static constexpr qsizetype BufferSize = 1 << 18;
 
-    QFile m_file;
+    OutputFile m_file;
     QByteArray m_buffer;
     int m_level = 0;
 };

@@ -37,12 +37,21 @@ ConvertedValue realValue(const QString& text)
     return {{}, QStringLiteral("значение \"%1\" не является числом").arg(text)};
 }
 
+// The years a date of the program may have: a date outside them is a mistake in the file, and years
+// of more than four digits would not even sort as dates.
+constexpr int FirstYear = 1900;
+constexpr int LastYear = 2099;
+
 ConvertedValue dateValue(const QString& text)
 {
     const QDateTime date = ParseAnyDateTime(text);
-    if (date.isValid())
-        return {IsoDateTime(date), {}};
-    return {{}, QStringLiteral("значение \"%1\" не является датой").arg(text)};
+    if (!date.isValid())
+        return {{}, QStringLiteral("значение \"%1\" не является датой").arg(text)};
+    if (date.date().year() < FirstYear || date.date().year() > LastYear)
+        return {
+            {},
+            QStringLiteral("дата \"%1\" вне диапазона %2-%3 годов").arg(text).arg(FirstYear).arg(LastYear)};
+    return {IsoDateTime(date), {}};
 }
 
 } // namespace

@@ -22,5 +22,6 @@ struct ConvertedValue
 
 // Converts a file's text for a column of the given kind. A null or (for numbers and dates) blank
 // text is NULL. Numbers take "." or "," as the decimal separator; integers must be whole; dates are
-// dd.MM.yyyy or ISO, optionally with a time of day, and must be real calendar dates.
+// dd.MM.yyyy or ISO, optionally with a time of day, and must be real calendar dates of the years
+// 1900 to 2099.
 ConvertedValue ConvertExchangeValue(const QString& text, ColumnKind kind);

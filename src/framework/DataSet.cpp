@@ -1,5 +1,6 @@
 #include "framework/DataSet.h"
 
+#include "framework/DatabaseError.h"
 #include "framework/Error.h"
 #include "framework/SqlText.h"
 #include "framework/SqliteHandle.h"
@@ -20,12 +21,6 @@
 #include <memory>
 
 namespace {
-
-QString databaseErrorText(const QSqlError& error)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.trimmed();
-}
 
 bool numeric(const QVariant& v, double& out)
 {
@@ -166,7 +161,7 @@ QSqlQuery DataSet::prepareQuery(const QString& sql, const QVariantMap& extra) co
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(positional.text))
-        throw Error(databaseErrorText(query.lastError()));
+        RaiseDatabaseError(query.lastError());
     const QVariantList values = boundValues(positional.occurrences, extra);
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
@@ -190,7 +185,7 @@ QSqlQuery DataSet::runQuery(const QString& sql, const QVariantList& trailing) co
     for (int i = 0; i < trailing.size(); ++i)
         query.bindValue(first + i, trailing[i]);
     if (!query.exec())
-        throw Error(databaseErrorText(query.lastError()));
+        RaiseDatabaseError(query.lastError());
     return query;
 }
 
@@ -199,7 +194,7 @@ int DataSet::execute()
     close();
     QSqlQuery query = prepareQuery(m_sql);
     if (!query.exec())
-        throw Error(databaseErrorText(query.lastError()));
+        RaiseDatabaseError(query.lastError());
     return query.numRowsAffected();
 }
 
@@ -1019,6 +1014,13 @@ QVariant sqliteValue(sqlite3_stmt* statement, int column)
     }
 }
 
+[[noreturn]] void raiseSqliteError(sqlite3* handle, int rc)
+{
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw DatabaseBusy();
+    throw Error(QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
 } // namespace
 
 // Runs a statement and hands its rows to `each` one by one (values filled in place), until `each`
@@ -1031,9 +1033,10 @@ bool DataSet::stepRows(const QString& sql, const QVariantList& trailing, QVector
     if (sqlite3* handle = SqliteHandle(db)) {
         const PositionalSql positional = ToPositionalSql(RewriteJetCalls(sql));
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare16_v2(handle, positional.text.utf16(), int(positional.text.size() * 2), &statement,
-                                 nullptr) != SQLITE_OK)
-            throw Error(QString::fromUtf8(sqlite3_errmsg(handle)));
+        if (const int rc = sqlite3_prepare16_v2(handle, positional.text.utf16(),
+                                                int(positional.text.size() * 2), &statement, nullptr);
+            rc != SQLITE_OK)
+            raiseSqliteError(handle, rc);
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(statement, sqlite3_finalize);
         int index = 1;
         for (const QString& name : positional.occurrences) {
@@ -1051,7 +1054,7 @@ bool DataSet::stepRows(const QString& sql, const QVariantList& trailing, QVector
                 return false;
         }
         if (rc != SQLITE_DONE)
-            throw Error(QString::fromUtf8(sqlite3_errmsg(handle)));
+            raiseSqliteError(handle, rc);
         return true;
     }
     QSqlQuery query = runQuery(sql, trailing);
@@ -1061,6 +1064,9 @@ bool DataSet::stepRows(const QString& sql, const QVariantList& trailing, QVector
         if (!each())
             return false;
     }
+    // The end of the rows or a failed read (a damaged page): only the error tells them apart.
+    if (query.lastError().isValid())
+        RaiseDatabaseError(query.lastError());
     return true;
 }
 
@@ -1392,7 +1398,7 @@ void DataSet::postUpdate()
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, values[i]);
         if (!query.exec())
-            throw Error(databaseErrorText(query.lastError()));
+            RaiseDatabaseError(query.lastError());
         // The cached row shows what was written.
         auto* row = const_cast<QVector<QVariant>*>(rowAt(m_current));
         for (int i = 0; row && i < written.size(); ++i)
@@ -1428,7 +1434,7 @@ void DataSet::postInsert()
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
     if (!query.exec())
-        throw Error(databaseErrorText(query.lastError()));
+        RaiseDatabaseError(query.lastError());
 
     const QVariant id = query.lastInsertId();
     const QStringList keys = postKeyFields();
@@ -1470,11 +1476,11 @@ void DataSet::deleteRecord()
     QSqlQuery query(database());
     if (!query.prepare(QStringLiteral("delete from ") + QuoteIdentifier(updateTable()) +
                        QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "))))
-        throw Error(databaseErrorText(query.lastError()));
+        RaiseDatabaseError(query.lastError());
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
     if (!query.exec())
-        throw Error(databaseErrorText(query.lastError()));
+        RaiseDatabaseError(query.lastError());
     const int deleted = m_current;
     Q_EMIT aboutToChange();
     forgetRow(deleted);

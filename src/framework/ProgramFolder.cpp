@@ -7,13 +7,19 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-QString ProgramFolder()
+QString ConfiguredProgramFolder()
 {
     QString folder = qEnvironmentVariable("ORVELA_HOME");
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
     return QDir(folder).absolutePath();
+}
+
+QString ProgramFolder()
+{
+    const QString folder = ConfiguredProgramFolder();
+    QDir().mkpath(folder);
+    return folder;
 }
 
 QString ProgramPath(const QString& fileName)

@@ -3,8 +3,12 @@
 #include <QString>
 
 // The program folder holds the connection file, the database, the directory files, the templates,
-// the reports, the logs and the ini file. It is named by ORVELA_HOME, else the per-user data folder.
+// the reports, the logs and the ini file. It is named by ORVELA_HOME, else the per-user data folder,
+// and created when missing.
 QString ProgramFolder();
+
+// The program folder that ORVELA_HOME or the per-user data folder names, without creating it.
+QString ConfiguredProgramFolder();
 
 // A path inside the program folder.
 QString ProgramPath(const QString& fileName);

@@ -1,6 +1,7 @@
 #include "framework/WriteTransaction.h"
 
 #include "framework/DataSet.h"
+#include "framework/DatabaseError.h"
 #include "framework/Error.h"
 #include "framework/SqliteHandle.h"
 
@@ -23,7 +24,7 @@ WriteTransaction::WriteTransaction(const QSqlDatabase& db) : m_db(db)
             run(QStringLiteral("BEGIN IMMEDIATE"));
         }
     } else if (!m_db.transaction()) {
-        throw Error(m_db.lastError().text());
+        RaiseDatabaseError(m_db.lastError());
     }
     m_open = true;
 }
@@ -50,7 +51,7 @@ void WriteTransaction::commit()
     if (m_db.driverName() == QLatin1String("QSQLITE"))
         run((m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ")) + m_savepoint);
     else if (!m_db.commit())
-        throw Error(m_db.lastError().text());
+        RaiseDatabaseError(m_db.lastError());
     m_open = false;
 }
 
@@ -58,8 +59,7 @@ void WriteTransaction::run(const QString& statement)
 {
     QSqlQuery query(m_db);
     if (!query.exec(statement))
-        throw Error(query.lastError().databaseText().isEmpty() ? query.lastError().text()
-                                                               : query.lastError().databaseText());
+        RaiseDatabaseError(query.lastError());
 }
 
 void PostInWriteTransaction(DataSet& dataSet, QVariantMap record, const PrepareRecord& prepare)

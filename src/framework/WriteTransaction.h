@@ -10,7 +10,8 @@ class DataSet;
 // One write transaction on a connection, for an operation that must not be half done. On SQLite it
 // begins with BEGIN IMMEDIATE, so that the write lock is taken at the start rather than at the first
 // write, where another copy of the program could already hold it. Whatever is not committed when the
-// object goes is rolled back. Errors raise Error with the database's text.
+// object goes is rolled back. Errors raise Error with the database's text; a database that another
+// connection holds beyond the connection's wait raises DatabaseBusy.
 //
 // Opened while the SQLite connection is inside a transaction already (an operation that is part of a
 // larger one, such as a directory reload within a step of the upgrade), it is a savepoint of that

@@ -2,6 +2,7 @@
 
 #include "framework/DataSet.h"
 #include "framework/Error.h"
+#include "framework/OutputFile.h"
 #include "framework/Progress.h"
 #include "reports/ReportPaths.h"
 
@@ -326,6 +327,7 @@ int ExportGrid(GridExportSource& source, const QString& path, bool allRows, int 
         QFile::remove(partial);
         throw;
     }
+    MakeFilePrivate(partial);
     if (!QFile::rename(partial, target)) {
         QFile::remove(partial);
         throw Error(QStringLiteral("Не удалось записать файл ") + target);

@@ -3,6 +3,7 @@
 
 #include "framework/DataSet.h"
 #include "framework/Error.h"
+#include "framework/OutputFile.h"
 #include "reports/CellText.h"
 #include "reports/ReportPaths.h"
 
@@ -199,6 +200,7 @@ void TFormReportXls2k::SaveResult(const QString& resultPath)
     m_package->dropCalcChain();
     const QString partial = resultPath + QStringLiteral(".part");
     m_package->save(partial);
+    MakeFilePrivate(partial);
     QFile::remove(resultPath);
     if (!QFile::rename(partial, resultPath)) {
         QFile::remove(partial);

@@ -5,7 +5,7 @@
 #include "exchange/TSXmlOVWriter.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
-#include "framework/FileReplace.h"
+#include "framework/OutputFile.h"
 #include "framework/Progress.h"
 #include "framework/ScratchDatabase.h"
 #include "framework/SqlText.h"
@@ -45,19 +45,17 @@ namespace {
 // Writes a directory file under a temporary name and puts it in place only when it is complete.
 int writeDirectoryFile(const QString& path, const std::function<void(TSXmlOVWriter&)>& writeRows)
 {
-    const QString temporary = TemporaryFileName(path);
+    // Directory files are the fund's lists, read by every workplace: no personal data.
+    ResultFile result(path, FileAccess::Ordinary);
     int count = 0;
-    try {
-        TSXmlOVWriter writer(temporary);
+    {
+        TSXmlOVWriter writer(result.temporaryPath());
         writer.BeginFile(DirectoryProtocol);
         writeRows(writer);
         writer.EndFile();
         count = writer.Count();
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
     }
-    ReplaceFile(temporary, path);
+    result.commit();
     return count;
 }
 

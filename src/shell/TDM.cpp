@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <algorithm>
+
 TDM* DM = nullptr;
 
 TDM::TDM()
@@ -80,7 +82,7 @@ QString connectFailure(const QString& connectionString)
 
 // Opens an SQLite file that must already exist, with the program's SQL functions and the journal
 // mode of its file system; the mode in force is left in journalMode.
-bool openSqlite(const QString& connectionName, const QString& path, QString& journalMode)
+bool openSqlite(const QString& connectionName, const QString& path, int busyTimeoutMs, QString& journalMode)
 {
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
@@ -89,7 +91,8 @@ bool openSqlite(const QString& connectionName, const QString& path, QString& jou
         return false;
     QString uri = QStringLiteral("file:") + QString::fromUtf8(QUrl::toPercentEncoding(path, "/"));
     db.setDatabaseName(uri + QStringLiteral("?mode=rw"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=") +
+                         QString::number(std::max(busyTimeoutMs, 0)));
     if (!db.open())
         return false;
     RegisterJetFunctions(SqliteHandle(db));
@@ -125,8 +128,23 @@ bool TDM::OpenLocalDatabase()
 
     const QString connectionFile = ConnectionFileName(ConnectionString);
     if (!connectionFile.isEmpty() && QFileInfo::exists(connectionFile)) {
-        m_connectionText = ReadConnectionFile(connectionFile).text;
+        const ::ConnectionString connection = ReadConnectionFile(connectionFile);
+        m_connectionText = connection.text;
+        // A database of another engine would be opened as SQLite, fail or, worse, be overwritten.
+        const QString provider = connection.provider();
+        if (!provider.isEmpty() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0) {
+            LocalConnectError =
+                QStringLiteral("Невозможно подключиться к базе данных: поставщик данных \"%1\", указанный в "
+                               "файле подключения %2, не поддерживается. Программа работает с базой "
+                               "данных SQLite (Provider=SQLite).")
+                    .arg(provider, connectionFile);
+            return false;
+        }
         m_localPath = SqliteDataSource(connectionFile);
+    }
+    if (!MayCreateDatabase && !m_localPath.isEmpty() && !QFileInfo::exists(m_localPath)) {
+        LocalConnectError = QStringLiteral("База данных %1 не найдена").arg(m_localPath);
+        return false;
     }
     if (!m_localPath.isEmpty() && !QFileInfo::exists(m_localPath)) {
         const QString templatePath = QFileInfo(m_localPath).path() + QLatin1Char('/') +
@@ -147,7 +165,7 @@ bool TDM::OpenLocalDatabase()
                                            "повторите попытку позже");
         return false;
     }
-    if (!openSqlite(LocalConnection, m_localPath, m_journalMode)) {
+    if (!openSqlite(LocalConnection, m_localPath, LocalBusyTimeoutMs, m_journalMode)) {
         CloseLocalDatabase();
         LocalConnectError = connectFailure(ConnectionString);
         return false;

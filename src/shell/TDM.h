@@ -27,8 +27,13 @@ public:
 
     // Opens the local database through the connection file. When the database file is missing
     // but a file of the same name with the extension ".md_" lies beside it, that empty template is
-    // copied first. On failure LocalConnectError holds the message for the user.
+    // copied first (unless MayCreateDatabase is off). A connection file naming a provider other than
+    // SQLite is refused. On failure LocalConnectError holds the message for the user.
     bool OpenLocalDatabase();
+    // Whether a missing database is made from its template; the batch program never makes one.
+    bool MayCreateDatabase = true;
+    // How long a statement waits for a database that another connection holds, in milliseconds.
+    int LocalBusyTimeoutMs = 10000;
     void CloseLocalDatabase();
     bool LocalConnected() const;
     QSqlDatabase Local() const;

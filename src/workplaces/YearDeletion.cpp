@@ -1,5 +1,6 @@
 #include "workplaces/YearDeletion.h"
 
+#include "framework/DatabaseError.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
@@ -9,6 +10,7 @@
 
 #include <QDate>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -67,6 +69,33 @@ QList<int> DeletableYears()
     for (int year = FirstRecordYear; year <= Today().year(); ++year)
         years << year;
     return years;
+}
+
+YearDataCounts CountYearData(int year)
+{
+    if (!DM->LocalConnected() && !DM->OpenLocalDatabase())
+        throw Error(DM->LocalConnectError);
+    QSqlQuery query(DM->Local());
+    if (!query.prepare(QStringLiteral("select (select count(*) from compl where IN_DAT>=:DB and IN_DAT<:DE), "
+                                      "(select count(*) from form where IN_DAT>=:DB and IN_DAT<:DE), "
+                                      "(select count(*) from mee where IN_DAT>=:DB and IN_DAT<:DE)")))
+        RaiseDatabaseError(query.lastError());
+    query.bindValue(QStringLiteral(":DB"), IsoDate(QDate(year, 1, 1)));
+    query.bindValue(QStringLiteral(":DE"), IsoDate(QDate(year + 1, 1, 1)));
+    if (!query.exec() || !query.next())
+        RaiseDatabaseError(query.lastError());
+    return {query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt()};
+}
+
+QString YearDeletionQuestion(int year, const YearDataCounts& counts)
+{
+    return QStringLiteral(
+               "Будут удалены данные всех рабочих мест за %1 год: обращений %2, анкет %3, актов МЭЭ "
+               "%4. Продолжить?")
+        .arg(year)
+        .arg(counts.appeals)
+        .arg(counts.questionnaires)
+        .arg(counts.acts);
 }
 
 void DeleteYearData(int year, Progress& progress)

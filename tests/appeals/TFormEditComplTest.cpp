@@ -262,6 +262,33 @@ TEST_F(CardTest, AWriteThatFailsLosesNothing)
     EXPECT_EQ(stored(QStringLiteral("in_numb")).toInt(), 1);
 }
 
+TEST_F(CardTest, ASaveThatMeetsABusyDatabaseSaysSoAndKeepsTheCard)
+{
+    run.exec(QStringLiteral("pragma busy_timeout=200"));
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    TypeInto(card->EditDName, QStringLiteral("сидоров"));
+    card->ReasonBoxes.value(QStringLiteral("cr_7"))->setChecked(true);
+    {
+        DatabaseWriteLock importing(run.file(QStringLiteral("Orvela.db")));
+        main().UpdateActions();
+        main().Action(QStringLiteral("ActionComplEditOk"))->trigger();
+    }
+    ASSERT_EQ(run.messages().texts().size(), 1);
+    EXPECT_TRUE(run.messages().texts()[0].startsWith(QStringLiteral("База данных занята другой операцией")))
+        << run.messages().texts()[0].toStdString();
+    EXPECT_EQ(activeCard(), card);
+    EXPECT_EQ(card->EditDName->text(), QStringLiteral("СИДОРОВ"));
+    EXPECT_TRUE(card->Modified());
+    EXPECT_EQ(storedCount(), 0);
+
+    run.messages().clear();
+    main().Action(QStringLiteral("ActionComplEditOk"))->trigger();
+    EXPECT_TRUE(run.messages().shown().isEmpty());
+    EXPECT_EQ(storedCount(), 1);
+    EXPECT_EQ(stored(QStringLiteral("d_name")).toString(), QStringLiteral("СИДОРОВ"));
+}
+
 TEST_F(CardTest, AnExistingAppealOpensUnchangedAndSavesItsChange)
 {
     addAppeal(

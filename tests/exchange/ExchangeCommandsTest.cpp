@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,6 +105,42 @@ TEST_F(ExchangeCommands, ExportOfAppealsWritesTheFileAndShowsTheCheckLog)
     QFile log(run.file(QStringLiteral("expcheck.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Специальность не заполнена")));
+}
+
+TEST_F(ExchangeCommands, TheExportSaysWhatItLeftOutAndWhenItWroteNothing)
+{
+    start(1, 5);
+    run.exec(
+        QStringLiteral("insert into compl (guid_, in_dat, c_type, dontrprt) values (?, '2016-01-07', 1, 1)"),
+        {LocalGuid});
+    const QString sent = run.file(QStringLiteral("sent/a.xml"));
+    Desktop().saveFileName = [&](QWidget*, const QString&) { return sent; };
+    chooseWorkplaceAndJanuary();
+    run.window()->Action(QStringLiteral("ActionComplExport"))->trigger();
+    EXPECT_EQ(
+        run.messages().texts(),
+        QStringList{QStringLiteral("Файл успешно сохранен\r\n") + sent +
+                    QStringLiteral("\r\nЗаписей за указанный период: 1\r\nНе выгружено жалоб с отметкой "
+                                   "\"не учитывать жалобу до ее рассмотрения\": 1")});
+
+    // February has nothing: the file of January stays and the message says nothing was written.
+    run.messages().clear();
+    steps.then<TFormDirSets>(
+        [](TFormDirSets& list) { QTest::mouseClick(list.SpeedButtonOk, Qt::LeftButton); });
+    steps.then<TFormEditDbDe>([](TFormEditDbDe& period) {
+        typeDate(period.EditDb, QStringLiteral("01022016"));
+        typeDate(period.EditDe, QStringLiteral("01032016"));
+        QTest::mouseClick(period.ButtonOk, Qt::LeftButton);
+    });
+    run.window()->Action(QStringLiteral("ActionComplExport"))->trigger();
+    EXPECT_EQ(run.messages().texts(),
+              QStringList{QStringLiteral("За указанный период нет данных. Файл не записан.")});
+    EXPECT_EQ(run.messages().shown().value(0).caption, QStringLiteral("Внимание"));
+    QFile file(sent);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("05.01.2016")) << "January's file as it was";
+    EXPECT_EQ(QDir(run.file(QStringLiteral("sent"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("a.xml")});
 }
 
 TEST_F(ExchangeCommands, SplitExportAtTheCentralOfficeArchivesTheFilesOfUnitsWithRecords)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/Cp1251.h"
+#include "exchange/TSXmlOVReader.h"
 #include "exchange/TSXmlWriter.h"
 #include "framework/Progress.h"
 
@@ -47,6 +48,15 @@ inline FileRecord Appeal(const QString& guid, const QString& date, const FileRec
                          {QStringLiteral("SmoName"), QStringLiteral("Компания")},
                          {QStringLiteral("TerrName"), QStringLiteral("Район")}};
     return record;
+}
+
+// The reader set on the appeals of a file and activated: the file scanned, its records counted.
+inline void ActivateAppealsReader(TSXmlOVReader& reader, const QString& path)
+{
+    reader.SetFileName(path);
+    reader.SetDocTag(QStringLiteral("COMPLAINT_DOC"));
+    reader.SetRecordTag(QStringLiteral("COMPLAINT"));
+    reader.SetActive(true);
 }
 
 inline void WriteBytes(const QString& path, const QByteArray& bytes)

@@ -4,6 +4,7 @@
 #include "exchange/ExchangeExport.h"
 #include "exchange/ExchangeImport.h"
 #include "exchange/ImportProtocol.h"
+#include "exchange/TSXmlOVWriter.h"
 #include "exchange/ValueConversion.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
@@ -410,6 +411,72 @@ TEST_F(Export, BatchExportsAndImportsWithTheProtocolOnItsOutput)
     EXPECT_TRUE(output.contains(QStringLiteral("ОШИБКА при открытии файла.")));
     EXPECT_EQ(database.scalar(QStringLiteral("select group_concat(d_npol) from compl")).toString(),
               QStringLiteral("00123"));
+}
+
+TEST_F(Export, MarkedComplaintsAreCountedAndStayWhenTheFileComesBack)
+{
+    // This workplace's January: three appeals sent, two complaints not counted until examined.
+    for (const char* flag : {"0", "1", "0", "1"})
+        database.exec(
+            QStringLiteral(
+                "insert into compl (guid_, in_dat, c_type, dontrprt) values (?, '2016-01-05', 1, ?)"),
+            {localGuid, QString::fromLatin1(flag)});
+    database.exec(QStringLiteral("insert into compl (guid_, in_dat, c_type) values (?, '2016-01-06', 2)"),
+                  {localGuid});
+    ExportRequest r = request(QStringLiteral("compl"), QStringLiteral("own.xml"));
+    r.workplaces = {localGuid};
+    const ExportOutcome outcome = ExportToFile(r, quiet);
+    EXPECT_EQ(outcome.count, 3);
+    EXPECT_EQ(outcome.notReported, 2);
+    EXPECT_EQ(
+        ExportResultText(r.path, outcome),
+        QStringLiteral("Файл успешно сохранен\r\n") + r.path +
+            QStringLiteral("\r\nЗаписей за указанный период: 3\r\n"
+                           "Не выгружено жалоб с отметкой \"не учитывать жалобу до ее рассмотрения\": 2"));
+
+    // The workplace loads its own file back in replace mode.
+    ImportProtocol protocol;
+    ASSERT_EQ(ImportFile(QStringLiteral("compl"), r.path, ImportMode::Replace, {}, protocol, quiet),
+              ImportResult::Loaded)
+        << protocol.Text().toStdString();
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from compl where dontrprt=1")).toInt(), 2);
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from compl")).toInt(), 5)
+        << "nothing lost, nothing twice";
+    EXPECT_TRUE(protocol.Text().contains(QStringLiteral("Удалено записей 3")));
+    EXPECT_TRUE(protocol.Text().contains(
+        QStringLiteral("Оставлено жалоб с отметкой \"не учитывать жалобу до ее рассмотрения\": 2")));
+}
+
+TEST_F(Export, NoRecordsSaysThatNoFileWasWritten)
+{
+    database.exec(QStringLiteral("insert into compl (guid_, in_dat, dontrprt) values (?, '2016-01-05', 1)"),
+                  {OtherGuid});
+    const ExportOutcome outcome =
+        ExportToFile(request(QStringLiteral("compl"), QStringLiteral("a.xml")), quiet);
+    EXPECT_EQ(outcome.count, 0);
+    EXPECT_EQ(ExportResultText(database.file(QStringLiteral("a.xml")), outcome),
+              QStringLiteral("За указанный период нет данных. Файл не записан.\r\n"
+                             "Не выгружено жалоб с отметкой \"не учитывать жалобу до ее рассмотрения\": 1"));
+    EXPECT_FALSE(QFile::exists(database.file(QStringLiteral("a.xml"))));
+}
+
+TEST(ExchangeWriterErrors, AFullDiskIsNamedInRussian)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        GTEST_SKIP() << "no /dev/full";
+    try {
+        TSXmlOVWriter writer(QStringLiteral("/dev/full"));
+        writer.BeginFile(QStringLiteral("COMPLAINT_REESTR"));
+        writer.BeginDocument(QStringLiteral("COMPLAINT_DOC"));
+        for (int i = 0; i < 10000; ++i)
+            writer.WriteRecordValues(QStringLiteral("COMPLAINT"), {QStringLiteral("d_addr")},
+                                     {QString(100, QLatin1Char('x'))}, {QString()});
+        writer.EndDocument();
+        writer.EndFile();
+        FAIL() << "a full disk was not noticed";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Ошибка записи в файл /dev/full: на диске нет свободного места"));
+    }
 }
 
 } // namespace

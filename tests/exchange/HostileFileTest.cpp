@@ -59,6 +59,23 @@ QByteArray hugeValue()
     return document("<COMPLAINT><a>" + QByteArray((1 << 20) + 1, 'x') + "</a></COMPLAINT>");
 }
 
+QByteArray deeplyNested()
+{
+    return document("<COMPLAINT><a>1</a></COMPLAINT>",
+                    QByteArray("<b>").repeated(300) + QByteArray("</b>").repeated(300));
+}
+
+QByteArray longAttribute()
+{
+    return document("<COMPLAINT n=\"" + QByteArray(10000001, 'x') + "\"><a>1</a></COMPLAINT>");
+}
+
+QByteArray cutOff()
+{
+    const QByteArray whole = document("<COMPLAINT><a>1</a><b>2</b></COMPLAINT>");
+    return whole.left(whole.indexOf("<b>"));
+}
+
 const HostileCase Cases[] = {
     {"ValueTwiceInTheFirstRecord", document("<COMPLAINT><a>2</a><a>99</a></COMPLAINT>"),
      "элемент a повторяется в записи 1"},
@@ -84,6 +101,19 @@ const HostileCase Cases[] = {
      document("<COMPLAINT><a>1</a></COMPLAINT>", "<PROTOCOL>A</PROTOCOL><PROTOCOL>B</PROTOCOL>"),
      "элемент заголовка PROTOCOL повторяется"},
     {"HugeValue", hugeValue(), "длиннее"},
+    {"Empty", QByteArray(), "пуст"},
+    {"DeclarationOnly", Declaration, "в файле нет ни одного элемента XML"},
+    {"CutOff", cutOff(), "файл оборван"},
+    {"TextAfterTheEnd", document("<COMPLAINT><a>1</a></COMPLAINT>") + "junk", "лишний текст после конца"},
+    {"NestedTooDeep", deeplyNested(), "элементы вложены глубже 256 уровней"},
+    {"AttributeTooLong", longAttribute(), "значение атрибута длиннее 10 000 000 символов"},
+    {"ByteUndefinedInWindows1251", document("<COMPLAINT><a>AB\x98</a></COMPLAINT>"),
+     "байт 0x98 не определен в кодировке Windows-1251"},
+    {"ElementInsideAValueOfTheFirstRecord", document("<COMPLAINT><a>AB<i/>CD</a></COMPLAINT>"),
+     "элемент i внутри значения a в записи 1"},
+    {"ElementInsideAValueOfALaterRecord",
+     document("<COMPLAINT><a>1</a></COMPLAINT><COMPLAINT><a>AB<i>x</i>CD</a></COMPLAINT>"),
+     "элемент i внутри значения в записи 2"},
 };
 
 TEST_P(HostileFile, IsRefusedWithItsReason)
@@ -175,10 +205,7 @@ TEST(WriterAndReader, EveryValueTheWriterWritesReadsBack)
     }
     NullProgress quiet;
     TSXmlOVReader reader(&quiet);
-    reader.SetFileName(path);
-    reader.SetDocTag(QStringLiteral("COMPLAINT_DOC"));
-    reader.SetRecordTag(QStringLiteral("COMPLAINT"));
-    reader.SetActive(true);
+    ActivateAppealsReader(reader, path);
     reader.LoadAll();
     ASSERT_EQ(reader.Table().recordCount(), values.size());
     EXPECT_TRUE(reader.Table().value(0, 0) == expected);

@@ -1,11 +1,15 @@
 #include "ExchangeFiles.h"
 
+#include "exchange/ExchangeExport.h"
 #include "exchange/ExchangeImport.h"
 #include "exchange/ImportProtocol.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "support/TestEnv.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -284,7 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"GuidWithSql", "guid_", "{x' or '1'='1}", "Ошибка в параметре GUID_"},
         RefusedCase{"NoWorkplaceName", "Client", " ", "ОШИБКА! Наименование рабочего места не заполнено."},
         RefusedCase{"AppealKeyIsNamed", "d_dr", "1980", "Ошибка в параметре d_dr"},
-        RefusedCase{"BadCompany", "Smo", "страховая", "Ошибка в параметре Smo"}),
+        RefusedCase{"BadCompany", "Smo", "страховая", "Ошибка в параметре Smo"},
+        RefusedCase{"RegistrationDateInTheYear9999", "in_dat", "31.12.9999", "вне диапазона 1900-2099 годов"},
+        RefusedCase{"DateBefore1900", "d_dr", "31.12.1899", "вне диапазона 1900-2099 годов"},
+        RefusedCase{"DateAfter2099", "d_dr", "2100-01-01", "вне диапазона 1900-2099 годов"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Import, QuestionnaireKindOutsideTheRangeRefusesTheFile)
@@ -368,6 +375,143 @@ TEST_F(Import, DeletedRecordsAreSkipped)
     EXPECT_EQ(import(path), ImportResult::NotLoaded);
     EXPECT_TRUE(logged(QStringLiteral("Нет данных для загрузки. Файл не загружен.")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from files")), 0);
+}
+
+// A progress that does something to the world at one step of the import.
+class ActingProgress : public NullProgress
+{
+public:
+    ActingProgress(int step, std::function<void()> act) : m_left(step), m_act(std::move(act)) {}
+    void Step(bool) override
+    {
+        if (--m_left == 0)
+            m_act();
+    }
+
+private:
+    int m_left;
+    std::function<void()> m_act;
+};
+
+TEST_F(Import, TheFileIsLoadedAsItWasOpenedWhenAnotherTakesItsNameMeanwhile)
+{
+    const QString path = write(QStringLiteral("a.xml"), {Appeal(OtherGuid, QStringLiteral("15.01.2016")),
+                                                         Appeal(OtherGuid, QStringLiteral("16.01.2016"))});
+    // During the check a file of another workplace and month is put in its place, as a program that
+    // writes under a temporary name does.
+    ActingProgress replace(1, [&] {
+        const QString other =
+            write(QStringLiteral("other.xml"), {Appeal(ThirdGuid, QStringLiteral("20.02.2016")),
+                                                Appeal(ThirdGuid, QStringLiteral("21.02.2016")),
+                                                Appeal(ThirdGuid, QStringLiteral("22.02.2016"))});
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(other, path));
+    });
+    const ImportResult result = import(path, ImportMode::Replace, QStringLiteral("compl"), &replace);
+    ASSERT_EQ(result, ImportResult::Loaded) << protocol.Text().toStdString();
+    EXPECT_EQ(
+        database.column(QStringLiteral("select guid_||' '||in_dat from compl order by in_dat")),
+        (QStringList{OtherGuid + QStringLiteral(" 2016-01-15"), OtherGuid + QStringLiteral(" 2016-01-16")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sets where GUID_=?"), {ThirdGuid}), 0);
+}
+
+TEST_F(Import, AFileWrittenToDuringTheImportIsRefused)
+{
+    database.exec(QStringLiteral("insert into compl (guid_, in_dat) values (?, '2016-01-20')"), {OtherGuid});
+    const QString before = snapshot();
+    const QString path = write(QStringLiteral("a.xml"), {Appeal(OtherGuid, QStringLiteral("15.01.2016")),
+                                                         Appeal(OtherGuid, QStringLiteral("16.01.2016"))});
+    // Written long ago, so that the change below is a change of its time however fast it comes.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime(QDate(2016, 2, 1), QTime(9, 0)), QFileDevice::FileModificationTime));
+    }
+    // During the check the second date is changed in place: same size, same file.
+    ActingProgress rewrite(1, [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes.replace("16.01.2016", "16.03.2016");
+        file.seek(0);
+        file.write(bytes);
+    });
+    EXPECT_EQ(import(path, ImportMode::Replace, QStringLiteral("compl"), &rewrite), ImportResult::NotLoaded);
+    EXPECT_TRUE(logged(QStringLiteral("изменился во время загрузки"))) << protocol.Text().toStdString();
+    EXPECT_TRUE(logged(QStringLiteral("Файл не загружен.")));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(Import, AnElementInsideAValueRefusesTheFile)
+{
+    const QString path = database.file(QStringLiteral("a.xml"));
+    QByteArray bytes = ExchangeDocument(QStringLiteral("COMPLAINT_DOC"), QStringLiteral("COMPLAINT"),
+                                        {Appeal(OtherGuid, QStringLiteral("15.01.2016"),
+                                                {{QStringLiteral("d_name"), QStringLiteral("AB@CD")}})});
+    bytes.replace("AB@CD", "AB<i/>CD");
+    WriteBytes(path, bytes);
+    EXPECT_EQ(import(path), ImportResult::NotLoaded);
+    EXPECT_TRUE(logged(QStringLiteral("элемент i внутри значения d_name"))) << protocol.Text().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from compl")), 0);
+}
+
+TEST_F(Import, AKeyInAnotherLetterCaseIsTheWorkplaceOfTheDatabase)
+{
+    database.exec(
+        QStringLiteral("insert into sets (GUID_, CLIENT, VER, SMO) values (?, 'Филиал', '0.98', 1)"),
+        {OtherGuid});
+    for (const QString& guid : {localGuid, OtherGuid})
+        database.exec(QStringLiteral("insert into compl (guid_, in_dat) values (?, '2016-01-20')"), {guid});
+    const QString path =
+        write(QStringLiteral("a.xml"), {Appeal(localGuid.toLower(), QStringLiteral("15.01.2016")),
+                                        Appeal(OtherGuid.toLower(), QStringLiteral("15.01.2016"))});
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(import(path), ImportResult::Loaded) << protocol.Text().toStdString();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from sets")), 2) << "no workplace of its own";
+        EXPECT_EQ(database.column(QStringLiteral("select guid_||' '||in_dat from compl order by guid_")),
+                  (QStringList{localGuid + QStringLiteral(" 2016-01-15"),
+                               OtherGuid + QStringLiteral(" 2016-01-15")}))
+            << "the month of each workplace replaced, the records under the stored keys";
+    }
+}
+
+TEST_F(Import, AFileOfAnotherKindSaysSo)
+{
+    const QString acts = database.file(QStringLiteral("mee.xml"));
+    database.exec(QStringLiteral("insert into mee (guid_, in_dat) values (?, '2016-01-20')"), {localGuid});
+    ExportRequest request;
+    request.kind = QStringLiteral("mee");
+    request.path = acts;
+    request.workplaces = {localGuid};
+    request.begin = QDate(2016, 1, 1);
+    request.end = QDate(2016, 2, 1);
+    request.showProgress = false;
+    NullProgress quiet;
+    ASSERT_EQ(ExportToFile(request, quiet).count, 1);
+    const QString nothing = database.file(QStringLiteral("nothing.xml"));
+    WriteBytes(nothing, "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n<MAIN><DATAMAIN><DOCUMENTS>"
+                        "<COMPLAINT_DOC></COMPLAINT_DOC></DOCUMENTS></DATAMAIN></MAIN>");
+
+    const struct
+    {
+        QString path;
+        QString line;
+    } cases[] = {
+        {acts,
+         QStringLiteral("ОШИБКА! Файл ") + acts +
+             QStringLiteral(" содержит данные другого вида (MEE_REESTR), а загружаются COMPLAINT_REESTR.")},
+        {nothing, QStringLiteral("ОШИБКА! В файле ") + nothing +
+                      QStringLiteral(" нет записей COMPLAINT в элементе COMPLAINT_DOC")},
+    };
+    for (const auto& c : cases) {
+        protocol.Clear();
+        EXPECT_EQ(import(c.path), ImportResult::NotLoaded);
+        EXPECT_TRUE(logged(c.line)) << protocol.Text().toStdString();
+        EXPECT_TRUE(protocol.Lines().last().endsWith(QStringLiteral("Файл не загружен.")));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from compl")), 0);
 }
 
 } // namespace

@@ -58,6 +58,31 @@ TEST_F(MeeWindowsTest, ANewActIsTypedSavedAndShownInTheRegister)
     EXPECT_EQ(rows->fieldText(QStringLiteral("m_mkb_v")), QStringLiteral("Тестовый диагноз"));
 }
 
+TEST_F(MeeWindowsTest, ASaveThatMeetsABusyDatabaseSaysSoAndKeepsTheAct)
+{
+    run.exec(QStringLiteral("pragma busy_timeout=200"));
+    TFormEditMee* editor = addAct();
+    ASSERT_TRUE(editor);
+    fillRequired(editor);
+    {
+        DatabaseWriteLock importing(run.file(QStringLiteral("Orvela.db")));
+        pressF9(editor->EditDName);
+    }
+    ASSERT_EQ(run.messages().texts().size(), 1);
+    EXPECT_TRUE(run.messages().texts()[0].startsWith(QStringLiteral("База данных занята другой операцией")))
+        << run.messages().texts()[0].toStdString();
+    EXPECT_EQ(activeEditor(), editor);
+    EXPECT_EQ(editor->EditDName->text(), QStringLiteral("ИВАНОВ ИВАН"));
+    EXPECT_EQ(storedCount(), 0);
+
+    run.messages().clear();
+    pressF9(editor->EditDName);
+    EXPECT_TRUE(run.messages().shown().isEmpty())
+        << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(storedCount(), 1);
+    EXPECT_EQ(stored(QStringLiteral("d_name")).toString(), QStringLiteral("ИВАНОВ ИВАН"));
+}
+
 TEST_F(MeeWindowsTest, FailedChecksTurnToTheirPageAndFocus)
 {
     TFormEditMee* editor = addAct();

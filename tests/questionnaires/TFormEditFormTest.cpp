@@ -247,6 +247,32 @@ TEST_F(FormCardTest, AnAnswerClosesOthersAndSavingEmptiesTheirDetails)
     EXPECT_EQ(answer(8090), QStringLiteral("2. Нет"));
 }
 
+TEST_F(FormCardTest, ASaveThatMeetsABusyDatabaseSaysSoAndKeepsTheCard)
+{
+    exec(QStringLiteral("pragma busy_timeout=200"));
+    TFormEditForm* card = newCard(10);
+    ASSERT_TRUE(card);
+    fillRespondent(card);
+    card->FindAnswerBox(8084)->setCurrentIndex(1);
+    {
+        DatabaseWriteLock importing(run.file(QStringLiteral("Orvela.db")));
+        card->SaveCard();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(run.messages().texts().size(), 1);
+    EXPECT_TRUE(run.messages().texts()[0].startsWith(QStringLiteral("База данных занята другой операцией")))
+        << run.messages().texts()[0].toStdString();
+    ASSERT_EQ(reg->Card(), card);
+    EXPECT_EQ(card->FindAnswerBox(8084)->currentIndex(), 1);
+    EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from form")).toInt(), 0);
+
+    run.messages().clear();
+    card->SaveCard();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(reg->Card()) << run.messages().texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(answer(8084), QStringLiteral("2. Нет"));
+}
+
 TEST_F(FormCardTest, DetailFieldsStandBesideTheirAnswersWithTheirCaptions)
 {
     TFormEditForm* card = newCard(10);

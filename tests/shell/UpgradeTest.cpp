@@ -620,8 +620,11 @@ TEST(UpgradeBatch, UpgradesWithoutWindowsAndTheOtherCommandsWaitForIt)
     EXPECT_TRUE(upgraded.output.contains(UpgradeWarning())) << upgraded.output.toStdString();
     EXPECT_EQ(program.scalar(QStringLiteral("select VER from sets")).toString(), QStringLiteral("0.98"));
 
+    // The export runs now; the period has no appeals, which it says with its own exit code.
     const BatchRun exported = RunBatch(QStringLiteral(ORVELA_BATCH_PROGRAM), program.path(), exportArgs);
-    EXPECT_EQ(exported.exitCode, 0) << exported.errors.toStdString();
+    EXPECT_EQ(exported.exitCode, 1) << exported.errors.toStdString();
+    EXPECT_TRUE(exported.errors.contains(QStringLiteral("За указанный период нет данных")))
+        << exported.errors.toStdString();
 
     const BatchRun again =
         RunBatch(QStringLiteral(ORVELA_BATCH_PROGRAM), program.path(), {QStringLiteral("upgrade")});

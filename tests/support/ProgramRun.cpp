@@ -127,14 +127,27 @@ void InsertInsurerWorkplace(QSqlDatabase db, const QString& guid, const QString&
     EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
 }
 
-BatchRun RunBatch(const QString& program, const QString& home, const QStringList& args)
+std::unique_ptr<QProcess> StartBatch(const QString& program, const QString& home, const QStringList& args,
+                                     const std::function<void()>& child)
 {
-    QProcess process;
+    auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("ORVELA_HOME"));
-    process.setProcessEnvironment(environment);
-    process.start(program, QStringList{QStringLiteral("--home"), home} + args);
-    EXPECT_TRUE(process.waitForFinished(60000));
+    process->setProcessEnvironment(environment);
+    if (child)
+        process->setChildProcessModifier(child);
+    process->start(program, QStringList{QStringLiteral("--home"), home} + args);
+    return process;
+}
+
+BatchRun FinishBatch(QProcess& process)
+{
+    EXPECT_TRUE(process.waitForFinished(120000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+BatchRun RunBatch(const QString& program, const QString& home, const QStringList& args)
+{
+    return FinishBatch(*StartBatch(program, home, args));
 }

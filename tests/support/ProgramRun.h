@@ -2,6 +2,7 @@
 
 #include "support/TestEnv.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <functional>
 #include <memory>
@@ -69,3 +70,10 @@ struct BatchRun
 // Runs the batch program over the program folder, given by --home and not by ORVELA_HOME, and waits
 // for it to end.
 BatchRun RunBatch(const QString& program, const QString& home, const QStringList& args);
+
+// Starts the batch program as RunBatch does without waiting, so that several run at once; `child`,
+// when given, runs in the new process before the program (a umask, a limit).
+std::unique_ptr<QProcess> StartBatch(const QString& program, const QString& home, const QStringList& args,
+                                     const std::function<void()>& child = {});
+// Waits for a started batch program to end; what it gave.
+BatchRun FinishBatch(QProcess& process);

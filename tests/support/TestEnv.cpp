@@ -126,3 +126,28 @@ QStringList MessageScript::texts() const
         result << record.text;
     return result;
 }
+
+DatabaseWriteLock::DatabaseWriteLock(const QString& databaseFile)
+    : m_name(QStringLiteral("write_lock_") + QString::number(quintptr(this)))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(databaseFile);
+    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    QSqlQuery query(db);
+    EXPECT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE"))) << query.lastError().text().toStdString();
+}
+
+DatabaseWriteLock::~DatabaseWriteLock()
+{
+    release();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void DatabaseWriteLock::release()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.isOpen())
+        return;
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    db.close();
+}

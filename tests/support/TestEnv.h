@@ -65,3 +65,18 @@ private:
     std::deque<std::pair<QString, bool>> m_prompts;
     QList<MessageRecord> m_shown;
 };
+
+// Another connection that holds the write lock of a database file, as an import in another copy of
+// the program does, until it is released or goes.
+class DatabaseWriteLock
+{
+public:
+    explicit DatabaseWriteLock(const QString& databaseFile);
+    ~DatabaseWriteLock();
+    DatabaseWriteLock(const DatabaseWriteLock&) = delete;
+    DatabaseWriteLock& operator=(const DatabaseWriteLock&) = delete;
+    void release();
+
+private:
+    QString m_name;
+};

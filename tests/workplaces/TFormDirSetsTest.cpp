@@ -426,6 +426,33 @@ TEST_F(WorkplacesList, CancellingTheCardWritesNothing)
     EXPECT_EQ(window.GetStr(QStringLiteral("CLIENT")), QStringLiteral("Северный офис"));
 }
 
+TEST_F(WorkplacesList, AYearDeletedFromACardRefreshesTheCounts)
+{
+    addRecord(QStringLiteral("compl"), NorthGuid, QStringLiteral("2024-05-01"));
+    addRecord(QStringLiteral("compl"), NorthGuid, QStringLiteral("2025-01-10"));
+    TFormDirSets window;
+    showActive(window);
+    window.DBGrid1->moveToRow(rowOf(window, QStringLiteral("Северный офис")));
+    ASSERT_EQ(cellText(window, window.DBGrid1->currentRow(), QStringLiteral("CNT")), QStringLiteral("2"));
+
+    messages.answerPrompt(QStringLiteral("1"));
+    WhenSettingsWindowOpens card([](TFormSets& form) {
+        form.PageControl1->setCurrentWidget(form.TabSheetAdmin);
+        chooseItem(form.ComboBoxYear, form.ComboBoxYear->findText(QStringLiteral("2024")));
+        QTest::mouseClick(form.ButtonDeleteYear, Qt::LeftButton);
+        QTest::mouseClick(form.ButtonCancel, Qt::LeftButton);
+    });
+    QTest::keyClick(window.DBGrid1, Qt::Key_F4);
+    ASSERT_TRUE(card.opened);
+    ASSERT_EQ(messages.texts().size(), 2) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        messages.texts()[0].startsWith(QStringLiteral("Будут удалены данные всех рабочих мест за 2024 год: "
+                                                      "обращений 1,")));
+    const int row = rowOf(window, QStringLiteral("Северный офис"));
+    EXPECT_EQ(cellText(window, row, QStringLiteral("CNT")), QStringLiteral("1"));
+    EXPECT_EQ(cellText(window, row, QStringLiteral("IN_DAT_MIN")), QStringLiteral("10.01.2025"));
+}
+
 TEST_F(WorkplacesList, SelectionModeReturnsTheChosenWorkplaces)
 {
     std::unique_ptr<TFormDirSets> window(SelectWorkplace(nullptr, LakeGuid));

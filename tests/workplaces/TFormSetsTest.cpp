@@ -339,15 +339,34 @@ TEST_F(YearDeletionWindow, TheAdministratorPasswordDeletesTheYearOfEveryWorkplac
     QTest::mouseClick(form->ButtonDeleteYear, Qt::LeftButton);
 
     EXPECT_EQ(messages.texts(),
-              QStringList{QStringLiteral("Удаление старых данных завершено.\r\n"
-                                         "Рекомендуется провести профилактику и сжать базу данных.")});
-    EXPECT_EQ(messages.shown().value(0).caption, QStringLiteral("Информация"));
+              (QStringList{QStringLiteral("Будут удалены данные всех рабочих мест за 2012 год: обращений 2, "
+                                          "анкет 2, актов МЭЭ 0. Продолжить?"),
+                           QStringLiteral("Удаление старых данных завершено.\r\n"
+                                          "Рекомендуется провести профилактику и сжать базу данных.")}));
+    EXPECT_EQ(messages.shown().value(0).caption, QStringLiteral("Внимание"));
+    EXPECT_EQ(messages.shown().value(1).caption, QStringLiteral("Информация"));
     EXPECT_EQ(count(QStringLiteral("compl"), QStringLiteral("in_dat like '2012%'")), 0);
     EXPECT_EQ(count(QStringLiteral("form"), QStringLiteral("in_dat like '2012%'")), 0);
     EXPECT_EQ(count(QStringLiteral("compl"), QStringLiteral("in_dat like '2011%'")), 2);
     EXPECT_EQ(count(QStringLiteral("form"), QStringLiteral("in_dat like '2011%'")), 2);
     EXPECT_TRUE(database.dm().LocalConnected());
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(YearDeletionWindow, NoToTheQuestionWithTheCountsDeletesNothing)
+{
+    database.exec(QStringLiteral("insert into mee (guid_, in_dat) values (?, '2012-03-01')"), {guid});
+    messages.answerPrompt(QStringLiteral("1"));
+    messages.answer(QMessageBox::No);
+    QTest::mouseClick(form->ButtonDeleteYear, Qt::LeftButton);
+
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Будут удалены данные всех рабочих мест за 2012 год: "
+                                         "обращений 2, анкет 2, актов МЭЭ 1. Продолжить?")});
+    EXPECT_EQ(count(QStringLiteral("compl"), QStringLiteral("1=1")), 4);
+    EXPECT_EQ(count(QStringLiteral("form"), QStringLiteral("1=1")), 4);
+    EXPECT_EQ(count(QStringLiteral("mee"), QStringLiteral("1=1")), 1);
+    EXPECT_FALSE(form->YearDeleted());
 }
 
 TEST_F(YearDeletionWindow, AChangedPasswordIsNeverWrittenToTheLog)
@@ -374,9 +393,9 @@ TEST_F(YearDeletionWindow, AFailingDeleteShowsTheErrorAndKeepsEveryRow)
     messages.answerPrompt(QStringLiteral("1"));
     QTest::mouseClick(form->ButtonDeleteYear, Qt::LeftButton);
 
-    ASSERT_EQ(messages.shown().size(), 1);
-    EXPECT_EQ(messages.shown()[0].caption, QStringLiteral("Ошибка"));
-    EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("удаление анкет запрещено")));
+    ASSERT_EQ(messages.shown().size(), 2) << "the question, then the error";
+    EXPECT_EQ(messages.shown()[1].caption, QStringLiteral("Ошибка"));
+    EXPECT_TRUE(messages.shown()[1].text.contains(QStringLiteral("удаление анкет запрещено")));
     EXPECT_EQ(count(QStringLiteral("compl"), QStringLiteral("1=1")), 4);
     EXPECT_EQ(count(QStringLiteral("form"), QStringLiteral("1=1")), 4);
 }

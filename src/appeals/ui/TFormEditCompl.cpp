@@ -5,6 +5,7 @@
 #include "appeals/ComplSave.h"
 #include "appeals/ui/TFormDirCompl.h"
 #include "framework/DataSet.h"
+#include "framework/DatabaseError.h"
 #include "framework/Error.h"
 #include "framework/sSettings.h"
 #include "framework/ui/EditRules.h"
@@ -1310,8 +1311,8 @@ bool TFormEditCompl::Save()
         RecordToEditor();
         SetModified(false);
         return true;
-    } catch (const std::exception&) {
-        ErrorBox(ComplSaveError, QMessageBox::Ok, this);
+    } catch (const std::exception& e) {
+        ErrorBox(SaveFailureText(e, ComplSaveError), QMessageBox::Ok, this);
         return false;
     }
 }

@@ -89,12 +89,11 @@ void exportOne(TFormMain& mainWindow, ExportRequest request)
     const ExportOutcome outcome = ExportToFile(request, OperationProgress());
     if (outcome.cancelled)
         return;
+    const QString text = ExportResultText(request.path, outcome);
     if (outcome.count == 0)
-        WarningBox(QStringLiteral("За указанный период нет данных"), QMessageBox::Ok, &mainWindow);
+        WarningBox(text, QMessageBox::Ok, &mainWindow);
     else
-        InfoBox(QStringLiteral("Файл успешно сохранен\r\n") + request.path +
-                    QStringLiteral("\r\nЗаписей за указанный период: ") + QString::number(outcome.count),
-                QMessageBox::Ok, &mainWindow);
+        InfoBox(text, QMessageBox::Ok, &mainWindow);
 }
 
 // One archived file per fund unit in the folder of the chosen file.
@@ -123,7 +122,8 @@ void exportSplit(ExportRequest request)
         const ExportOutcome outcome = ExportToFile(request, progress);
         if (outcome.cancelled)
             return;
-        if (QFileInfo::exists(unit.path))
+        // A file of an earlier period under the same name is never packed in place of this one.
+        if (outcome.count > 0)
             ZipFile(unit.path, unit.path.chopped(4) + QStringLiteral(".zip"));
     }
 }

@@ -1,6 +1,7 @@
 #include "mee/ui/TFormEditMee.h"
 
 #include "framework/DataSet.h"
+#include "framework/DatabaseError.h"
 #include "framework/sKeybd.h"
 #include "framework/ui/EditRules.h"
 #include "framework/ui/TFrameSel.h"
@@ -711,8 +712,9 @@ bool TFormEditMee::Save()
             InfoBox(MeeRenumberedMessage(m_proposedNumber, outcome.number), QMessageBox::Ok, this);
         return true;
     } catch (const std::exception& e) {
-        ErrorBox(QStringLiteral("Ошибка сохранения данных: ") + QString::fromUtf8(e.what()), QMessageBox::Ok,
-                 this);
+        ErrorBox(
+            SaveFailureText(e, QStringLiteral("Ошибка сохранения данных: ") + QString::fromUtf8(e.what())),
+            QMessageBox::Ok, this);
         return false;
     }
 }

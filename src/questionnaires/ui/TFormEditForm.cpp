@@ -1,5 +1,6 @@
 #include "questionnaires/ui/TFormEditForm.h"
 
+#include "framework/DatabaseError.h"
 #include "framework/Error.h"
 #include "framework/sDate.h"
 #include "framework/sKeybd.h"
@@ -916,7 +917,8 @@ bool TFormEditForm::Save()
         m_formId = saved.formId;
         EditIn_numb->setText(QString::number(saved.number));
     } catch (const std::exception& error) {
-        ErrorBox(SaveFailedText + QStringLiteral("\n") + errorText(error), QMessageBox::Ok, this);
+        ErrorBox(SaveFailureText(error, SaveFailedText + QStringLiteral("\n") + errorText(error)),
+                 QMessageBox::Ok, this);
         return false;
     }
     putOperatorFirst(ComboBoxOperFIO->currentText());

@@ -171,8 +171,12 @@ void TFormDirSets::ActionEditExecute()
         saved = card.exec() == QDialog::Accepted;
         return saved;
     });
-    if (!saved)
+    if (!saved) {
+        // A year deleted from the card changed the counts of the list.
+        if (card.YearDeleted())
+            Reopen();
         return;
+    }
     m_localRowChanged = m_localRowChanged || local;
     // The place, the order and the derived columns follow the saved values.
     Reopen();

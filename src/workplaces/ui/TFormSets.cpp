@@ -501,7 +501,10 @@ void TFormSets::ActionDeleteYearExecute()
     if (!isYear)
         return;
     try {
+        if (!AskYesNo(YearDeletionQuestion(year, CountYearData(year)), QMessageBox::Warning, this))
+            return;
         DeleteYearData(year, OperationProgress());
+        m_yearDeleted = true;
     } catch (const std::exception& e) {
         ErrorBox(errorText(e), QMessageBox::Ok, this);
         return;

@@ -48,6 +48,8 @@ public:
 
     // Whether "Настроить подключение" wrote a new connection file while the card was open.
     bool ConnectionChanged() const { return m_connectionChanged; }
+    // Whether a year's data was deleted from the window (the counts of every list are old then).
+    bool YearDeleted() const { return m_yearDeleted; }
 
     void ActionOkExecute() override;
 
@@ -101,6 +103,7 @@ private:
 
     Mode m_mode;
     bool m_connectionChanged = false;
+    bool m_yearDeleted = false;
     QPointer<DataSet> m_row;
 };
 
