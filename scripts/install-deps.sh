@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n
     libqt6svg6
     libsqlite3-dev sqlite3 libxml2-dev libzip-dev libxlsxwriter-dev libpugixml-dev
+    libmdb3 mdbtools-dev mdbtools libshp-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     postgresql postgresql-client
     arj p7zip-full zip unzip

@@ -3,6 +3,7 @@
 #include "central/ui/CentralCommands.h"
 #include "exchange/ui/ExchangeCommands.h"
 #include "mee/ui/MeeCommands.h"
+#include "migration/ui/MigrationCommands.h"
 #include "questionnaires/ui/FormCommands.h"
 #include "reports/ui/GridExportCommand.h"
 #include "reports/ui/QuestReportCommands.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
         InstallComplReportCommands(mainWindow);
         InstallQuestReportCommands(mainWindow);
         InstallCentralCommands(mainWindow);
+        InstallMigrationCommands(mainWindow);
         InstallGridExport();
         if (mainWindow.Start()) {
             mainWindow.show();

@@ -10,6 +10,7 @@
 //   orvela-batch [--home DIR] [--wait SECONDS] report FORMn|NUMBER --from DD.MM.YYYY --to DD.MM.YYYY
 //                [--workplaces all|KEY,...] [--question ID,...]
 //   orvela-batch [--home DIR] upgrade
+//   orvela-batch [--home DIR] migrate FILE.mdb [--connect] [--home DIR]
 //
 // The database is the one of the program folder (--home, else ORVELA_HOME), which must exist with its
 // connection file and database: the batch program never makes either. The import's protocol goes to
@@ -34,6 +35,7 @@
 #include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "mee/MeePrintouts.h"
+#include "migration/Migration.h"
 #include "reports/QuestReports.h"
 #include "reports/ReportClient.h"
 #include "reports/ReportPrompts.h"
@@ -43,6 +45,7 @@
 #include "shell/Schema.h"
 #include "shell/TDM.h"
 #include "shell/UpgradeChain.h"
+#include "workplaces/LocalConnectionSetup.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -101,6 +104,7 @@ void printUsage(QTextStream& stream)
               " --to ДД.ММ.ГГГГ [--workplaces all|КЛЮЧ,...] [--question КОД,...]"
            << Qt::endl
            << "  orvela-batch [--home ПАПКА] upgrade" << Qt::endl
+           << "  orvela-batch [--home ПАПКА] migrate ФАЙЛ.mdb [--connect]" << Qt::endl
            << "  orvela-batch --help" << Qt::endl
            << Qt::endl
            << "--home: папка программы (по умолчанию ORVELA_HOME); папка, файл подключения Orvela.udl и"
@@ -131,6 +135,9 @@ void printUsage(QTextStream& stream)
            << perQuestionNumbers().join(QStringLiteral(", "))
            << ") и не указывается для остальных; по каждому вопросу строится своя книга."
               " Выводятся пути сохраненных файлов."
+           << Qt::endl
+           << "migrate: переносит данные старой базы Access в новую базу данных в папке программы"
+              " (существующие файлы не заменяются); с --connect файл подключения указывает на новую базу."
            << Qt::endl
            << "Код завершения: 0 успех; 1 файл не загружен, нет данных для выгрузки, отчет или файл не"
               " построен; 2 неверная командная строка, папка программы или база данных не открывается"
@@ -572,6 +579,31 @@ QString databaseVersionProblem()
            QStringLiteral(". Обновите базу данных: orvela-batch upgrade");
 }
 
+// Moves an old Access database into a new database of the program folder, the protocol on standard
+// output; with --connect the connection file then names the new database.
+int runMigrate(QStringList args)
+{
+    const bool connect = args.removeAll(QStringLiteral("--connect")) > 0;
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
+        return usage(QStringLiteral("Укажите один файл базы данных Access"));
+    ImportProtocol protocol;
+    protocol.Changed = [&protocol](int line) { out() << protocol.Lines().at(line) << Qt::endl; };
+    NullProgress progress;
+    const MigrationOutcome outcome =
+        MigrateFile(QFileInfo(args.first()).absoluteFilePath(), ProgramFolder(), progress, protocol);
+    if (!outcome.completed)
+        return ExitRefused;
+    if (!connect)
+        return 0;
+    if (!outcome.programDatabase) {
+        err() << "Подключение не изменено: файл не является базой данных программы" << Qt::endl;
+        return ExitRefused;
+    }
+    DM->ConnectionString = WriteLocalConnection(DM->ConnectionString, outcome.databasePath);
+    out() << "Программа подключена к базе данных " << outcome.databasePath << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -587,14 +619,24 @@ int main(int argc, char* argv[])
     // "upgrade --home DIR" names the folder after the operation, as well as before it.
     if (args.size() == 3 && args.first() == QLatin1String("upgrade") && args.at(1) == QLatin1String("--home"))
         args = QStringList{args.at(1), args.at(2), args.first()};
+    // "migrate FILE --home DIR" too.
+    if (args.value(0) == QLatin1String("migrate")) {
+        const qsizetype home = args.indexOf(QStringLiteral("--home"));
+        if (home > 0 && home + 1 < args.size()) {
+            const QStringList named = args.mid(home, 2);
+            args.remove(home, 2);
+            args = named + args;
+        }
+    }
     int waitSeconds = -1;
     if (const QString problem = takeGlobalOptions(args, waitSeconds); !problem.isEmpty())
         return usage(problem);
     if (args.size() < 2 && args.value(0) != QLatin1String("upgrade"))
         return usage(QStringLiteral("Не указана операция"));
     const QString operation = args.takeFirst();
-    const QStringList operations{QStringLiteral("import"), QStringLiteral("export"), QStringLiteral("report"),
-                                 QStringLiteral("print"), QStringLiteral("upgrade")};
+    const QStringList operations{QStringLiteral("import"),  QStringLiteral("export"),
+                                 QStringLiteral("report"),  QStringLiteral("print"),
+                                 QStringLiteral("upgrade"), QStringLiteral("migrate")};
     if (!operations.contains(operation))
         return usage(QStringLiteral("Неизвестная операция: ") + operation);
 
@@ -609,6 +651,18 @@ int main(int argc, char* argv[])
     {
         ~Release() { DM = nullptr; }
     } release;
+    // The migration makes a database of its own: the one in use need not exist or open. The chain it
+    // runs reloads the question and district directories from the program folder's files.
+    if (operation == QLatin1String("migrate")) {
+        try {
+            dataModule.Settings.Read();
+            ProvisionProgramFolder();
+            return runMigrate(args);
+        } catch (const std::exception& e) {
+            err() << "ОШИБКА: " << errorText(e) << Qt::endl;
+            return ExitRefused;
+        }
+    }
     if (const int opened = openDatabase(dataModule, waitSeconds); opened != 0)
         return opened;
     try {

@@ -7,6 +7,7 @@
 #include "framework/Error.h"
 #include "framework/OutputFile.h"
 #include "framework/Progress.h"
+#include "framework/ScratchDatabase.h"
 #include "framework/SqlText.h"
 
 #include <QFile>
@@ -66,22 +67,49 @@ int WriteDirectoryFile(const QString& path, DataSet* rows)
         path, [rows](TSXmlOVWriter& writer) { writer.WriteDocTable(rows, DirectoryDocTag, false); });
 }
 
+namespace {
+
+// One record element a row, one value element a column named as given; `next` gives the rows in turn
+// and false after the last.
+int writeDirectoryRows(const QString& path, const QStringList& columns,
+                       const std::function<bool(QVariantList&)>& next)
+{
+    const QStringList noDeclaredTypes(columns.size(), QString());
+    return writeDirectoryFile(path, [&](TSXmlOVWriter& writer) {
+        writer.BeginDocument(DirectoryDocTag);
+        QVariantList values;
+        while (next(values))
+            writer.WriteRecordValues(DirectoryRecordTag, columns, values, noDeclaredTypes);
+        writer.EndDocument();
+    });
+}
+
+} // namespace
+
 int WriteDirectoryFile(const QString& path, QSqlQuery& rows)
 {
     QStringList columns;
     const QSqlRecord record = rows.record();
     for (int c = 0; c < record.count(); ++c)
         columns << record.fieldName(c);
-    const QStringList noDeclaredTypes(columns.size(), QString());
-    return writeDirectoryFile(path, [&](TSXmlOVWriter& writer) {
-        writer.BeginDocument(DirectoryDocTag);
-        while (rows.next()) {
-            QVariantList values;
-            for (int c = 0; c < columns.size(); ++c)
-                values << rows.value(c);
-            writer.WriteRecordValues(DirectoryRecordTag, columns, values, noDeclaredTypes);
-        }
-        writer.EndDocument();
+    return writeDirectoryRows(path, columns, [&](QVariantList& values) {
+        if (!rows.next())
+            return false;
+        values.clear();
+        for (int c = 0; c < columns.size(); ++c)
+            values << rows.value(c);
+        return true;
+    });
+}
+
+int WriteDirectoryFile(const QString& path, const QStringList& columns, const QList<QVariantList>& rows)
+{
+    qsizetype next = 0;
+    return writeDirectoryRows(path, columns, [&](QVariantList& values) {
+        if (next >= rows.size())
+            return false;
+        values = rows.at(next++);
+        return true;
     });
 }
 
@@ -124,38 +152,11 @@ DirectorySource ReadDirectorySource(const QString& path)
     return table;
 }
 
-namespace {
-
-// A private in-memory SQLite database, removed when it goes out of scope.
-struct MemoryDatabase
-{
-    MemoryDatabase() : name(QStringLiteral("directory_source_") + QUuid::createUuid().toString(QUuid::Id128))
-    {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        if (!db.open())
-            throw Error(db.lastError().text());
-    }
-    ~MemoryDatabase()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-    MemoryDatabase(const MemoryDatabase&) = delete;
-    MemoryDatabase& operator=(const MemoryDatabase&) = delete;
-
-    QString name;
-    QSqlDatabase db;
-};
-
-} // namespace
-
 int ConvertDirectorySource(const QString& sourcePath, const QString& targetPath)
 {
     const DirectorySource source = ReadDirectorySource(sourcePath);
-    const MemoryDatabase memory;
-    QSqlDatabase db = memory.db;
+    const ScratchDatabase memory(QStringLiteral("directory_source"));
+    QSqlDatabase db = memory.db();
     QStringList quoted;
     for (const QString& column : source.columns)
         quoted << QuoteIdentifier(column);
@@ -180,7 +181,7 @@ int ConvertDirectorySource(const QString& sourcePath, const QString& targetPath)
     }
     db.commit();
 
-    DataSet rows(memory.name);
+    DataSet rows(memory.name());
     rows.setSql(QStringLiteral("select '") + DirectoryRecordTag + QStringLiteral("' as TAG_, ") +
                 quoted.join(QStringLiteral(", ")) + QStringLiteral(" from source_rows order by rowid"));
     rows.open();

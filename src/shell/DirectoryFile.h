@@ -25,6 +25,8 @@ int WriteDirectoryFile(const QString& path, DataSet* rows);
 // Writes the rows of an executed query as a directory file, one value element per column named as
 // the query's column; the same temporary-then-replace rule holds.
 int WriteDirectoryFile(const QString& path, QSqlQuery& rows);
+// Writes rows of values, one per column, as a directory file; the same rule holds.
+int WriteDirectoryFile(const QString& path, const QStringList& columns, const QList<QVariantList>& rows);
 
 // A readable directory source: UTF-8 text, tab-separated, the first line (after comment lines
 // beginning with "#" and blank lines) the column names. A line with more fields than the header, or

@@ -3,6 +3,7 @@
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
+#include "shell/DbaseTable.h"
 #include "shell/Directories.h"
 #include "shell/DirectoryFile.h"
 #include "shell/TDM.h"
@@ -57,26 +58,50 @@ void unloadOne(const QSqlDatabase& central, const DirectoryQuery& directory, con
 
 } // namespace
 
-int UnloadDirectories(const QString& centralConnection, const QString& folder, Progress& progress)
+int UnloadDbaseDirectory(const QString& dbfPath, const QString& datPath)
 {
-    const QSqlDatabase central = QSqlDatabase::database(centralConnection, false);
-    progress.Start(int(directoryQueries().size()), UnloadProgressText);
-    int written = 0;
-    for (const DirectoryQuery& directory : directoryQueries()) {
-        unloadOne(central, directory, folder);
-        ++written;
-        progress.Step();
-    }
-    return written;
+    const DbaseTable table = ReadDbaseTable(dbfPath);
+    return WriteDirectoryFile(datPath, table.columns, table.rows);
 }
 
-QString RunUnloadDirectories()
+DirectoryUnloadOutcome UnloadDirectories(const QString& centralConnection, const QString& folder,
+                                         Progress& progress)
+{
+    const QSqlDatabase central = QSqlDatabase::database(centralConnection, false);
+    const QStringList dbaseTables{QStringLiteral("mareas"), QStringLiteral("quests")};
+    progress.Start(int(directoryQueries().size() + dbaseTables.size()), UnloadProgressText);
+    DirectoryUnloadOutcome outcome;
+    for (const DirectoryQuery& directory : directoryQueries()) {
+        unloadOne(central, directory, folder);
+        ++outcome.written;
+        progress.Step();
+    }
+    for (const QString& name : dbaseTables) {
+        const QString dbf = name + QStringLiteral(".dbf");
+        try {
+            UnloadDbaseDirectory(QDir(folder).filePath(dbf),
+                                 QDir(folder).filePath(name + QStringLiteral(".dat")));
+            ++outcome.written;
+        } catch (const std::exception& e) {
+            outcome.problems << QStringLiteral("Ошибка обработки справочника ") + dbf +
+                                    QStringLiteral("\r\n") + errorText(e);
+        }
+        progress.Step();
+    }
+    return outcome;
+}
+
+DirectoryUnloadOutcome RunUnloadDirectories()
 {
     SetStopFlag(false);
     if (!DM->CentralConnected() && !DM->OpenCentral())
         throw Error(QStringLiteral("Нет подключения к центральной базе данных"));
-    UnloadDirectories(TDM::CentralConnection, ProgramFolder(), OperationProgress());
+    DirectoryUnloadOutcome outcome =
+        UnloadDirectories(TDM::CentralConnection, ProgramFolder(), OperationProgress());
     // The lists read the files once per run: the new files are read at their next use.
     ForgetDirectoryFiles();
-    return DirectoriesUnloadedText + QDir::toNativeSeparators(ProgramFolder());
+    outcome.message = DirectoriesUnloadedText + QDir::toNativeSeparators(ProgramFolder());
+    for (const QString& problem : std::as_const(outcome.problems))
+        outcome.message += QStringLiteral("\r\n\r\n") + problem;
+    return outcome;
 }

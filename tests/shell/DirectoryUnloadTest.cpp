@@ -1,5 +1,7 @@
 #include "shell/DirectoryUnload.h"
 
+#include "DbaseFiles.h"
+
 #include "exchange/MemTable.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
@@ -99,10 +101,13 @@ protected:
 
 TEST_F(DirectoryUnload, TheUnloadedFilesLoadBackWithTheCentralRows)
 {
+    WriteDbaseDirectories(database);
     CountingProgress progress;
-    EXPECT_EQ(UnloadDirectories(Central, database.path(), progress), 4);
-    EXPECT_EQ(progress.started, 4);
-    EXPECT_EQ(progress.steps, 4);
+    const DirectoryUnloadOutcome outcome = UnloadDirectories(Central, database.path(), progress);
+    EXPECT_EQ(outcome.written, 6);
+    EXPECT_EQ(outcome.problems, QStringList());
+    EXPECT_EQ(progress.started, 6);
+    EXPECT_EQ(progress.steps, 6);
     EXPECT_EQ(progress.caption, QStringLiteral("Идет обработка..."));
 
     EXPECT_EQ(CompanyNames(), QStringList({QStringLiteral("СК Велмарск-Мед"), QStringLiteral("СК Надежда")}));
@@ -154,6 +159,33 @@ TEST_F(DirectoryUnload, AMissingCentralTableLeavesTheEarlierFileInPlace)
     EXPECT_EQ(CompanyNames(), QStringList({QStringLiteral("СК Велмарск-Мед"), QStringLiteral("СК Надежда")}));
 }
 
+TEST_F(DirectoryUnload, ADbaseTableThatCannotBeReadStopsItsOwnStepOnly)
+{
+    database.writeFile(QStringLiteral("quests.dat"), "earlier questions");
+    WriteDistricts(database.file(QStringLiteral("mareas.dbf")));
+    CountingProgress progress;
+    DirectoryUnloadOutcome outcome = UnloadDirectories(Central, database.path(), progress);
+    EXPECT_EQ(outcome.written, 5);
+    EXPECT_EQ(progress.steps, 6);
+    EXPECT_EQ(outcome.problems,
+              QStringList{QStringLiteral("Ошибка обработки справочника quests.dbf\r\nФайл не найден: ") +
+                          QDir::toNativeSeparators(database.file(QStringLiteral("quests.dbf")))});
+    EXPECT_EQ(fileBytes(database.file(QStringLiteral("quests.dat"))), QByteArray("earlier questions"));
+    EXPECT_EQ(LoadDistricts(), 2);
+
+    // The other way round: the districts unreadable, the questions written.
+    database.writeFile(QStringLiteral("mareas.dbf"), "not a dBASE table");
+    database.writeFile(QStringLiteral("mareas.cpg"), "866");
+    WriteQuestions(database.file(QStringLiteral("quests.dbf")));
+    outcome = UnloadDirectories(Central, database.path(), progress);
+    EXPECT_EQ(outcome.written, 5);
+    ASSERT_EQ(outcome.problems.size(), 1);
+    EXPECT_TRUE(
+        outcome.problems.first().startsWith(QStringLiteral("Ошибка обработки справочника mareas.dbf\r\n")));
+    EXPECT_EQ(LoadQuestions(), 2);
+    EXPECT_EQ(LoadDistricts(), 2);
+}
+
 void addWorkplace(QSqlDatabase db)
 {
     QSqlQuery query(db);
@@ -175,6 +207,7 @@ TEST(DirectoryUnloadCommand, TheMainWindowUnloadsAndNamesTheFolder)
     ProgramRun run;
     ConnectProgramToCentral(server, run);
     run.prepareDatabase(addWorkplace);
+    WriteDbaseDirectories(run);
     ASSERT_TRUE(run.start());
     QAction* command = run.window()->Action(QStringLiteral("ActionSaveDirs"));
     ASSERT_TRUE(command->isVisible());
@@ -186,6 +219,19 @@ TEST(DirectoryUnloadCommand, TheMainWindowUnloadsAndNamesTheFolder)
                                                   QDir::toNativeSeparators(run.path())});
     EXPECT_EQ(directoryRows(run.file(QStringLiteral("mkb.dat")), {QStringLiteral("KMKB")}),
               QStringList({QStringLiteral("A00"), QStringLiteral("I10"), QStringLiteral("J45.0")}));
+    EXPECT_EQ(directoryRows(run.file(QStringLiteral("mareas.dat")), {QStringLiteral("MRAYON")}),
+              QStringList({QStringLiteral("Заречный район"), QStringLiteral("Ёлкинский район")}));
+
+    // A missing table is named in a warning; the files of the others are written.
+    QFile::remove(run.file(QStringLiteral("quests.dbf")));
+    run.messages().clear();
+    command->trigger();
+    ASSERT_EQ(run.messages().shown().size(), 1);
+    EXPECT_EQ(run.messages().shown().first().icon, QMessageBox::Warning);
+    EXPECT_EQ(run.messages().shown().first().text,
+              QStringLiteral("Файлы DAT выгружены в папку\r\n") + QDir::toNativeSeparators(run.path()) +
+                  QStringLiteral("\r\n\r\nОшибка обработки справочника quests.dbf\r\nФайл не найден: ") +
+                  QDir::toNativeSeparators(run.file(QStringLiteral("quests.dbf"))));
 }
 
 } // namespace

@@ -200,23 +200,14 @@ void ImportFilesInteractive(TFormMain& mainWindow, const QString& kind, bool add
         return;
     SetStopFlag(false);
     // One information window for the run of the program.
-    static QPointer<TFormMemo> memo;
-    if (!memo)
-        memo = new TFormMemo(&mainWindow);
-    memo->Clear();
-    memo->show();
-    memo->raise();
-
     ImportProtocol protocol;
-    protocol.Changed = [&protocol](int) {
-        memo->SetText(protocol.Text());
-        memo->Memo1->moveCursor(QTextCursor::End);
-    };
+    const QPointer<TFormMemo> memo = TFormMemo::ShowProtocol(&mainWindow, protocol);
     mainWindow.setEnabled(false);
     memo->setEnabled(true);
     struct Finish
     {
         TFormMain& mainWindow;
+        QPointer<TFormMemo> memo;
         ~Finish()
         {
             mainWindow.setEnabled(true);
@@ -225,7 +216,7 @@ void ImportFilesInteractive(TFormMain& mainWindow, const QString& kind, bool add
                 memo->exec();
             }
         }
-    } finish{mainWindow};
+    } finish{mainWindow, memo};
     ImportFiles(kind, files, mode, protocol, OperationProgress());
     if (const QString log = ImportCheckLogToShow(kind, mode); !log.isEmpty())
         Desktop().showTextFile(log);

@@ -32,6 +32,8 @@ constexpr NamedType NamedTypes[] = {
     {"xlsx", "Электронная таблица"},
     {"xls", "Электронная таблица"},
     {"dbf", "Таблица DBF"},
+    {"mdb", "База данных Access"},
+    {"accdb", "База данных Access"},
     {"zip", "Архив ZIP"},
     {"rar", "Архив RAR"},
     {"arj", "Архив ARJ"},

@@ -546,7 +546,16 @@ void TFormMain::installOwnHandlers()
     SetCommandHandler(QStringLiteral("ActionMAreasImport"), [this] { runDirectoryLoad(RunMAreasImport); });
     SetCommandHandler(QStringLiteral("ActionReindex"), [this] { runMaintenance(); });
     SetCommandHandler(QStringLiteral("ActionImportDRAndPolFromOracle"), [this] { runCentralFillIn(); });
-    SetCommandHandler(QStringLiteral("ActionSaveDirs"), [this] { runDirectoryLoad(RunUnloadDirectories); });
+    SetCommandHandler(QStringLiteral("ActionSaveDirs"), [this] {
+        bool problems = false;
+        runDirectoryLoad(
+            [&problems] {
+                const DirectoryUnloadOutcome outcome = RunUnloadDirectories();
+                problems = !outcome.problems.isEmpty();
+                return outcome.message;
+            },
+            &problems);
+    });
 }
 
 // Birth dates and sex of the appeals from the central register, under the operation progress with
@@ -610,8 +619,9 @@ bool TFormMain::otherWindowOpen() const
     return false;
 }
 
-// A directory load closes the operation progress whatever happens and reports what it did.
-void TFormMain::runDirectoryLoad(QString (*load)())
+// A directory load closes the operation progress whatever happens and reports what it did, with a
+// warning when `warn` is set by then.
+void TFormMain::runDirectoryLoad(const std::function<QString()>& load, const bool* warn)
 {
     QString message;
     try {
@@ -621,7 +631,10 @@ void TFormMain::runDirectoryLoad(QString (*load)())
         throw;
     }
     OperationProgress().Finish();
-    InfoBox(message, QMessageBox::Ok, this);
+    if (warn && *warn)
+        WarningBox(message, QMessageBox::Ok, this);
+    else
+        InfoBox(message, QMessageBox::Ok, this);
 }
 
 // Child windows one under another (Qt::Vertical) or side by side (Qt::Horizontal), filling the

@@ -135,7 +135,7 @@ private:
     // Start-up and closing.
     void connectCentral();
     bool upgradeDatabase();
-    void runDirectoryLoad(QString (*load)());
+    void runDirectoryLoad(const std::function<QString()>& load, const bool* warn = nullptr);
     void setupFirstStartWorkplace();
     void askWorkplaceName();
     void showArchiveCopyCaption();

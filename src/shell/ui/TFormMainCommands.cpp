@@ -100,6 +100,7 @@ const CommandDefinition Commands[] = {
     {"ActionLPUMKBimport", "Обновление справочников ЛПУ, МКБ"},
     {"ActionQuestDirImport", "Обновление справочника вопросов анкет"},
     {"ActionMAreasImport", "Обновление справочника муниципальных районов"},
+    {"ActionMigrateJet", "Перенести данные из базы Access..."},
     {"ActionDirSets", "Рабочие места"},
     {"ActionReindex", "Профилактика"},
     {"ActionOptions", "Параметры"},
@@ -317,11 +318,11 @@ void TFormMain::createMenus()
     m_dataMenus = {data, reports, exports, imports};
 
     // Сервис
-    QMenu* service =
-        addCommandMenu(nullptr, QStringLiteral("Сервис"),
-                       names({"ActionSaveDirs", "ActionExportToOracle", "ActionImportDRAndPolFromOracle", "",
-                              "ActionLPUMKBimport", "ActionQuestDirImport", "ActionMAreasImport", "",
-                              "ActionDirSets", "ActionReindex", "", "ActionOptions", "", "aFileExit"}));
+    QMenu* service = addCommandMenu(
+        nullptr, QStringLiteral("Сервис"),
+        names({"ActionSaveDirs", "ActionExportToOracle", "ActionImportDRAndPolFromOracle", "",
+               "ActionLPUMKBimport", "ActionQuestDirImport", "ActionMAreasImport", "", "ActionMigrateJet", "",
+               "ActionDirSets", "ActionReindex", "", "ActionOptions", "", "aFileExit"}));
     service->setObjectName(QStringLiteral("MenuService"));
 
     // Вид: filled when the toolbars exist.

@@ -1,7 +1,10 @@
 #include "shell/ui/TFormMemo.h"
 
+#include "exchange/ImportProtocol.h"
+
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,4 +41,24 @@ QString TFormMemo::Text() const
 void TFormMemo::SetText(const QString& text)
 {
     Memo1->setPlainText(text);
+}
+
+void TFormMemo::Follow(ImportProtocol& protocol)
+{
+    protocol.Changed = [this, &protocol](int) {
+        SetText(protocol.Text());
+        Memo1->moveCursor(QTextCursor::End);
+    };
+}
+
+TFormMemo* TFormMemo::ShowProtocol(QWidget* owner, ImportProtocol& protocol)
+{
+    static QPointer<TFormMemo> memo;
+    if (!memo)
+        memo = new TFormMemo(owner);
+    memo->Clear();
+    memo->show();
+    memo->raise();
+    memo->Follow(protocol);
+    return memo;
 }

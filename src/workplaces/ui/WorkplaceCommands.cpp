@@ -23,10 +23,9 @@ SettingsResult runSettingsWindow(QWidget* parent)
     return {saved, form.ConnectionChanged()};
 }
 
-// A new connection file takes effect at once: the windows over the database in use close and the
-// chosen database is opened in its place. False when a window refused to close; the program then
-// goes on with the database in use.
-bool switchLocalDatabase(TFormMain& mainWindow)
+} // namespace
+
+bool SwitchLocalDatabase(TFormMain& mainWindow)
 {
     if (DM->LocalConnected()) {
         if (!mainWindow.CloseChildren() || !mainWindow.ChildWindows().isEmpty()) {
@@ -40,13 +39,15 @@ bool switchLocalDatabase(TFormMain& mainWindow)
     return true;
 }
 
+namespace {
+
 // "Параметры": after a new connection the chosen database is opened; after OK, or after the
 // connection changed, the workplace is identified again.
 void runOptionsCommand(TFormMain& mainWindow)
 {
     const SettingsResult result = runSettingsWindow(&mainWindow);
     bool identify = result.saved;
-    if (result.connectionChanged && switchLocalDatabase(mainWindow))
+    if (result.connectionChanged && SwitchLocalDatabase(mainWindow))
         identify = true;
     if (identify && !mainWindow.IdentifyWorkplace())
         mainWindow.TerminateNow();
