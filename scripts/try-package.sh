@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tries the Debian package on this machine the way a user meets it:
 #   1. installs it with apt-get (the dependencies come along);
-#   2. checks the installed files: programs, menu entry, icon, manual pages, templates;
+#   2. checks the installed files: programs, menu entry, icon, manual pages, templates, user guide;
 #   3. runs `orvela-batch --help`;
 #   4. creates a new user (a fresh home folder) and starts `orvela` from the menu entry's command
 #      under Xvfb: the first-start message, then the settings window; cancelling it ends the program
@@ -50,7 +50,7 @@ step "installed files"
 for file in /usr/bin/orvela /usr/bin/orvela-batch /usr/share/applications/orvela.desktop \
     /usr/share/icons/hicolor/scalable/apps/orvela.svg /usr/share/man/man1/orvela.1.gz \
     /usr/share/man/man1/orvela-batch.1.gz /usr/share/orvela/Orvela.md_ /usr/share/orvela/Orvela.udl \
-    /usr/share/orvela/templates/rep1.xlsx /usr/share/orvela/lpu.dat \
+    /usr/share/orvela/templates/rep1.xlsx /usr/share/orvela/lpu.dat /usr/share/orvela/help/index.html \
     /usr/share/doc/orvela/copyright; do
     [ -f "$file" ] || fail "$file is missing"
 done
@@ -93,6 +93,7 @@ folder="$work/home/.local/share/orvela"
 for file in Orvela.udl Orvela.db Orvela.md_ lpu.dat templates/rep1.xlsx; do
     [ -f "$folder/$file" ] || fail "the first start did not make $folder/$file"
 done
+[ ! -e "$folder/help" ] || fail "the user guide was copied into the program folder"
 [ "$(stat -c %U "$folder/Orvela.db")" = "$user" ] || fail "the database does not belong to the user"
 runuser -u "$user" -- env -i HOME="$work/home" PATH=/usr/bin:/bin LANG=C.UTF-8 orvela-batch upgrade \
     || fail "orvela-batch upgrade refused the database of the first start"
