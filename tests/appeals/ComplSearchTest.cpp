@@ -61,7 +61,7 @@ TEST_F(ComplSearchTest, UnreadableDateSearchesNothing)
         input.today = Today2025();
         const ComplSearchResult result = ComplSearchCondition(skInDate, input);
         EXPECT_FALSE(result.ok) << text;
-        EXPECT_EQ(result.message, QStringLiteral("Указан некорректный формат даты"));
+        EXPECT_TRUE(result.message.startsWith(QStringLiteral("Указан некорректный формат даты")));
     }
 }
 

@@ -163,8 +163,31 @@ TEST_F(RegisterTest, DatePeriodSwitchesTheYear)
     EXPECT_TRUE(messages.shown().isEmpty());
 
     search(window, skInDate, QStringLiteral("32.01.2015"));
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Указан некорректный формат даты")});
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().constFirst().startsWith(QStringLiteral("Указан некорректный формат даты")));
     EXPECT_EQ(names(window), QStringList{QStringLiteral("ФЕВРАЛЬ 2015")}) << "nothing searched";
+}
+
+// A period typed with a dash is refused with a message that says what the box takes: two dates
+// separated by a blank, the second one not included.
+TEST_F(RegisterTest, AnUnreadablePeriodIsAnsweredWithTheFormItTakes)
+{
+    TFormDirCompl window;
+    show(window);
+    search(window, skInDate, QStringLiteral("01.03.2025-31.03.2025"));
+    ASSERT_EQ(messages.texts().size(), 1);
+    const QString text = messages.texts().constFirst();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Указан некорректный формат даты"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("две даты через пробел"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ДД.ММ.ГГГГ ДД.ММ.ГГГГ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Вторая дата в период не включается"))) << text.toStdString();
+    EXPECT_EQ(names(window), QStringList{}) << "nothing searched";
+
+    // The form the message shows finds the period.
+    search(window, skInDate, QStringLiteral("01.03.2025 03.03.2025"));
+    EXPECT_EQ(names(window),
+              (QStringList{QStringLiteral("ЖАЛОБА 2025"), QStringLiteral("НЕРАССМОТРЕННАЯ 2025")}));
+    EXPECT_EQ(messages.texts().size(), 1) << "no second message";
 }
 
 TEST_F(RegisterTest, YearBoxRerunsTheSearchAndAnEmptyYearListsEveryYear)
