@@ -190,6 +190,22 @@ TEST_F(RegisterTest, AnUnreadablePeriodIsAnsweredWithTheFormItTakes)
     EXPECT_EQ(messages.texts().size(), 1) << "no second message";
 }
 
+TEST_F(RegisterTest, APolicyNumberWithLettersIsFoundAsTypedInAnyCaseAndByItsBeginning)
+{
+    db.exec(QStringLiteral("update compl set d_npol='77001122AB' where d_name='КОНСУЛЬТАЦИЯ 2025'"));
+    db.exec(QStringLiteral("update compl set d_npol='77001123AB' where d_name='ЖАЛОБА 2025'"));
+    TFormDirCompl window;
+    show(window);
+    for (const char* typed : {"77001122AB", "77001122ab", "77001122"}) {
+        search(window, skPolicy, QString::fromLatin1(typed));
+        EXPECT_EQ(names(window), QStringList{QStringLiteral("КОНСУЛЬТАЦИЯ 2025")}) << typed;
+    }
+    search(window, skPolicy, QStringLiteral("7700112"));
+    EXPECT_EQ(names(window),
+              (QStringList{QStringLiteral("ЖАЛОБА 2025"), QStringLiteral("КОНСУЛЬТАЦИЯ 2025")}));
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
 TEST_F(RegisterTest, YearBoxRerunsTheSearchAndAnEmptyYearListsEveryYear)
 {
     TFormDirCompl window;
