@@ -2,7 +2,9 @@
 
 #include "exchange/CheckLog.h"
 #include "exchange/ExchangeExport.h"
+#include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
+#include "framework/sLog.h"
 #include "reports/GridExport.h"
 #include "reports/XlsxReadBack.h"
 #include "support/ProgramRun.h"
@@ -437,6 +439,13 @@ TEST_F(Batch, PersonalFilesAreReadableByOwnerAndGroupOnlyWhateverTheUmask)
     NullProgress quiet;
     ASSERT_EQ(ExportGrid(register_, database.file(QStringLiteral("out/grid.xlsx")), true, 1, 1, quiet), 1);
     EXPECT_EQ(modeOf(database.file(QStringLiteral("out/grid.xlsx"))), 0640);
+    for (const QString& log : {ProgramPath(QStringLiteral("Orvela.log")), GeneralLogPath(), UpdateLogPath()})
+        QFile::remove(log);
+    AppendLog({}, QStringLiteral("Обращение: вх. номер 1 от 05.01.2016"));
+    AppendLog2({}, QStringLiteral("Загружен файл compl.xml"));
+    AppendLog(UpdateLogPath(), QStringLiteral("SQL: delete from compl"));
+    for (const QString& log : {ProgramPath(QStringLiteral("Orvela.log")), GeneralLogPath(), UpdateLogPath()})
+        EXPECT_EQ(modeOf(log), 0640) << log.toStdString();
     umask(previous);
     EXPECT_EQ(modeOf(database.file(QStringLiteral("Orvela.db"))), 0660) << "the office shares the database";
 }
