@@ -1,5 +1,6 @@
 #include "reports/XlsxPackage.h"
 
+#include "framework/DatabaseFiles.h"
 #include "framework/Error.h"
 #include "reports/XmlParts.h"
 
@@ -46,6 +47,10 @@ void XlsxPackage::load(const QString& path)
     m_entries.clear();
     m_index.clear();
     m_files.clear();
+    // Reading it would drop the locks SQLite holds on it.
+    if (IsOpenDatabaseFile(path))
+        throw Error(
+            QStringLiteral("Файл %1 является файлом базы данных программы, а не книгой .xlsx").arg(path));
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(
         zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
