@@ -131,13 +131,30 @@ TEST(DatabaseLocks, AFileDialogOverTheProgramFolderLeavesTheDatabaseLockedForOth
         << second.output.toStdString();
 }
 
-TEST(DatabaseLocks, TheDatabaseFilesUnderAnExchangeFileNameAreRefusedUnread)
+// The program's database with a row, held by SQLite's locks: files named as it are refused unread.
+class DatabaseFilesRefused : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        database.addWorkplace();
+        database.exec(QStringLiteral("insert into compl (guid_, in_dat) values ('{X}', '2025-03-10')"));
+        ASSERT_GT(locksHeldOn(file), 0);
+    }
+
+    // Whether this process still holds its locks on the database.
+    void expectStillLocked()
+    {
+        EXPECT_GT(locksHeldOn(file), 0);
+        EXPECT_GT(locksHeldOn(file + QStringLiteral("-shm")), 0);
+    }
+
     TestDatabase database;
-    database.addWorkplace();
     const QString file = database.file(QStringLiteral("Orvela.db"));
-    database.exec(QStringLiteral("insert into compl (guid_, in_dat) values ('{X}', '2025-03-10')"));
-    ASSERT_GT(locksHeldOn(file), 0);
+};
+
+TEST_F(DatabaseFilesRefused, UnderAnExchangeFileName)
+{
     for (const QString& target : {QStringLiteral("Orvela.db"), QStringLiteral("Orvela.db-wal")}) {
         SCOPED_TRACE(target.toStdString());
         const QString link = database.file(QStringLiteral("link to ") + target + QStringLiteral(".xml"));
@@ -151,20 +168,13 @@ TEST(DatabaseLocks, TheDatabaseFilesUnderAnExchangeFileNameAreRefusedUnread)
                 .join(QLatin1Char('\n'))
                 .contains(QStringLiteral("является файлом базы данных программы и не может быть загружен")))
             << protocol.Lines().join(QLatin1Char('\n')).toStdString();
-        EXPECT_GT(locksHeldOn(file), 0);
-        EXPECT_GT(locksHeldOn(file + QStringLiteral("-shm")), 0);
+        expectStillLocked();
     }
 }
 
-// A report template whose path (the program's ini file may name any) is the database is refused
-// before anything of the process opens it.
-TEST(DatabaseLocks, ATemplateNamedAsTheDatabaseIsRefusedUnread)
+// A report template whose path (the program's ini file may name any) is the database.
+TEST_F(DatabaseFilesRefused, AsAReportTemplate)
 {
-    TestDatabase database;
-    database.addWorkplace();
-    const QString file = database.file(QStringLiteral("Orvela.db"));
-    database.exec(QStringLiteral("insert into compl (guid_, in_dat) values ('{X}', '2025-03-10')"));
-    ASSERT_GT(locksHeldOn(file), 0);
     for (const QString& name : {QStringLiteral("Orvela.db"), QStringLiteral("Orvela.db-wal")}) {
         SCOPED_TRACE(name.toStdString());
         RecordingPrompts prompts;
@@ -172,8 +182,7 @@ TEST(DatabaseLocks, ATemplateNamedAsTheDatabaseIsRefusedUnread)
         EXPECT_TRUE(engine.OpenTemplate(database.file(name), database.file(QStringLiteral("report.xlsx"))))
             << "not opened";
         EXPECT_EQ(prompts.errors.size(), 1);
-        EXPECT_GT(locksHeldOn(file), 0);
-        EXPECT_GT(locksHeldOn(file + QStringLiteral("-shm")), 0);
+        expectStillLocked();
     }
 }
 
