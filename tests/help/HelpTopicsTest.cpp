@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSet>
@@ -90,14 +89,11 @@ class Walk : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &files, "open");
         run.prepareInsurer(Guid);
         ASSERT_TRUE(run.start([](TFormMain& w) { InstallProgramCommands(w); }));
         run.showMain();
         met.note(&main());
     }
-    void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-
     TFormMain& main() { return *run.window(); }
 
     void settle()
@@ -144,6 +140,7 @@ protected:
     ProgramRun run;
     WindowsMet met;
     OpenedFiles files;
+    OpenedAddresses addresses;
 };
 
 // Commands that end the program or leave it.

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -44,17 +43,6 @@ void pressF1(QWidget* control)
     QTest::keyClick(control, Qt::Key_F1);
     QCoreApplication::processEvents();
 }
-
-class Browser : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 
 // The whole program on an insurer's workplace, today 15 March 2025.
 class HelpProgram : public ::testing::Test
@@ -169,8 +157,7 @@ TEST_F(HelpProgram, F1InTheSettingsWindowOpensAHelpWindowThatWorksBesideIt)
 
 TEST_F(HelpProgram, HomePageOpensTheConfiguredAddressAndHelpFallsBackWithoutAGuide)
 {
-    Browser browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    OpenedAddresses browser;
     RegWriteString({}, QStringLiteral("HomePage"), QStringLiteral("https://fund.example/orvela"));
     RegWriteString({}, QStringLiteral("HelpPage"), QStringLiteral("https://help.fund.example/orvela"));
     main().Action(QStringLiteral("ActionHomePage"))->trigger();
@@ -181,10 +168,9 @@ TEST_F(HelpProgram, HomePageOpensTheConfiguredAddressAndHelpFallsBackWithoutAGui
     qputenv("ORVELA_ASSETS", noGuide.path().toUtf8());
     main().Action(QStringLiteral("ActionHelp"))->trigger();
     qputenv("ORVELA_ASSETS", assets);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 
-    EXPECT_EQ(browser.opened, (QList<QUrl>{QUrl(QStringLiteral("https://fund.example/orvela")),
-                                           QUrl(QStringLiteral("https://help.fund.example/orvela"))}));
+    EXPECT_EQ(browser.urls, (QList<QUrl>{QUrl(QStringLiteral("https://fund.example/orvela")),
+                                         QUrl(QStringLiteral("https://help.fund.example/orvela"))}));
     EXPECT_FALSE(HelpWindow() && HelpWindow()->isVisible());
 }
 
@@ -228,5 +214,3 @@ TEST(HelpWindow, ContentsSearchAndBackForwardLeadThroughTheGuide)
     ASSERT_EQ(help.SearchResults->count(), 1);
     EXPECT_EQ(help.SearchResults->item(0)->text(), QStringLiteral("Ничего не найдено"));
 }
-
-#include "HelpWindowTest.moc"
