@@ -70,7 +70,7 @@ cat > "$work/session.sh" <<'SESSION'
 # first-start windows by keys.
 set -euo pipefail
 window() { timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
-press() { xdotool windowfocus --sync "$1" key "$2"; }
+press() { xdotool windowfocus "$1"; sleep 1; xdotool key "$2"; }
 orvela > "$HOME/orvela.out" 2>&1 &
 program=$!
 # A program left running by a failed step goes with the session.
