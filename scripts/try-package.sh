@@ -64,6 +64,8 @@ grep -q "Использование" "$work/help.txt" || fail "orvela-batch --he
 
 step "first start of orvela for a new user under Xvfb"
 useradd --create-home --home-dir "$work/home" --shell /bin/bash "$user"
+# The session's runtime folder lies in the work folder too, so that nothing of the user stays.
+install -d -m 700 -o "$user" "$work/runtime"
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 # Runs inside the new user's X session: starts the program as the menu entry does and answers its
@@ -87,7 +89,7 @@ echo "program ended"
 SESSION
 chmod 755 "$work/session.sh"
 runuser -u "$user" -- env -i HOME="$work/home" PATH=/usr/bin:/bin LANG=C.UTF-8 USER="$user" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$work/session.sh" | tee "$work/session.log"
+    XDG_RUNTIME_DIR="$work/runtime" xvfb-run -a -s "-screen 0 1280x1024x24" "$work/session.sh" | tee "$work/session.log"
 grep -q "program ended" "$work/session.log" || fail "the first start did not go as expected"
 folder="$work/home/.local/share/orvela"
 for file in Orvela.udl Orvela.db Orvela.md_ lpu.dat templates/rep1.xlsx; do
@@ -95,7 +97,8 @@ for file in Orvela.udl Orvela.db Orvela.md_ lpu.dat templates/rep1.xlsx; do
 done
 [ ! -e "$folder/help" ] || fail "the user guide was copied into the program folder"
 [ "$(stat -c %U "$folder/Orvela.db")" = "$user" ] || fail "the database does not belong to the user"
-runuser -u "$user" -- env -i HOME="$work/home" PATH=/usr/bin:/bin LANG=C.UTF-8 orvela-batch upgrade \
+runuser -u "$user" -- env -i HOME="$work/home" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+    XDG_RUNTIME_DIR="$work/runtime" orvela-batch upgrade \
     || fail "orvela-batch upgrade refused the database of the first start"
 echo "program folder $folder made at the first start, database at the program's version"
 
