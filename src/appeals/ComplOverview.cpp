@@ -89,6 +89,22 @@ QString monthTerm()
     return QStringLiteral(" and ") + monthOf(ComplReportDate()) + QStringLiteral("=:") + MonthParam;
 }
 
+// The appeals of each month meeting each series' term, counted in one statement.
+void countByMonth(OverviewChart& chart, const QStringList& terms, const ComplReportRequest& request,
+                  const ComplReportConditions& conditions)
+{
+    QStringList sums;
+    for (const QString& term : terms)
+        sums << sumOf(term);
+    const QString sql = QStringLiteral("select ") + monthOf(ComplReportDate()) + QStringLiteral(", ") +
+                        sums.join(QStringLiteral(", ")) + ComplReportFrom(localDatabase()) +
+                        conditions.appeal + QStringLiteral(" group by 1");
+    readByMonth(chart, sql, request, conditions, [&](int series, const QString& key) {
+        return appealsWhere(conditions, QStringLiteral(" and ") + terms[series] + monthTerm(),
+                            {{MonthParam, key}});
+    });
+}
+
 // The kinds of appeal: the rows of ПГ 1.1 that count them.
 OverviewChart appealsByMonth(const ComplReportRequest& request, const ComplReportConditions& conditions)
 {
@@ -101,17 +117,7 @@ OverviewChart appealsByMonth(const ComplReportRequest& request, const ComplRepor
     QStringList kinds;
     for (const char* code : {"2", "3", "4", "5"})
         kinds << ComplFormRowTerm(*ComplFormRow(form, QString::fromLatin1(code)));
-    QStringList sums;
-    for (const QString& kind : kinds)
-        sums << sumOf(kind);
-    const QString month = monthOf(ComplReportDate());
-    const QString sql = QStringLiteral("select ") + month + QStringLiteral(", ") +
-                        sums.join(QStringLiteral(", ")) + ComplReportFrom(localDatabase()) +
-                        conditions.appeal + QStringLiteral(" group by 1");
-    readByMonth(chart, sql, request, conditions, [&](int series, const QString& key) {
-        return appealsWhere(conditions, QStringLiteral(" and ") + kinds[series] + monthTerm(),
-                            {{MonthParam, key}});
-    });
+    countByMonth(chart, kinds, request, conditions);
     return chart;
 }
 
@@ -195,13 +201,7 @@ OverviewChart answersByMonth(const ComplReportRequest& request, const ComplRepor
     const QString answer = ComplDerivedExpression(QStringLiteral("answer_v"));
     const QStringList states{answer + QStringLiteral("='") + AnswerLate + QLatin1Char('\''),
                              answer + QStringLiteral("='") + AnswerInTime + QLatin1Char('\'')};
-    const QString sql = QStringLiteral("select ") + monthOf(ComplReportDate()) + QStringLiteral(", ") +
-                        sumOf(states[0]) + QStringLiteral(", ") + sumOf(states[1]) +
-                        ComplReportFrom(localDatabase()) + conditions.appeal + QStringLiteral(" group by 1");
-    readByMonth(chart, sql, request, conditions, [&](int series, const QString& key) {
-        return appealsWhere(conditions, QStringLiteral(" and ") + states[series] + monthTerm(),
-                            {{MonthParam, key}});
-    });
+    countByMonth(chart, states, request, conditions);
     return chart;
 }
 
