@@ -2,16 +2,19 @@
 // generated database, side by side with the usual approach of a QSqlQueryModel that fetches every
 // row. Prints one line per figure: "name value unit". See bench/README.md.
 //
-//   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms | --form-reports]
+//   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms | --form-reports |
+//                                        --overview]
 //
 // With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h), with --reports only
 // the appeal reports (see ReportBench.h), with --exchange only the exchange figures, in a process of
 // their own, with --forms only the questionnaire register (see FormsBench.h), with --form-reports
-// only the questionnaire reports (see QuestReportBench.h).
+// only the questionnaire reports (see QuestReportBench.h), with --overview only the overview window
+// (see OverviewBench.h).
 
 #include "BenchPrint.h"
 #include "ExchangeBench.h"
 #include "FormsBench.h"
+#include "OverviewBench.h"
 #include "QuestReportBench.h"
 #include "ReportBench.h"
 #include "SpreadsheetBench.h"
@@ -160,7 +163,7 @@ int main(int argc, char* argv[])
                          : 2024;
     if (!args.contains(QStringLiteral("--db")) || db.isEmpty()) {
         std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | "
-                             "--forms | --form-reports]\n");
+                             "--forms | --form-reports | --overview]\n");
         return 2;
     }
     // The exchange runs alone, so that its peak memory is its own.
@@ -183,6 +186,11 @@ int main(int argc, char* argv[])
     if (args.contains(QStringLiteral("--reports"))) {
         ProvisionProgramFolder();
         RunReportBenchmarks(year);
+        DM = nullptr;
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--overview"))) {
+        RunOverviewBenchmarks(year);
         DM = nullptr;
         return 0;
     }
