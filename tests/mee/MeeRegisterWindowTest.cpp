@@ -3,6 +3,7 @@
 #include "appeals/ui/TFormDirCompl.h"
 #include "framework/sSettings.h"
 #include "framework/ui/DirGrid.h"
+#include "mee/MeeCodes.h"
 #include "mee/MeeSearch.h"
 #include "reports/XlsxReadBack.h"
 
@@ -295,6 +296,37 @@ TEST_F(PrintCommandsTest, TheOpenActIsSavedBeforeItIsPrinted)
     EXPECT_EQ(run.messages().texts(),
               QStringList{QStringLiteral("Не указаны реквизиты документа, содержащего обращение")});
     EXPECT_EQ(opened.paths.size(), 1);
+}
+
+// A refund typed with a point is the sum: saved, shown with two decimals and printed so.
+TEST_F(PrintCommandsTest, ARefundTypedWithAPointIsSavedShownAndPrintedAsTyped)
+{
+    TFormEditMee* editor = addAct();
+    ASSERT_TRUE(editor);
+    fillRequired(editor);
+    editor->SetCurrentPage(mpQuestions);
+    TypeInto(editor->EditQ3, QStringLiteral("2500.50"));
+    EXPECT_EQ(editor->EditQ3->text(), QStringLiteral("2500,50"));
+    pressF9(editor->EditQ3);
+    ASSERT_FALSE(activeEditor()) << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("q3")).toDouble(), 2500.5);
+
+    reg->DBGrid1->setFocus();
+    QTest::keyClick(reg->DBGrid1, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    editor = activeEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->EditQ3->text(), QStringLiteral("2500,50"));
+    editor->CancelCard();
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(print(QStringLiteral("ActionRepCardMee")));
+    ASSERT_EQ(opened.paths.size(), 1);
+    QStringList texts;
+    for (const ReadCell& cell : ReadXlsx(opened.paths.front()).sheets.value(0).cells)
+        texts << cell.text;
+    EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("(руб.): 2500,50")))
+        << texts.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(PrintCommandsTest, TheAppealCardOfTheAppealsRegistersRowIsPrinted)
