@@ -140,7 +140,11 @@ QString BuildPrintout(TFormReportXls2k& engine, const PrintoutContent& content, 
     const int count = int(content.placeholders.size());
     for (int i = 0; i < count; ++i)
         engine.SetPlaceholder(i, content.placeholders[i].first, content.placeholders[i].second);
+    const int firstRow = engine.OutputRowNumber();
     engine.OutputBand(count);
+    // A long line wraps in a row as high as it needs, rather than over the line below it (the line
+    // whose words are underlined, among others).
+    engine.FitRowHeights(firstRow, engine.OutputRowNumber() - 1);
     progress.Step();
     for (const Underline& underline : content.underlines)
         engine.UnderlineText(underline.row, underline.text);

@@ -329,6 +329,37 @@ TEST_F(PrintCommandsTest, ARefundTypedWithAPointIsSavedShownAndPrintedAsTyped)
         << texts.join(QLatin1Char('\n')).toStdString();
 }
 
+// The printed act says when the application came: of "до расчета / после расчета" the words that
+// apply, and they alone, are underlined in the saved workbook.
+TEST_F(PrintCommandsTest, ThePrintedActUnderlinesWhetherItCameBeforeOrAfterTheSettlement)
+{
+    const struct
+    {
+        QVariant afterPay;
+        QString underlined;
+    } cases[] = {{1, QStringLiteral("после расчета")},
+                 {0, QStringLiteral("до расчета")},
+                 {QVariant(), QStringLiteral("до расчета")}};
+    reg->SetYear(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.underlined.toStdString());
+        QSqlQuery(run.dm().Local()).exec(QStringLiteral("delete from mee"));
+        opened.paths.clear();
+        insertAct({{"d_name", "АКТОВ"},
+                   {"in_dat", "2025-03-01"},
+                   {"in_numb", "12"},
+                   {"Terr", "Велмарск"},
+                   {"LpuNpp", 2742},
+                   {"after_pay", c.afterPay}});
+        search(mskAll);
+        ASSERT_TRUE(print(QStringLiteral("ActionRepCardMee")));
+        ASSERT_EQ(opened.paths.size(), 1);
+        const ReadSheet sheet = ReadXlsx(opened.paths.front()).sheets.value(0);
+        EXPECT_EQ(UnderlinedIn(sheet, QStringLiteral("A6")), QStringList{c.underlined});
+        EXPECT_TRUE(sheet.text(QStringLiteral("A6")).contains(QStringLiteral("до расчета / после расчета")));
+    }
+}
+
 TEST_F(PrintCommandsTest, TheAppealCardOfTheAppealsRegistersRowIsPrinted)
 {
     QSqlQuery query(run.dm().Local());
