@@ -2,9 +2,9 @@
 // its area) at a size that shows its controls, whatever placement was stored for it.
 
 #include "framework/ui/WindowPlacement.h"
-#include "framework/sSettings.h"
 #include "framework/ui/TFormEdit.h"
 #include "support/TestEnv.h"
+#include "support/WindowDriving.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -70,15 +70,16 @@ const Stored storedPlacements[] = {
     {"larger than the screen", {0, 0, 6000, 5000}},
 };
 
-void store(const QString& section, const QRect& placement)
+// The card shown in the area as the main window shows its children: the area places it, the card
+// restores its placement, the result is kept within the area.
+QMdiSubWindow* showInArea(QMdiArea& area, ScrolledCard* card)
 {
-    RegDeleteKey(section);
-    if (placement.isEmpty())
-        return;
-    RegWriteString(section, QStringLiteral("Left"), QString::number(placement.x()));
-    RegWriteString(section, QStringLiteral("Top"), QString::number(placement.y()));
-    RegWriteString(section, QStringLiteral("Width"), QString::number(placement.width()));
-    RegWriteString(section, QStringLiteral("Height"), QString::number(placement.height()));
+    QMdiSubWindow* sub = area.addSubWindow(card);
+    card->show();
+    sub->show();
+    FitWithinArea(sub);
+    QCoreApplication::processEvents();
+    return sub;
 }
 
 TEST(WindowPlacement, ACardOnItsOwnOpensWhollyOnTheScreenShowingItsFields)
@@ -91,7 +92,7 @@ TEST(WindowPlacement, ACardOnItsOwnOpensWhollyOnTheScreenShowingItsFields)
     const QRect screen = owner.screen()->availableGeometry();
     for (const Stored& s : storedPlacements) {
         SCOPED_TRACE(s.what);
-        store(QStringLiteral("TFormEdit"), s.placement);
+        StorePlacement(QStringLiteral("TFormEdit"), s.placement);
         ScrolledCard card(&owner);
         card.setWindowFlag(Qt::Dialog);
         card.show();
@@ -114,13 +115,9 @@ TEST(WindowPlacement, ACardInTheMainWindowOpensWhollyInItsAreaShowingItsFields)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     for (const Stored& s : storedPlacements) {
         SCOPED_TRACE(s.what);
-        store(QStringLiteral("TFormEdit"), s.placement);
+        StorePlacement(QStringLiteral("TFormEdit"), s.placement);
         auto* card = new ScrolledCard;
-        QMdiSubWindow* sub = area.addSubWindow(card);
-        card->show();
-        sub->show();
-        FitWithinArea(sub);
-        QCoreApplication::processEvents();
+        QMdiSubWindow* sub = showInArea(area, card);
         EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry()))
             << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height();
         EXPECT_TRUE(card->everyFieldShown());
@@ -136,13 +133,9 @@ TEST(WindowPlacement, AnAreaTooSmallForTheFieldsIsFilledAndNoMore)
     area.resize(420, 300);
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-    store(QStringLiteral("TFormEdit"), {});
+    StorePlacement(QStringLiteral("TFormEdit"), {});
     auto* card = new ScrolledCard;
-    QMdiSubWindow* sub = area.addSubWindow(card);
-    card->show();
-    sub->show();
-    FitWithinArea(sub);
-    QCoreApplication::processEvents();
+    QMdiSubWindow* sub = showInArea(area, card);
     EXPECT_EQ(sub->geometry(), area.viewport()->rect());
     EXPECT_GT(card->Scroll->verticalScrollBar()->maximum(), 0);
 }

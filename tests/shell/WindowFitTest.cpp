@@ -4,11 +4,11 @@
 
 #include "appeals/ui/AppealCommands.h"
 #include "framework/sSettings.h"
-#include "framework/ui/TFormDirEh.h"
 #include "mee/ui/MeeCommands.h"
 #include "questionnaires/ui/FormCommands.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
+#include "support/WindowDriving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,25 +89,9 @@ protected:
     {
         run.prepareInsurer(Guid);
         ASSERT_TRUE(run.start(installCommands));
-        run.showMain();
     }
 
     TFormMain& main() { return *run.window(); }
-
-    QWidget* newCard(const char* registerCommand)
-    {
-        main().Action(QString::fromLatin1(registerCommand))->trigger();
-        QCoreApplication::processEvents();
-        auto* reg = qobject_cast<TFormDirEh*>(main().ActiveChild());
-        if (!reg)
-            return nullptr;
-        QApplication::setActiveWindow(&main());
-        reg->DBGrid1->setFocus();
-        QTest::keyClick(reg->DBGrid1, Qt::Key_F2);
-        QCoreApplication::processEvents();
-        QWidget* card = main().ActiveChild();
-        return card == reg ? nullptr : card;
-    }
 
     void expectShownWhole(QWidget* card)
     {
@@ -167,14 +151,8 @@ TEST_F(CardFitTest, NewCardsOpenWhollyInsideTheMainWindowShowingTheirFields)
         for (const auto& k : kept) {
             SCOPED_TRACE(std::string(card.cardClass) + ": " + k.what);
             const QString section = QString::fromLatin1(card.cardClass);
-            RegDeleteKey(section);
-            if (!k.kept.isEmpty()) {
-                RegWriteString(section, QStringLiteral("Left"), QString::number(k.kept.x()));
-                RegWriteString(section, QStringLiteral("Top"), QString::number(k.kept.y()));
-                RegWriteString(section, QStringLiteral("Width"), QString::number(k.kept.width()));
-                RegWriteString(section, QStringLiteral("Height"), QString::number(k.kept.height()));
-            }
-            QWidget* opened = newCard(card.registerCommand);
+            StorePlacement(section, k.kept);
+            QWidget* opened = run.newRecordCard(QString::fromLatin1(card.registerCommand));
             ASSERT_TRUE(opened);
             EXPECT_EQ(QString::fromLatin1(opened->metaObject()->className()), section);
             expectShownWhole(opened);
