@@ -7,6 +7,7 @@
 #include "framework/sLog.h"
 #include "framework/sSettings.h"
 #include "framework/ui/ChildRoles.h"
+#include "framework/ui/WindowPlacement.h"
 #include "framework/ui/sMsg.h"
 #include "shell/CentralFillIn.h"
 #include "shell/DirectoryLoads.h"
@@ -330,6 +331,17 @@ void TFormMain::TerminateNow()
     Q_EMIT Terminated();
 }
 
+void TFormMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // A size kept from a larger screen, or a designed size larger than this one, still shows the
+    // whole window.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FitWithinArea(this);
+    }
+}
+
 void TFormMain::closeEvent(QCloseEvent* event)
 {
     if (m_terminating) {
@@ -374,6 +386,8 @@ QMdiSubWindow* TFormMain::AddChild(QWidget* child)
     connect(window, &QObject::destroyed, this, &TFormMain::scheduleUpdate);
     child->show();
     window->show();
+    // Placed by the area, or restored by the child: in either case wholly inside the area.
+    FitWithinArea(window);
     m_mdi->setActiveSubWindow(window);
     scheduleUpdate();
     return window;

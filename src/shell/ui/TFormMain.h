@@ -99,6 +99,7 @@ Q_SIGNALS:
     void Terminated();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -168,6 +169,7 @@ private:
     bool m_centralVisible = false;
     bool m_exportToOracleVisible = false;
     bool m_terminating = false;
+    bool m_shownOnce = false;
     bool m_progressSet = false;
     // The two progress windows kept for the whole run: one for registers opening data and deleting
     // marked rows, one for every other long operation and report.
