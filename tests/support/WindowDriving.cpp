@@ -78,3 +78,13 @@ OpenedFiles::~OpenedFiles()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
+
+OpenedAddresses::OpenedAddresses()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+}
+
+OpenedAddresses::~OpenedAddresses()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}

@@ -71,3 +71,18 @@ public:
 public Q_SLOTS:
     void open(const QUrl& url) { paths << url.toLocalFile(); }
 };
+
+// Takes the desktop's "open" of web addresses (https), so that tests see what the browser would be
+// given.
+class OpenedAddresses : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedAddresses();
+    ~OpenedAddresses() override;
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};

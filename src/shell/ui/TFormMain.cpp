@@ -547,10 +547,10 @@ void TFormMain::installOwnHandlers()
     });
     SetCommandHandler(QStringLiteral("WindowArrange"), [this] { arrangeIcons(); });
     SetCommandHandler(QStringLiteral("ActionHelp"), [this] {
-        openAddress(QStringLiteral("HelpPage"), QStringLiteral("https://orvela.example/help/"));
+        OpenAddress(QStringLiteral("HelpPage"), QStringLiteral("https://orvela.example/help/"));
     });
     SetCommandHandler(QStringLiteral("ActionHomePage"), [this] {
-        openAddress(QStringLiteral("HomePage"), QStringLiteral("https://orvela.example/"));
+        OpenAddress(QStringLiteral("HomePage"), QStringLiteral("https://orvela.example/"));
     });
     SetCommandHandler(QStringLiteral("ActionNews"), [this] { ShowNews(this); });
     SetCommandHandler(QStringLiteral("ActionAbout"), [this] { ShowAbout(this); });
@@ -698,7 +698,7 @@ void TFormMain::arrangeIcons()
     }
 }
 
-void TFormMain::openAddress(const QString& settingName, const QString& defaultAddress)
+void TFormMain::OpenAddress(const QString& settingName, const QString& defaultAddress)
 {
     const QString address = RegReadString({}, settingName, defaultAddress);
     if (!QDesktopServices::openUrl(QUrl(address)))

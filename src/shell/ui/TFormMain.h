@@ -80,6 +80,10 @@ public:
     // Back to the designed size, position and toolbars (after the window layouts were forgotten).
     void RestoreDesignedLayout();
 
+    // Opens the address of a setting (or the default) in the desktop's browser; says so when it
+    // cannot.
+    void OpenAddress(const QString& settingName, const QString& defaultAddress);
+
     // The local workplace, known after IdentifyWorkplace.
     QString WorkplaceGuid; // stamped on every new record
     QString WorkplaceName; // sets.CLIENT; empty = not configured
@@ -128,7 +132,6 @@ private:
     CardChild* activeCard() const;
     void tileStacked(Qt::Orientation orientation);
     void arrangeIcons();
-    void openAddress(const QString& settingName, const QString& defaultAddress);
     void runMaintenance();
     void runCentralFillIn();
     bool otherWindowOpen() const;
