@@ -3,16 +3,19 @@
 // row. Prints one line per figure: "name value unit". See bench/README.md.
 //
 //   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms | --form-reports]
+//   orvela-bench --register-server
 //
 // With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h), with --reports only
 // the appeal reports (see ReportBench.h), with --exchange only the exchange figures, in a process of
 // their own, with --forms only the questionnaire register (see FormsBench.h), with --form-reports
-// only the questionnaire reports (see QuestReportBench.h).
+// only the questionnaire reports (see QuestReportBench.h). --register-server measures the register
+// server on a register of its own (see RegisterServerBench.h) and needs no database.
 
 #include "BenchPrint.h"
 #include "ExchangeBench.h"
 #include "FormsBench.h"
 #include "QuestReportBench.h"
+#include "RegisterServerBench.h"
 #include "ReportBench.h"
 #include "SpreadsheetBench.h"
 #include "appeals/ComplSearch.h"
@@ -154,13 +157,15 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--register-server")))
+        return RunRegisterServerBench(print);
     const QString db = args.value(args.indexOf(QStringLiteral("--db")) + 1);
     const int year = args.contains(QStringLiteral("--year"))
                          ? args.value(args.indexOf(QStringLiteral("--year")) + 1).toInt()
                          : 2024;
     if (!args.contains(QStringLiteral("--db")) || db.isEmpty()) {
         std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | "
-                             "--forms | --form-reports]\n");
+                             "--forms | --form-reports] | --register-server\n");
         return 2;
     }
     // The exchange runs alone, so that its peak memory is its own.
