@@ -283,8 +283,9 @@ int main(int argc, char* argv[])
 
     // Searches to their first screen.
     reg.search("register.search_name", skName, QStringLiteral("ИВАНОВ"));
-    const QString policy = reg.rows().fieldValue(QStringLiteral("d_npol")).toString().left(12);
-    reg.search("register.search_policy", skPolicy, policy);
+    const QString policy = reg.rows().fieldValue(QStringLiteral("d_npol")).toString();
+    reg.search("register.search_policy", skPolicy, policy.left(12));
+    reg.search("register.search_policy_full", skPolicy, policy.toLower());
     reg.search("register.repeated_complaints", skRepeated);
     reg.window.CheckBoxLateAnswer->setChecked(true);
     reg.search("register.flags", skAll);

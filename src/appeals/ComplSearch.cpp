@@ -51,13 +51,32 @@ ComplSearchResult dateSearch(const QString& value, const QString& column, const 
     return result;
 }
 
-// The ASCII digits the text begins with.
-QString leadingDigits(const QString& text)
+// The smallest text above every text that begins with the prefix; empty when there is none.
+QString prefixEnd(QString prefix)
 {
-    qsizetype end = 0;
-    while (end < text.size() && text.at(end) >= QLatin1Char('0') && text.at(end) <= QLatin1Char('9'))
-        ++end;
-    return text.left(end);
+    while (!prefix.isEmpty()) {
+        const char16_t last = prefix.back().unicode();
+        if (last < 0xFFFF && !QChar::isSurrogate(last)) {
+            prefix.back() = QChar(char16_t(last + 1));
+            return prefix;
+        }
+        prefix.chop(1);
+    }
+    return prefix;
+}
+
+// Bounds of the index range that holds every text beginning with the word in any letter case.
+// Upper-case letters sort below lower-case ones (Latin and Cyrillic alike), so such a text lies
+// between the word in upper case and the end of the word in lower case. The range is narrow only
+// when the word begins with a character without case (a digit, as policy numbers do): for a
+// leading letter it would span most of the alphabet, and none is given.
+bool caseBlindPrefixRange(const QString& word, QString& from, QString& to)
+{
+    if (word.isEmpty() || word.front().toUpper() != word.front().toLower())
+        return false;
+    from = word.toUpper();
+    to = prefixEnd(word.toLower());
+    return !to.isEmpty();
 }
 
 // The digits of the value read as a whole number, 0 when there are none.
@@ -287,16 +306,17 @@ ComplSearchResult ComplSearchCondition(int kind, const ComplSearchInput& input)
         result.condition = {
             QStringLiteral(" and c.d_npol like :D_NPOL escape '\\'"),
             {{QStringLiteral("D_NPOL"), QString(words.join(QStringLiteral("% ")) + QLatin1Char('%'))}}};
-        // The number begins with the typed digits: the policy index finds the candidates. Written
-        // as keys of a subquery, so that the planner starts from them rather than from the year or
-        // the workplace, whose indexes would have it read every appeal of the year.
-        const QString digits = leadingDigits(text);
-        if (!digits.isEmpty()) {
+        // The number begins with the first typed word: the policy index finds the candidates and
+        // the like above picks the matches among them. Written as keys of a subquery, so that the
+        // planner starts from them rather than from the year or the workplace, whose indexes would
+        // have it read every appeal of the year.
+        QString from;
+        QString to;
+        if (caseBlindPrefixRange(text.section(QLatin1Char(' '), 0, 0), from, to)) {
             result.condition.text += QStringLiteral(" and c.compl_id in (select compl_id from compl"
                                                     " where d_npol>=:D_NPOL_FROM and d_npol<:D_NPOL_TO)");
-            result.condition.params.insert(QStringLiteral("D_NPOL_FROM"), digits);
-            // ":" follows "9": every text that begins with the digits sorts below digits + ":".
-            result.condition.params.insert(QStringLiteral("D_NPOL_TO"), QString(digits + QLatin1Char(':')));
+            result.condition.params.insert(QStringLiteral("D_NPOL_FROM"), from);
+            result.condition.params.insert(QStringLiteral("D_NPOL_TO"), to);
         }
         return result;
     }

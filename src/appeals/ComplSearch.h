@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/sDate.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -87,7 +89,7 @@ struct ComplSearchResult
     int year = 0;  // the year the year box takes, 0 to leave it alone
     QString value; // the value box's text after the search (numbers are normalised)
 };
-inline const QString BadDateMessage = QStringLiteral("Указан некорректный формат даты");
+inline const QString BadDateMessage = BadSearchDateMessage;
 
 // The condition of a search kind. The extended search (its own dialog) gives no condition here.
 ComplSearchResult ComplSearchCondition(int kind, const ComplSearchInput& input);

@@ -42,6 +42,7 @@
 #include "reports/TFormReportXls2k.h"
 #include "shell/ConnectionFile.h"
 #include "shell/Directories.h"
+#include "shell/RussianLocale.h"
 #include "shell/Schema.h"
 #include "shell/TDM.h"
 #include "shell/UpgradeChain.h"
@@ -611,6 +612,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvis"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvela"));
+    SetRussianDefaultLocale();
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.contains(QStringLiteral("--help"))) {
         printUsage(out());

@@ -13,5 +13,9 @@ void AddOpenDatabaseFile(const QString& path);
 void RemoveOpenDatabaseFile(const QString& path);
 
 // True when the file is an open database file or one SQLite keeps beside it, under whatever name it
-// is given (a link, a relative path): compared by device and inode, without opening anything.
+// is given (a link, a relative path): compared by device and inode, without opening anything. A
+// companion that does not exist at the moment is recognised by its folder and name.
 bool IsOpenDatabaseFile(const QString& path);
+
+// The refusal of a result that would be written over an open database file or a companion of it.
+QString DatabaseFileAsResultText(const QString& path);

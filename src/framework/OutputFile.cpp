@@ -1,5 +1,6 @@
 #include "framework/OutputFile.h"
 
+#include "framework/DatabaseFiles.h"
 #include "framework/Error.h"
 
 #include <QDir>
@@ -124,6 +125,9 @@ void OutputFile::close()
 
 ResultFile::ResultFile(const QString& target, FileAccess access) : m_target(target), m_access(access)
 {
+    // Renamed over the database or its journal, the result would destroy the data.
+    if (IsOpenDatabaseFile(target))
+        throw Error(DatabaseFileAsResultText(target));
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder))

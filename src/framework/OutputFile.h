@@ -51,7 +51,8 @@ private:
 // empty with the given access; the writer writes the temporary file by its name, and commit() puts
 // it in place of the result in one step. A result that is not committed leaves no temporary file.
 // The result's folder is created when missing. Raises Error naming the file and the reason (a name
-// too long for the temporary ending among them).
+// too long for the temporary ending, or a name of the open database or of its companions, among
+// them).
 class ResultFile
 {
 public:

@@ -15,6 +15,14 @@ void SetClockOverride(const QDateTime& now); // an invalid value returns to the 
 inline const QString ShortDateFormat = QStringLiteral("dd.MM.yyyy");
 inline const QString EmptyDateMask = QStringLiteral("__.__.____");
 
+// The answer of a register's search by date or period to a value it cannot read: what the value box
+// takes, one date or two dates separated by a blank, the second one not included.
+inline const QString BadSearchDateMessage =
+    QStringLiteral("Указан некорректный формат даты.\n\n"
+                   "Укажите дату в виде ДД.ММ.ГГГГ или период: две даты через пробел, "
+                   "ДД.ММ.ГГГГ ДД.ММ.ГГГГ. Вторая дата в период не включается: "
+                   "март 2025 года — 01.03.2025 01.04.2025.");
+
 // True for a date text that holds nothing: empty or blank, the untouched mask, or ".." (what a
 // masked date edit's text() gives when nothing is typed).
 bool IsEmptyDateText(const QString& text);

@@ -1,6 +1,7 @@
 #include "framework/sLog.h"
 
 #include "framework/Error.h"
+#include "framework/OutputFile.h"
 #include "framework/ProgramFolder.h"
 #include "framework/sDate.h"
 
@@ -19,12 +20,17 @@ QString resolveLogFile(const QString& file, const QString& defaultSuffix)
     return ProgramPath(file);
 }
 
+// A log the program starts is readable by the owner and the group only: the logs name the appeals
+// and files of the office.
 void appendLine(const QString& path, const QString& line)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile out(path);
+    const bool created = !out.exists();
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         throw Error(QStringLiteral("Ошибка записи в файл %1: %2").arg(path, out.errorString()));
+    if (created)
+        MakeFilePrivate(path);
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
     if (out.write(bytes) != bytes.size())
         throw Error(QStringLiteral("Ошибка записи в файл %1: %2").arg(path, out.errorString()));

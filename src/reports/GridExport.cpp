@@ -54,8 +54,9 @@ private:
 class SheetWriter
 {
 public:
-    SheetWriter(const QString& path, int columnCount, const QString& sheetName)
-        : m_path(QFile::encodeName(path)), m_widths(columnCount)
+    // Writes the file `path`; messages name the file as `shownPath`.
+    SheetWriter(const QString& path, const QString& shownPath, int columnCount, const QString& sheetName)
+        : m_path(QFile::encodeName(path)), m_shownPath(shownPath), m_widths(columnCount)
     {
         lxw_workbook_options options = {};
         options.constant_memory = LXW_TRUE;
@@ -63,7 +64,7 @@ public:
         options.tmpdir = const_cast<char*>(temp.constData());
         m_workbook = workbook_new_opt(m_path.constData(), &options);
         if (!m_workbook)
-            throw Error(QStringLiteral("Не удалось создать файл ") + path);
+            throw Error(QStringLiteral("Не удалось создать файл ") + shownPath);
         const QByteArray name = sheetName.toUtf8();
         m_sheet = workbook_add_worksheet(m_workbook, name.isEmpty() ? nullptr : name.constData());
         if (!m_sheet) // a name the library refuses: the sheet keeps its default name
@@ -142,7 +143,7 @@ public:
         const lxw_error error = workbook_close(workbook);
         if (error != LXW_NO_ERROR)
             throw Error(QStringLiteral("Не удалось записать файл %1: %2")
-                            .arg(QFile::decodeName(m_path), QString::fromUtf8(lxw_strerror(error))));
+                            .arg(m_shownPath, QString::fromUtf8(lxw_strerror(error))));
     }
     // Drops the workbook without writing the file.
     void discard()
@@ -157,6 +158,7 @@ public:
 
 private:
     QByteArray m_path;
+    QString m_shownPath;
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_cell = nullptr;
@@ -258,14 +260,12 @@ int ExportGrid(GridExportSource& source, const QString& path, bool allRows, int 
                            "и выгрузите выделенное.")
                 .arg(lastRow)
                 .arg(SheetRowLimit));
-    QFile::remove(target);
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    ResultFile result(target);
 
     // libxlsxwriter counts from 0; the caller's cursor from 1.
     const int row0 = startRow - 1;
     const int column0 = startColumn - 1;
-    const QString partial = target + QStringLiteral(".part");
-    SheetWriter writer(partial, int(columns.size()), SheetName(sheetName));
+    SheetWriter writer(result.temporaryPath(), target, int(columns.size()), SheetName(sheetName));
     QVector<lxw_format*> formats;
     for (const ExportColumn& column : columns)
         formats << (column.displayFormat.isEmpty() ? writer.cellFormat()
@@ -321,17 +321,8 @@ int ExportGrid(GridExportSource& source, const QString& path, bool allRows, int 
         ++row;
     }
     writer.fitColumns(column0, int(columns.size()));
-    try {
-        writer.close();
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
-    MakeFilePrivate(partial);
-    if (!QFile::rename(partial, target)) {
-        QFile::remove(partial);
-        throw Error(QStringLiteral("Не удалось записать файл ") + target);
-    }
+    writer.close();
+    result.commit();
     return written;
 }
 

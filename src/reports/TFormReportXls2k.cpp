@@ -198,14 +198,9 @@ void TFormReportXls2k::SaveResult(const QString& resultPath)
         throw Error(QStringLiteral("Шаблон отчета не открыт"));
     m_sheet->save(*m_package);
     m_package->dropCalcChain();
-    const QString partial = resultPath + QStringLiteral(".part");
-    m_package->save(partial);
-    MakeFilePrivate(partial);
-    QFile::remove(resultPath);
-    if (!QFile::rename(partial, resultPath)) {
-        QFile::remove(partial);
-        throw Error(QStringLiteral("Не удалось записать файл ") + resultPath);
-    }
+    ResultFile result(resultPath);
+    m_package->save(result.temporaryPath(), resultPath);
+    result.commit();
     m_outputRow = 1;
     m_underlines.clear();
 }

@@ -1,5 +1,6 @@
 #include "reports/XlsxPackage.h"
 
+#include "framework/DatabaseFiles.h"
 #include "framework/Error.h"
 #include "reports/XmlParts.h"
 
@@ -46,6 +47,10 @@ void XlsxPackage::load(const QString& path)
     m_entries.clear();
     m_index.clear();
     m_files.clear();
+    // Reading it would drop the locks SQLite holds on it.
+    if (IsOpenDatabaseFile(path))
+        throw Error(
+            QStringLiteral("Файл %1 является файлом базы данных программы, а не книгой .xlsx").arg(path));
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(
         zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
@@ -76,12 +81,13 @@ void XlsxPackage::load(const QString& path)
     findParts();
 }
 
-void XlsxPackage::save(const QString& path) const
+void XlsxPackage::save(const QString& path, const QString& shownPath) const
 {
+    const QString shown = shownPath.isEmpty() ? path : shownPath;
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
-        throw Error(QStringLiteral("Не удалось записать файл %1").arg(path));
+        throw Error(QStringLiteral("Не удалось записать файл %1").arg(shown));
     std::unique_ptr<zip_t, ZipCloser> guard(archive);
     for (const auto& [name, content] : m_entries) {
         const auto file = m_files.find(name);
@@ -95,14 +101,14 @@ void XlsxPackage::save(const QString& path) const
             if (source)
                 zip_source_free(source);
             throw Error(QStringLiteral("Не удалось записать файл %1: %2")
-                            .arg(path, zipErrorText(zip_get_error(archive))));
+                            .arg(shown, zipErrorText(zip_get_error(archive))));
         }
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(archive) != 0) {
         const QString text = zipErrorText(zip_get_error(archive));
         QFile::remove(path);
-        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, text));
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(shown, text));
     }
     guard.release();
 }

@@ -17,8 +17,9 @@ class XlsxPackage
 public:
     // Reads the file; raises Error when it is no readable .xlsx package.
     void load(const QString& path);
-    // Writes every entry to the file (replacing it); raises Error on failure.
-    void save(const QString& path) const;
+    // Writes every entry to the file (replacing it); raises Error naming the file as `shownPath`
+    // (the path itself when empty) on failure.
+    void save(const QString& path, const QString& shownPath = {}) const;
 
     bool contains(const QString& name) const { return m_index.count(name) > 0; }
     const QByteArray& part(const QString& name) const;

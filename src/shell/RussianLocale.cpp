@@ -5,10 +5,15 @@
 #include <QLocale>
 #include <QTranslator>
 
+void SetRussianDefaultLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
 bool InstallRussianLocale(QCoreApplication& app)
 {
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
-    QLocale::setDefault(russian);
+    SetRussianDefaultLocale();
+    const QLocale russian;
     // qtbase holds the texts of the standard buttons and dialogs of Qt Widgets.
     auto* translator = new QTranslator(&app);
     if (!translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),

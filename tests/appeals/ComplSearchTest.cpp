@@ -61,7 +61,7 @@ TEST_F(ComplSearchTest, UnreadableDateSearchesNothing)
         input.today = Today2025();
         const ComplSearchResult result = ComplSearchCondition(skInDate, input);
         EXPECT_FALSE(result.ok) << text;
-        EXPECT_EQ(result.message, QStringLiteral("Указан некорректный формат даты"));
+        EXPECT_TRUE(result.message.startsWith(QStringLiteral("Указан некорректный формат даты")));
     }
 }
 
@@ -113,6 +113,59 @@ TEST_F(ComplSearchTest, PolicySearchFindsTheNumberWithItsSeries)
               (QStringList{QStringLiteral("ВРЕМЕННОЕ"), QStringLiteral("СТРОЧНЫЕ")}));
     EXPECT_EQ(search(skPolicy, value(QStringLiteral("1234567 CD"))), QStringList{QStringLiteral("СТРОЧНЫЕ")});
     EXPECT_EQ(search(skPolicy, value(QStringLiteral("129"))), QStringList{QStringLiteral("ДЕВЯТКИ")});
+}
+
+// A number with letters is found by its whole text in any letter case and by its beginning, however
+// the letters were stored.
+TEST_F(ComplSearchTest, PolicySearchFindsANumberWithLettersByItsTextAndItsBeginning)
+{
+    addAppeal({{"d_name", "ПРОПИСНЫЕ"}, {"d_npol", "77001122AB"}});
+    addAppeal({{"d_name", "СТРОЧНЫЕ"}, {"d_npol", "77001122ab"}});
+    addAppeal({{"d_name", "СМЕШАННЫЕ"}, {"d_npol", "77001122Ab"}});
+    addAppeal({{"d_name", "СОСЕД"}, {"d_npol", "77001123AB"}});
+    addAppeal({{"d_name", "КИРИЛЛИЦА"}, {"d_npol", "5500ЕП"}});
+    const QStringList all{QStringLiteral("ПРОПИСНЫЕ"), QStringLiteral("СТРОЧНЫЕ"),
+                          QStringLiteral("СМЕШАННЫЕ")};
+    const QList<std::pair<const char*, QStringList>> cases{
+        {"77001122AB", all},
+        {"77001122ab", all},
+        {" 77001122aB ", all},
+        {"77001122", all},
+        {"77001122a", all},
+        {"7700112", all + QStringList{QStringLiteral("СОСЕД")}},
+        {"77001122AC", {}},
+        {"77001122ABC", {}},
+        {"5500еп", {QStringLiteral("КИРИЛЛИЦА")}},
+        {"5500Е", {QStringLiteral("КИРИЛЛИЦА")}},
+    };
+    for (const auto& [typed, expected] : cases)
+        EXPECT_EQ(search(skPolicy, value(QString::fromUtf8(typed))), expected) << typed;
+}
+
+// The policy search starts from the policy index, whatever the letter case typed.
+TEST_F(ComplSearchTest, PolicySearchReadsThePolicyIndex)
+{
+    for (const char* typed : {"77001122AB", "77001122ab", "7700"}) {
+        ComplSearchInput input = value(QString::fromUtf8(typed));
+        input.today = Today2025();
+        input.year = 2025;
+        const ComplSearchResult result = ComplSearchCondition(skPolicy, input);
+        const SqlCondition years = YearCondition(2025);
+        QSqlQuery plan(db.db());
+        ASSERT_TRUE(plan.prepare(QStringLiteral("explain query plan ") + ComplRegisterSelect() +
+                                 result.condition.text + years.text + ComplRegisterOrder()));
+        QVariantMap params = result.condition.params;
+        params.insert(years.params);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            plan.bindValue(QLatin1Char(':') + it.key(), SqlValue(it.value()));
+        ASSERT_TRUE(plan.exec()) << plan.lastError().text().toStdString();
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        EXPECT_TRUE(steps.join(QLatin1Char('\n'))
+                        .contains(QStringLiteral("INDEX compl_npol (d_npol>? AND d_npol<?)")))
+            << typed << ": " << steps.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(ComplSearchTest, FacilitySearchNeedsATerritory)

@@ -1,14 +1,20 @@
 #include "appeals/ui/TFormDirCompl.h"
 #include "appeals/ui/AppealCommands.h"
+#include "exchange/ExchangeFiles.h"
+#include "exchange/ui/ExchangeCommands.h"
 #include "framework/DataSet.h"
 #include "framework/sSettings.h"
 #include "framework/ui/DirGrid.h"
 #include "framework/ui/DirGridHeader.h"
 #include "shell/ui/TFormMain.h"
+#include "shell/ui/TFormMemo.h"
 #include "support/ProgramRun.h"
+#include "support/WindowDriving.h"
+#include "workplaces/ui/TFormDirSets.h"
 
 #include "AppealsFixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,8 +169,47 @@ TEST_F(RegisterTest, DatePeriodSwitchesTheYear)
     EXPECT_TRUE(messages.shown().isEmpty());
 
     search(window, skInDate, QStringLiteral("32.01.2015"));
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Указан некорректный формат даты")});
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().constFirst().startsWith(QStringLiteral("Указан некорректный формат даты")));
     EXPECT_EQ(names(window), QStringList{QStringLiteral("ФЕВРАЛЬ 2015")}) << "nothing searched";
+}
+
+// A period typed with a dash is refused with a message that says what the box takes: two dates
+// separated by a blank, the second one not included.
+TEST_F(RegisterTest, AnUnreadablePeriodIsAnsweredWithTheFormItTakes)
+{
+    TFormDirCompl window;
+    show(window);
+    search(window, skInDate, QStringLiteral("01.03.2025-31.03.2025"));
+    ASSERT_EQ(messages.texts().size(), 1);
+    const QString text = messages.texts().constFirst();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Указан некорректный формат даты"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("две даты через пробел"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ДД.ММ.ГГГГ ДД.ММ.ГГГГ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Вторая дата в период не включается"))) << text.toStdString();
+    EXPECT_EQ(names(window), QStringList{}) << "nothing searched";
+
+    // The form the message shows finds the period.
+    search(window, skInDate, QStringLiteral("01.03.2025 03.03.2025"));
+    EXPECT_EQ(names(window),
+              (QStringList{QStringLiteral("ЖАЛОБА 2025"), QStringLiteral("НЕРАССМОТРЕННАЯ 2025")}));
+    EXPECT_EQ(messages.texts().size(), 1) << "no second message";
+}
+
+TEST_F(RegisterTest, APolicyNumberWithLettersIsFoundAsTypedInAnyCaseAndByItsBeginning)
+{
+    db.exec(QStringLiteral("update compl set d_npol='77001122AB' where d_name='КОНСУЛЬТАЦИЯ 2025'"));
+    db.exec(QStringLiteral("update compl set d_npol='77001123AB' where d_name='ЖАЛОБА 2025'"));
+    TFormDirCompl window;
+    show(window);
+    for (const char* typed : {"77001122AB", "77001122ab", "77001122"}) {
+        search(window, skPolicy, QString::fromLatin1(typed));
+        EXPECT_EQ(names(window), QStringList{QStringLiteral("КОНСУЛЬТАЦИЯ 2025")}) << typed;
+    }
+    search(window, skPolicy, QStringLiteral("7700112"));
+    EXPECT_EQ(names(window),
+              (QStringList{QStringLiteral("ЖАЛОБА 2025"), QStringLiteral("КОНСУЛЬТАЦИЯ 2025")}));
+    EXPECT_TRUE(messages.shown().isEmpty());
 }
 
 TEST_F(RegisterTest, YearBoxRerunsTheSearchAndAnEmptyYearListsEveryYear)
@@ -317,6 +362,118 @@ TEST(AppealCommandsTest, TheCommandOpensTheRegisterOnce)
     EXPECT_TRUE(qobject_cast<TFormDirCompl*>(w.ActiveChild()));
     w.UpdateActions();
     EXPECT_TRUE(w.Action(QStringLiteral("ActionComplIns"))->isEnabled()) << "the card adds appeals";
+}
+
+} // namespace
+
+namespace {
+
+const QString FundGuid = QStringLiteral("{0F0F0F0F-0000-4000-8000-00000000F0F0}");
+
+// The fund's program: its own workplace (a unit of the fund) and the commands of the appeals and of
+// the exchange.
+class FundRegisterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = Desktop();
+        Desktop().showTextFile = [](const QString&) {};
+        run.prepareInsurer(FundGuid, [](QSqlDatabase db) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("update sets set SMO=0, SMO_ID=3, CLIENT='Филиал фонда'"));
+        });
+        ASSERT_TRUE(run.start([](TFormMain& w) {
+            InstallAppealCommands(w);
+            InstallExchangeCommands(w);
+        }));
+        run.showMain();
+    }
+    void TearDown() override { Desktop() = saved; }
+
+    // "Импорт данных об обращениях" of a file, its protocol closed with Esc.
+    void importFile(const QString& file)
+    {
+        Desktop().openFileNames = [file](QWidget*) { return QStringList{file}; };
+        steps.then<TFormMemo>([](TFormMemo& memo) { QTest::keyClick(&memo, Qt::Key_Escape); });
+        run.window()->Action(QStringLiteral("ActionComplImport"))->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    TFormDirCompl* openRegister()
+    {
+        run.window()->Action(QStringLiteral("ActionDirCompl"))->trigger();
+        QCoreApplication::processEvents();
+        return qobject_cast<TFormDirCompl*>(run.window()->ActiveChild());
+    }
+
+    // The search kind chosen in its list with the keyboard, as the user does: the list opened with
+    // F4 and the kind picked with the arrows and Enter.
+    static void chooseKindWithKeys(TFormDirCompl& reg, int kind)
+    {
+        QComboBox* kinds = reg.ComboBoxFind;
+        QApplication::setActiveWindow(reg.window());
+        kinds->setFocus();
+        kinds->showPopup();
+        QAbstractItemView* list = kinds->view();
+        list->setCurrentIndex(list->model()->index(kind, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    static QStringList names(TFormDirCompl& reg)
+    {
+        QStringList result;
+        DataSet* rows = reg.GetDataSet();
+        for (int row = 0; row < rows->recordCount(); ++row)
+            result << rows->value(row, rows->fieldIndex(QStringLiteral("d_name"))).toString();
+        return result;
+    }
+
+    ProgramRun run;
+    ModalSteps steps;
+    ExchangeDesktop saved;
+};
+
+// At the fund the register's "...все" lists every appeal of the year, those of the workplaces whose
+// files were loaded included.
+TEST_F(FundRegisterTest, AllAppealsOfTheYearIncludeTheLoadedWorkplaces)
+{
+    run.exec(QStringLiteral("insert into compl (guid_, in_dat, in_numb, d_name) values (?, '2025-03-02', 1, "
+                            "'СВОЕ')"),
+             {FundGuid});
+    TFormDirCompl* reg = openRegister();
+    ASSERT_TRUE(reg);
+    chooseKindWithKeys(*reg, skAll);
+    ASSERT_EQ(names(*reg), QStringList{QStringLiteral("СВОЕ")});
+
+    const QString file = run.file(QStringLiteral("in.xml"));
+    WriteBytes(file, ExchangeDocument(QStringLiteral("COMPLAINT_DOC"), QStringLiteral("COMPLAINT"),
+                                      {Appeal(OtherGuid, QStringLiteral("01.03.2025"),
+                                              {{QStringLiteral("d_name"), QStringLiteral("ЧУЖОЕ")}})}));
+    importFile(file);
+    ASSERT_EQ(run.scalar(QStringLiteral("select count(*) from compl where guid_=?"), {OtherGuid}).toInt(), 1)
+        << run.messages().texts().join(QLatin1Char('\n')).toStdString();
+
+    chooseKindWithKeys(*reg, skAll);
+    EXPECT_EQ(names(*reg), (QStringList{QStringLiteral("ЧУЖОЕ"), QStringLiteral("СВОЕ")}));
+    chooseKindWithKeys(*reg, skThisMonth);
+    EXPECT_EQ(names(*reg), (QStringList{QStringLiteral("ЧУЖОЕ"), QStringLiteral("СВОЕ")}));
+
+    // The loaded workplace chosen in the workplaces list (the current row's is marked): its appeal.
+    steps.then<TFormDirSets>([](TFormDirSets& list) { QTest::keyClick(list.DBGrid1, Qt::Key_Return); });
+    chooseKindWithKeys(*reg, skWorkplaces);
+    EXPECT_TRUE(steps.done());
+    EXPECT_EQ(names(*reg), QStringList{QStringLiteral("ЧУЖОЕ")});
+    chooseKindWithKeys(*reg, skAll);
+    EXPECT_EQ(names(*reg), (QStringList{QStringLiteral("ЧУЖОЕ"), QStringLiteral("СВОЕ")}));
+
+    reg->parentWidget()->close();
+    QCoreApplication::processEvents();
+    reg = openRegister();
+    ASSERT_TRUE(reg);
+    chooseKindWithKeys(*reg, skAll);
+    EXPECT_EQ(names(*reg), (QStringList{QStringLiteral("ЧУЖОЕ"), QStringLiteral("СВОЕ")}));
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 
 #include "exchange/CheckLog.h"
 #include "exchange/ExchangeExport.h"
+#include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
+#include "framework/sLog.h"
 #include "reports/GridExport.h"
+#include "reports/XlsxReadBack.h"
 #include "support/ProgramRun.h"
 #include "support/TestEnv.h"
 
@@ -51,6 +54,15 @@ int modeOf(const QString& path)
 QStringList filesIn(const QString& folder, const QString& pattern)
 {
     return QDir(folder).entryList({pattern}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// Every text of a workbook's first sheet, one a line.
+QString sheetTexts(const QString& path)
+{
+    QStringList texts;
+    for (const ReadCell& cell : ReadXlsx(path).sheets.value(0).cells)
+        texts << cell.text;
+    return texts.join(QLatin1Char('\n'));
 }
 
 // A register of one row for the export to a spreadsheet.
@@ -427,8 +439,86 @@ TEST_F(Batch, PersonalFilesAreReadableByOwnerAndGroupOnlyWhateverTheUmask)
     NullProgress quiet;
     ASSERT_EQ(ExportGrid(register_, database.file(QStringLiteral("out/grid.xlsx")), true, 1, 1, quiet), 1);
     EXPECT_EQ(modeOf(database.file(QStringLiteral("out/grid.xlsx"))), 0640);
+    for (const QString& log : {ProgramPath(QStringLiteral("Orvela.log")), GeneralLogPath(), UpdateLogPath()})
+        QFile::remove(log);
+    AppendLog({}, QStringLiteral("Обращение: вх. номер 1 от 05.01.2016"));
+    AppendLog2({}, QStringLiteral("Загружен файл compl.xml"));
+    AppendLog(UpdateLogPath(), QStringLiteral("SQL: delete from compl"));
+    for (const QString& log : {ProgramPath(QStringLiteral("Orvela.log")), GeneralLogPath(), UpdateLogPath()})
+        EXPECT_EQ(modeOf(log), 0640) << log.toStdString();
     umask(previous);
     EXPECT_EQ(modeOf(database.file(QStringLiteral("Orvela.db"))), 0660) << "the office shares the database";
+}
+
+} // namespace
+
+namespace {
+
+// Another run writing the same result at this moment has its temporary file beside it: a run leaves
+// that file alone and puts a whole workbook in place.
+TEST_F(Batch, ResultsLeaveTheTemporaryFileOfAnotherRunAlone)
+{
+    addAppeals(1, localGuid, QStringLiteral("2016-01-05"));
+    database.exec(QStringLiteral("update compl set d_name='ИВАНОВ'"));
+    const qlonglong key = database.scalar(QStringLiteral("select compl_id from compl")).toLongLong();
+    const QString folder = database.file(QStringLiteral("out"));
+    const QString card = database.file(QStringLiteral("out/card.xlsx"));
+    const QString grid = database.file(QStringLiteral("out/grid.xlsx"));
+    QDir().mkpath(folder);
+    const QByteArray othersBytes("the other run's unfinished workbook");
+    for (const QString& result : {card, grid})
+        WriteBytes(result + QStringLiteral(".part"), othersBytes);
+
+    const BatchRun printed = batch({QStringLiteral("print"), QStringLiteral("card"), QStringLiteral("--id"),
+                                    QString::number(key), QStringLiteral("--out"), card});
+    ASSERT_EQ(printed.exitCode, 0) << printed.errors.toStdString();
+    OneRow register_;
+    NullProgress quiet;
+    ASSERT_EQ(ExportGrid(register_, grid, true, 1, 1, quiet), 1);
+
+    for (const QString& result : {card, grid})
+        EXPECT_TRUE(sheetTexts(result).contains(QStringLiteral("ИВАНОВ"))) << result.toStdString();
+    for (const QString& result : {card, grid}) {
+        QFile other(result + QStringLiteral(".part"));
+        ASSERT_TRUE(other.open(QIODevice::ReadOnly)) << result.toStdString();
+        EXPECT_EQ(other.readAll(), othersBytes) << result.toStdString();
+    }
+    EXPECT_EQ(filesIn(folder, QStringLiteral("*")),
+              (QStringList{QStringLiteral("card.xlsx"), QStringLiteral("card.xlsx.part"),
+                           QStringLiteral("grid.xlsx"), QStringLiteral("grid.xlsx.part")}));
+}
+
+// A result named as the database, or as a file SQLite keeps beside it, would put a workbook in place
+// of the data: it is refused, and the database stays as it was.
+TEST_F(Batch, AResultNamedAsTheDatabaseIsRefused)
+{
+    addAppeals(3, localGuid, QStringLiteral("2016-01-05"));
+    database.exec(QStringLiteral("update compl set d_name='ИВАНОВ'"));
+    const qlonglong key = database.scalar(QStringLiteral("select min(compl_id) from compl")).toLongLong();
+    for (const char* name : {"Orvela.db", "Orvela.db-wal", "Orvela.db-shm", "Orvela.db-journal"}) {
+        SCOPED_TRACE(name);
+        const QString target = database.file(QString::fromLatin1(name));
+        const bool existed = QFileInfo::exists(target);
+        const BatchRun printed =
+            batch({QStringLiteral("print"), QStringLiteral("card"), QStringLiteral("--id"),
+                   QString::number(key), QStringLiteral("--out"), target});
+        EXPECT_EQ(printed.exitCode, 1);
+        EXPECT_TRUE(printed.errors.contains(QStringLiteral("является файлом базы данных программы")))
+            << printed.errors.toStdString();
+        OneRow register_;
+        NullProgress quiet;
+        try {
+            ExportGrid(register_, target, true, 1, 1, quiet);
+            ADD_FAILURE() << "the grid export wrote over the database";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("является файлом базы данных")))
+                << e.what();
+        }
+        EXPECT_EQ(QFileInfo::exists(target), existed);
+        EXPECT_EQ(database.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from compl where d_name='ИВАНОВ'")), 3);
+    }
+    EXPECT_TRUE(filesIn(database.path(), QStringLiteral("*.part")).isEmpty());
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "exchange/ImportProtocol.h"
 #include "exchange/ui/ExchangeCommands.h"
 #include "framework/Progress.h"
+#include "reports/ReportPrompts.h"
+#include "reports/TFormReportXls2k.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
 #include "support/WindowDriving.h"
@@ -27,6 +29,15 @@
 namespace {
 
 const QString LocalGuid = QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000ABCD}");
+
+// The report engine's questions answered Yes, its errors kept.
+class RecordingPrompts : public ReportPrompts
+{
+public:
+    Answer AskYesNoCancel(const QString&, const QString&) override { return Yes; }
+    void ShowError(const QString& text) override { errors << text; }
+    QStringList errors;
+};
 
 // The POSIX locks this process holds on a file, as the kernel lists them.
 int locksHeldOn(const QString& path)
@@ -120,13 +131,30 @@ TEST(DatabaseLocks, AFileDialogOverTheProgramFolderLeavesTheDatabaseLockedForOth
         << second.output.toStdString();
 }
 
-TEST(DatabaseLocks, TheDatabaseFilesUnderAnExchangeFileNameAreRefusedUnread)
+// The program's database with a row, held by SQLite's locks: files named as it are refused unread.
+class DatabaseFilesRefused : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        database.addWorkplace();
+        database.exec(QStringLiteral("insert into compl (guid_, in_dat) values ('{X}', '2025-03-10')"));
+        ASSERT_GT(locksHeldOn(file), 0);
+    }
+
+    // Whether this process still holds its locks on the database.
+    void expectStillLocked()
+    {
+        EXPECT_GT(locksHeldOn(file), 0);
+        EXPECT_GT(locksHeldOn(file + QStringLiteral("-shm")), 0);
+    }
+
     TestDatabase database;
-    database.addWorkplace();
     const QString file = database.file(QStringLiteral("Orvela.db"));
-    database.exec(QStringLiteral("insert into compl (guid_, in_dat) values ('{X}', '2025-03-10')"));
-    ASSERT_GT(locksHeldOn(file), 0);
+};
+
+TEST_F(DatabaseFilesRefused, UnderAnExchangeFileName)
+{
     for (const QString& target : {QStringLiteral("Orvela.db"), QStringLiteral("Orvela.db-wal")}) {
         SCOPED_TRACE(target.toStdString());
         const QString link = database.file(QStringLiteral("link to ") + target + QStringLiteral(".xml"));
@@ -140,8 +168,21 @@ TEST(DatabaseLocks, TheDatabaseFilesUnderAnExchangeFileNameAreRefusedUnread)
                 .join(QLatin1Char('\n'))
                 .contains(QStringLiteral("является файлом базы данных программы и не может быть загружен")))
             << protocol.Lines().join(QLatin1Char('\n')).toStdString();
-        EXPECT_GT(locksHeldOn(file), 0);
-        EXPECT_GT(locksHeldOn(file + QStringLiteral("-shm")), 0);
+        expectStillLocked();
+    }
+}
+
+// A report template whose path (the program's ini file may name any) is the database.
+TEST_F(DatabaseFilesRefused, AsAReportTemplate)
+{
+    for (const QString& name : {QStringLiteral("Orvela.db"), QStringLiteral("Orvela.db-wal")}) {
+        SCOPED_TRACE(name.toStdString());
+        RecordingPrompts prompts;
+        TFormReportXls2k engine(prompts);
+        EXPECT_TRUE(engine.OpenTemplate(database.file(name), database.file(QStringLiteral("report.xlsx"))))
+            << "not opened";
+        EXPECT_EQ(prompts.errors.size(), 1);
+        expectStillLocked();
     }
 }
 

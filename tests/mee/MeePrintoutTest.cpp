@@ -392,4 +392,25 @@ TEST_F(MeePrintoutTest, BatchPrintsAnActByItsKey)
     EXPECT_TRUE(QString::fromUtf8(batch.readAllStandardError()).contains(QStringLiteral("не найдена")));
 }
 
+// On a machine whose locale is C the batch program prints an amount as the program's window does,
+// with a decimal comma.
+TEST_F(MeePrintoutTest, BatchWritesNumbersAsTheProgramDoesWhateverTheSystemLocale)
+{
+    const qlonglong key = addFullAct();
+    const QString out = QDir(qEnvironmentVariable("ORVELA_HOME")).filePath(QStringLiteral("act.xlsx"));
+    QProcess batch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANG", "LC_ALL", "LC_NUMERIC", "LANGUAGE"})
+        environment.insert(QString::fromLatin1(name), QStringLiteral("C"));
+    batch.setProcessEnvironment(environment);
+    batch.start(QStringLiteral(ORVELA_BATCH_PROGRAM),
+                {QStringLiteral("print"), QStringLiteral("card_mee"), QStringLiteral("--id"),
+                 QString::number(key), QStringLiteral("--out"), out});
+    ASSERT_TRUE(batch.waitForFinished(60000));
+    ASSERT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
+    const QString text = allText(ReadXlsx(out).sheets.value(0));
+    EXPECT_TRUE(text.contains(QStringLiteral("1500,5"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("1500.5"))) << text.toStdString();
+}
+
 } // namespace

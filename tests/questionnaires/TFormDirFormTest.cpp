@@ -66,6 +66,12 @@ protected:
 
     TFormMain& main() { return *run.window(); }
 
+    // The year the registers of every kind stored when they were last closed.
+    static void storeYear(const QString& year)
+    {
+        RegWriteString(QStringLiteral("TFormDirForm"), QStringLiteral("Year"), year);
+    }
+
     TFormDirForm* openRegister(int kind)
     {
         main().Action(QStringLiteral("ActionDirForm") + QString::number(kind))->trigger();
@@ -153,7 +159,9 @@ TEST_F(FormRegisterTest, TheYearBoxFiltersAndIsRememberedForEveryKind)
     addStoredForm(10, 2, QStringLiteral("Нынешний"), QStringLiteral("2025-02-01"));
     TFormDirForm* reg = openRegister(10);
     ASSERT_TRUE(reg);
-    ASSERT_EQ(reg->GetDataSet()->recordCount(), 1) << "the default year 2024";
+    EXPECT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2025")) << "nothing stored: the current year";
+    ASSERT_EQ(reg->GetDataSet()->recordCount(), 1);
+    EXPECT_EQ(reg->GetStr(QStringLiteral("d_name")), QStringLiteral("Нынешний"));
 
     typeYear(reg, QStringLiteral("abc"));
     EXPECT_EQ(reg->ComboBoxYear->currentText(), QString()) << "text that is no year is cleared";
@@ -184,9 +192,10 @@ TEST_F(FormRegisterTest, AYearTypedOverTheShownOneIsTakenAsTyped)
 {
     addStoredForm(10, 1, QStringLiteral("Прошлогодний"), QStringLiteral("2024-05-01"));
     addStoredForm(10, 2, QStringLiteral("Нынешний"), QStringLiteral("2025-02-01"));
+    storeYear(QStringLiteral("2024"));
     TFormDirForm* reg = openRegister(10);
     ASSERT_TRUE(reg);
-    ASSERT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2024"));
+    ASSERT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2024")) << "the stored year";
 
     // The whole text selected and the new year typed over it, as a user does. A first digit
     // completed to the first year of the list would be a full year: the register would run the
@@ -210,7 +219,7 @@ TEST_F(FormRegisterTest, TheAccessQuestionnairesSearchTheFundsOrganisations)
 {
     exec(QStringLiteral("insert into Fund (TerrName, Name) values ('Округ', 'Общество защиты')"));
     exec(QStringLiteral("insert into Fund (TerrName, Name) values (?, 'Совет ветеранов')"), {territory});
-    addStoredForm(5, 1, QStringLiteral("Анонимно"), QStringLiteral("2024-05-01"));
+    addStoredForm(5, 1, QStringLiteral("Анонимно"));
     TFormDirForm* reg = openRegister(5);
     ASSERT_TRUE(reg);
     ASSERT_EQ(reg->GetDataSet()->recordCount(), 1);
@@ -529,9 +538,10 @@ QStringList namesShown(TFormDirForm* reg)
 
 TEST_F(FormRegisterTest, ARegisterOfOneQuestionnaireFollowsItOutsideTheYearShown)
 {
+    storeYear(QStringLiteral("2024"));
     TFormDirForm* reg = openRegister(10);
     ASSERT_TRUE(reg);
-    ASSERT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2024")) << "the stored year by default";
+    ASSERT_EQ(reg->ComboBoxYear->currentText(), QStringLiteral("2024")) << "the stored year";
     ASSERT_EQ(reg->GetDataSet()->recordCount(), 0);
 
     TFormEditForm* card = pressInRegister(reg, Qt::Key_F2);
@@ -567,6 +577,7 @@ TEST_F(FormRegisterTest, ARegisterOfSeveralQuestionnairesKeepsItsYear)
 {
     addStoredForm(10, 1, QStringLiteral("Первый"), QStringLiteral("2024-05-01"));
     addStoredForm(10, 2, QStringLiteral("Второй"), QStringLiteral("2024-06-01"));
+    storeYear(QStringLiteral("2024"));
     TFormDirForm* reg = openRegister(10);
     ASSERT_TRUE(reg);
     ASSERT_EQ(reg->GetDataSet()->recordCount(), 2);

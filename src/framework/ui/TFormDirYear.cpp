@@ -72,11 +72,10 @@ QString TFormDirYear::YearSection() const
     return SettingsSection();
 }
 
-void TFormDirYear::RestoreYear(int defaultYear)
+void TFormDirYear::RestoreYear()
 {
     fillYears();
-    const int fallback = defaultYear > 0 ? defaultYear : Today().year();
-    SetComboText(ComboBoxYear, RegReadString(YearSection(), YearSetting, QString::number(fallback)));
+    SetComboText(ComboBoxYear, RegReadString(YearSection(), YearSetting, QString::number(Today().year())));
     ApplyYearFilter();
 }
 

@@ -34,9 +34,9 @@ protected:
     void FormClose() override;
     // The settings section that holds "Year": the window's own unless a register shares one.
     virtual QString YearSection() const;
-    // From the register's FormCreate: the year list filled, the stored year (else defaultYear, 0: this
-    // year) put in the box and applied.
-    void RestoreYear(int defaultYear = 0);
+    // From the register's FormCreate: the year list filled, the stored year (else this year) put in
+    // the box and applied.
+    void RestoreYear();
     void StoreYear();
     // Puts the year as a number into the box (text that is not a year is cleared), then gives the year
     // (0: every year) to SetYearFilter.

@@ -31,7 +31,6 @@ namespace {
 
 // The year is shared by the registers of every kind, under the class's name.
 const QString SharedYearSection = QStringLiteral("TFormDirForm");
-const int DefaultYear = 2024;
 const int RowHeight = 45;
 const int FormRegisterChunkRows = 100;
 
@@ -115,7 +114,7 @@ void TFormDirForm::FormCreate()
         ComboBoxFind->addItems(FormSearchKinds(m_kind));
         ComboBoxFind->setCurrentIndex(skAll);
     }
-    RestoreYear(DefaultYear);
+    RestoreYear();
     PrepareFindBoxes();
     ActionFindExecute();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/sDate.h"
 #include "framework/ui/TFormDirYear.h"
 #include "questionnaires/ui/TFormEditForm.h"
 
@@ -27,7 +28,7 @@ public:
 
     QAction* ActionDuplicate;
 
-    static inline const QString BadDateText = QStringLiteral("Указан некорректный формат даты");
+    static inline const QString BadDateText = BadSearchDateMessage;
 
 protected:
     void FormCreate() override;
