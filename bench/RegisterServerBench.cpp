@@ -41,22 +41,24 @@ const QString CentralConnection = QStringLiteral("bench_central");
 bool fillRegister(const PgServer& server)
 {
     QString error;
-    if (!OpenCentralConnection(server, CentralConnection, error) || !CreateCentralRegister(CentralConnection, error)) {
+    if (!OpenCentralConnection(server, CentralConnection, error) ||
+        !CreateCentralRegister(CentralConnection, error)) {
         std::fprintf(stderr, "central: %s\n", qPrintable(error));
         return false;
     }
     QSqlQuery query(QSqlDatabase::database(CentralConnection, false));
     for (const QString& statement :
-         {QStringLiteral("insert into klv_ps_policy (npolice, uip, uipfacet, uipnpp, vpolic, npolic, spolic, family, "
-                         "name, father, bday, sex, nsdoc, sdoc, ndoc, city_id, street_npp, house, room, smo_id, "
-                         "status, phone, office_id, terr_id) "
-                         "select 1000000000 + n, u, substr(u, 3, 8), substr(u, 11, 5)::int, 3, "
-                         "lpad((n % 1000000)::text, 6, '0'), 'АБ' || chr(1040 + n / 1000000), "
-                         "'ФАМИЛИЯ' || (n % 5000), 'ИМЯ' || (n % 300), 'ОТЧЕСТВО' || (n % 200), "
-                         "date '1940-01-01' + (n % 25000), n % 2, 'паспорт', '75' || (n % 90), "
-                         "lpad(n::text, 6, '0'), 27, 5, (n % 200)::text, (n % 90)::text, 1 + n % 2, n % 2, "
-                         "'8-900-' || n, 10, 27 "
-                         "from (select n, '77' || lpad(n::text, 14, '0') u from generate_series(1, %1) n) s")
+         {QStringLiteral(
+              "insert into klv_ps_policy (npolice, uip, uipfacet, uipnpp, vpolic, npolic, spolic, family, "
+              "name, father, bday, sex, nsdoc, sdoc, ndoc, city_id, street_npp, house, room, smo_id, "
+              "status, phone, office_id, terr_id) "
+              "select 1000000000 + n, u, substr(u, 3, 8), substr(u, 11, 5)::int, 3, "
+              "lpad((n % 1000000)::text, 6, '0'), 'АБ' || chr(1040 + n / 1000000), "
+              "'ФАМИЛИЯ' || (n % 5000), 'ИМЯ' || (n % 300), 'ОТЧЕСТВО' || (n % 200), "
+              "date '1940-01-01' + (n % 25000), n % 2, 'паспорт', '75' || (n % 90), "
+              "lpad(n::text, 6, '0'), 27, 5, (n % 200)::text, (n % 90)::text, 1 + n % 2, n % 2, "
+              "'8-900-' || n, 10, 27 "
+              "from (select n, '77' || lpad(n::text, 14, '0') u from generate_series(1, %1) n) s")
               .arg(Persons),
           QStringLiteral("analyze")}) {
         if (!query.exec(statement)) {

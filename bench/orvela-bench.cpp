@@ -2,18 +2,21 @@
 // generated database, side by side with the usual approach of a QSqlQueryModel that fetches every
 // row. Prints one line per figure: "name value unit". See bench/README.md.
 //
-//   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms | --form-reports]
+//   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms | --form-reports |
+//                                        --overview]
 //   orvela-bench --register-server
 //
 // With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h), with --reports only
 // the appeal reports (see ReportBench.h), with --exchange only the exchange figures, in a process of
 // their own, with --forms only the questionnaire register (see FormsBench.h), with --form-reports
-// only the questionnaire reports (see QuestReportBench.h). --register-server measures the register
-// server on a register of its own (see RegisterServerBench.h) and needs no database.
+// only the questionnaire reports (see QuestReportBench.h), with --overview only the overview window
+// (see OverviewBench.h). --register-server measures the register server on a register of its own
+// (see RegisterServerBench.h) and needs no database.
 
 #include "BenchPrint.h"
 #include "ExchangeBench.h"
 #include "FormsBench.h"
+#include "OverviewBench.h"
 #include "QuestReportBench.h"
 #include "RegisterServerBench.h"
 #include "ReportBench.h"
@@ -165,7 +168,7 @@ int main(int argc, char* argv[])
                          : 2024;
     if (!args.contains(QStringLiteral("--db")) || db.isEmpty()) {
         std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | "
-                             "--forms | --form-reports] | --register-server\n");
+                             "--forms | --form-reports | --overview] | --register-server\n");
         return 2;
     }
     // The exchange runs alone, so that its peak memory is its own.
@@ -188,6 +191,11 @@ int main(int argc, char* argv[])
     if (args.contains(QStringLiteral("--reports"))) {
         ProvisionProgramFolder();
         RunReportBenchmarks(year);
+        DM = nullptr;
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--overview"))) {
+        RunOverviewBenchmarks(year);
         DM = nullptr;
         return 0;
     }

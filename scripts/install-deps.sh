@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build clang-format ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n
-    libqt6svg6
+    libqt6svg6 qt6-svg-dev qt6-charts-dev libqt6opengl6-dev
     libsqlite3-dev sqlite3 libxml2-dev libzip-dev libxlsxwriter-dev libpugixml-dev
     libmdb3 mdbtools-dev mdbtools libshp-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev

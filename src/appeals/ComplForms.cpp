@@ -417,15 +417,6 @@ QString rowValue(const ReportSum& column, const FormRow& row)
     return QLatin1Char('(') + row.reasons + QLatin1Char(')');
 }
 
-// The row's condition as one term: "1=1" when it has none.
-QString rowTerm(const FormRow& row)
-{
-    const QString text = row.condition.trimmed();
-    if (text.isEmpty())
-        return QStringLiteral("1=1");
-    return text.startsWith(QLatin1String("and "), Qt::CaseInsensitive) ? text.mid(4) : text;
-}
-
 QVariant cellValue(const QVariant& value, bool amount)
 {
     if (amount)
@@ -709,7 +700,7 @@ private:
                                           ? amount
                                           : amount + QStringLiteral("*(") + row.reasons + QLatin1Char(')');
                 sums << QStringLiteral("sum(iif((") + column.condition + QStringLiteral(") and (") +
-                            rowTerm(row) + QStringLiteral("),") + value + QStringLiteral(",0))");
+                            ComplFormRowTerm(row) + QStringLiteral("),") + value + QStringLiteral(",0))");
             }
         }
         QVector<QVariant> values;
@@ -806,7 +797,7 @@ QList<QVariantList> ComplFormValues(const ComplForm& form, const ComplReportRequ
             for (const FormRow& row : form.rows) {
                 for (const ReportSum& column : q.columns) {
                     sums << QStringLiteral("sum(iif((") + column.condition + QStringLiteral(") and (") +
-                                rowTerm(row) + QStringLiteral("),") + rowValue(column, row) +
+                                ComplFormRowTerm(row) + QStringLiteral("),") + rowValue(column, row) +
                                 QStringLiteral(",0))");
                 }
             }
@@ -844,4 +835,21 @@ QString ComplFormConsultationCheck(const ComplReportRequest& request, const Comp
                "\"некорректные консультации\" - \r\n"
                "Выведутся все консультации, у которых необходимо исправить количество их причин.\r\n"
                "После чего можно делать отчет по форме ПГ 1.1.");
+}
+
+const FormRow* ComplFormRow(const ComplForm& form, const QString& code)
+{
+    for (const FormRow& row : form.rows) {
+        if (row.code == code)
+            return &row;
+    }
+    return nullptr;
+}
+
+QString ComplFormRowTerm(const FormRow& row)
+{
+    const QString text = row.condition.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("1=1");
+    return text.startsWith(QLatin1String("and "), Qt::CaseInsensitive) ? text.mid(4) : text;
 }

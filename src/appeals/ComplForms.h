@@ -49,6 +49,11 @@ bool ComplFormNewLayout(const QDate& end);
 // The form of a report number 2 to 7 in the layout; raises Error for another number.
 ComplForm ComplFormDefinition(int number, bool newLayout);
 
+// The row of a code; nullptr when the form has none.
+const FormRow* ComplFormRow(const ComplForm& form, const QString& code);
+// The row's condition as one term ("1=1" when it has none), without a leading " and".
+QString ComplFormRowTerm(const FormRow& row);
+
 // The statement of one row and query alone, as the form defines it (over the same source of appeals).
 QString ComplFormRowSql(const QSqlDatabase& db, const ComplForm& form, int query, const FormRow& row,
                         const ComplReportConditions& conditions);

@@ -36,6 +36,11 @@ const QString Satisfied = QStringLiteral("(c.cres=0 or (c.cres=1 and c.cres_2_2=
 
 } // namespace
 
+QString ComplReportDate()
+{
+    return QStringLiteral("iif(c.c_type=0, c.ForRprtDate, c.in_dat)");
+}
+
 ComplReportConditions BuildComplReportConditions(const ComplReportRequest& request)
 {
     ComplReportConditions conditions;
@@ -45,7 +50,7 @@ ComplReportConditions BuildComplReportConditions(const ComplReportRequest& reque
     conditions.workplace =
         InListCondition(QStringLiteral("c.GUID_"), keys, QStringLiteral("WP"), conditions.params);
     BuildCondition(request.filter, conditions.filter, conditions.fileWords, conditions.folderWords);
-    const QString reportDate = QStringLiteral("iif(c.c_type=0, c.ForRprtDate, c.in_dat)");
+    const QString reportDate = ComplReportDate();
     conditions.appealPeriod = QStringLiteral(" and ") + reportDate + QStringLiteral(">=:DB and ") +
                               reportDate + QStringLiteral("<:DE");
     conditions.actInPeriod = QStringLiteral(" and c.ACT_IN>=:DB and c.ACT_IN<:DE");

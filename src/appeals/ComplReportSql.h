@@ -51,6 +51,8 @@ struct ComplReportConditions
     QString fileWords;  // words of the filters for the result's file name
     QString folderWords;
 };
+// The date an appeal is reported under: a complaint's reporting date, any other appeal's registration.
+QString ComplReportDate();
 ComplReportConditions BuildComplReportConditions(const ComplReportRequest& request);
 
 // compl as the reports read it, to be used with the alias "c": every column of the table, with the

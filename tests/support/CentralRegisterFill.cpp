@@ -64,7 +64,8 @@ bool CreateCentralRegister(const QString& connectionName, QString& error)
 
 bool FillCentralRegister(const PgServer& server, const QString& connectionName, QString& error)
 {
-    if (!OpenCentralConnection(server, connectionName, error) || !CreateCentralRegister(connectionName, error))
+    if (!OpenCentralConnection(server, connectionName, error) ||
+        !CreateCentralRegister(connectionName, error))
         return false;
     const QStringList statements{
         QStringLiteral(
@@ -107,4 +108,3 @@ bool FillCentralDirectories(const QString& connectionName, QString& error)
     };
     return runStatements(QSqlDatabase::database(connectionName, false), statements, error);
 }
-

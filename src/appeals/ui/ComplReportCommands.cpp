@@ -1,8 +1,10 @@
 #include "appeals/ui/ComplReportCommands.h"
 
+#include "appeals/ComplOverview.h"
 #include "appeals/ComplReports.h"
 #include "appeals/ui/TFormDirCompl.h"
 #include "appeals/ui/TFormEditComplReas.h"
+#include "appeals/ui/TFormOverview.h"
 #include "framework/Progress.h"
 #include "framework/ui/TFormEditDbDeTerrLpu.h"
 #include "reports/ReportClient.h"
@@ -102,8 +104,23 @@ void RunComplReportCommand(QWidget* owner, int number, const QString& currentWor
         OpenResult(files.result, {}, owner);
 }
 
+void RunOverviewCommand(TFormMain& mainWindow, const QString& currentWorkplace)
+{
+    ComplReportRequest request;
+    if (!chooseWorkplaces(&mainWindow, currentWorkplace, request) || !choosePeriod(&mainWindow, request))
+        return;
+    auto* window = new TFormOverview(request, ComplOverview(request),
+                                     [&mainWindow](const SqlCondition& appeals, const TerrLpuFilter& filter) {
+                                         ShowAppealsRegister(mainWindow)->ShowAppeals(appeals, filter);
+                                     });
+    mainWindow.AddChild(window);
+}
+
 void InstallComplReportCommands(TFormMain& mainWindow)
 {
+    mainWindow.SetCommandHandler(QStringLiteral("ActionOverview"), [&mainWindow] {
+        RunOverviewCommand(mainWindow, startWorkplace(mainWindow));
+    });
     for (const ComplReportDef& def : ComplReportDefs()) {
         const int number = def.number;
         mainWindow.SetCommandHandler(def.action, [&mainWindow, number] {

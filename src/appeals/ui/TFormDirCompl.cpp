@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -185,6 +186,20 @@ void TFormDirCompl::RerunSearch()
         return;
     }
     ActionFind->trigger();
+}
+
+void TFormDirCompl::ShowAppeals(const SqlCondition& condition, const TerrLpuFilter& filter)
+{
+    for (QCheckBox* box : PanelFlags->findChildren<QCheckBox*>()) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(false);
+    }
+    CheckBoxSubstantiated->setVisible(false);
+    SetYear(0);
+    m_extendedFilter = filter;
+    m_dialogKind = -1;
+    Sql.SetWhere(condition.text, condition.params);
+    RunFind();
 }
 
 void TFormDirCompl::setWhere(const SqlCondition& condition)

@@ -30,6 +30,11 @@ public:
     // The flag boxes as the search reads them.
     ComplFlags Flags() const;
 
+    // Lists exactly the appeals of a condition over "compl c, sets s" whose period and filter values
+    // are bound from `filter` (a chart's bar, say): every year, no flag box ticked. The next search
+    // ends it.
+    void ShowAppeals(const SqlCondition& condition, const TerrLpuFilter& filter);
+
     QFrame* PanelFlags;
     QCheckBox* CheckBoxExceptHotline;
     QCheckBox* CheckBoxOnlyHotline;

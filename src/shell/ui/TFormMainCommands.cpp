@@ -62,6 +62,7 @@ const CommandDefinition Commands[] = {
     {"ActionRep_Pg2_3", "Форма ПГ 2.3"},
     {"ActionRep2", "Причины обращений с жалобами"},
     {"ActionRep3", "Результаты рассмотрения обращений страховыми представителями"},
+    {"ActionOverview", "Обзор за период (графики)"},
     {"ActionRepForm51", "По анкетам 1-го уровня для поликлиники"},
     {"ActionRepForm52", "По анкетам 1-го уровня для дневного стационара"},
     {"ActionRepForm53", "По анкетам 1-го уровня для круглосуточного стационара"},
@@ -275,11 +276,27 @@ void TFormMain::createMenus()
                              "ActionComplEditOk", "ActionComplEditCancel"}));
 
     // Отчеты
-    QMenu* reports = addCommandMenu(
-        nullptr, QStringLiteral("Отчеты"),
-        names({"ActionRepCard", "ActionRepCardMee", "", "ActionRep1", "ActionRep1_1", "ActionRep1_2",
-               "ActionRep1_3", "ActionRep1_4", "", "ActionRep_Pg1_1", "ActionRep_Pg1_2", "ActionRep_Pg2_1",
-               "ActionRep_Pg2_2", "ActionRep_Pg2_3", "", "ActionRep2", "ActionRep3", ""}));
+    QMenu* reports = addCommandMenu(nullptr, QStringLiteral("Отчеты"),
+                                    names({"ActionRepCard",
+                                           "ActionRepCardMee",
+                                           "",
+                                           "ActionRep1",
+                                           "ActionRep1_1",
+                                           "ActionRep1_2",
+                                           "ActionRep1_3",
+                                           "ActionRep1_4",
+                                           "",
+                                           "ActionRep_Pg1_1",
+                                           "ActionRep_Pg1_2",
+                                           "ActionRep_Pg2_1",
+                                           "ActionRep_Pg2_2",
+                                           "ActionRep_Pg2_3",
+                                           "",
+                                           "ActionRep2",
+                                           "ActionRep3",
+                                           "",
+                                           "ActionOverview",
+                                           ""}));
     reports->setObjectName(QStringLiteral("MenuReports"));
     QMenu* byForms = addCommandMenu(
         reports, QStringLiteral("По анкетам"),
