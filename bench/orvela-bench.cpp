@@ -4,18 +4,21 @@
 //
 //   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms | --form-reports |
 //                                        --overview]
+//   orvela-bench --register-server
 //
 // With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h), with --reports only
 // the appeal reports (see ReportBench.h), with --exchange only the exchange figures, in a process of
 // their own, with --forms only the questionnaire register (see FormsBench.h), with --form-reports
 // only the questionnaire reports (see QuestReportBench.h), with --overview only the overview window
-// (see OverviewBench.h).
+// (see OverviewBench.h). --register-server measures the register server on a register of its own
+// (see RegisterServerBench.h) and needs no database.
 
 #include "BenchPrint.h"
 #include "ExchangeBench.h"
 #include "FormsBench.h"
 #include "OverviewBench.h"
 #include "QuestReportBench.h"
+#include "RegisterServerBench.h"
 #include "ReportBench.h"
 #include "SpreadsheetBench.h"
 #include "appeals/ComplSearch.h"
@@ -157,13 +160,15 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--register-server")))
+        return RunRegisterServerBench(print);
     const QString db = args.value(args.indexOf(QStringLiteral("--db")) + 1);
     const int year = args.contains(QStringLiteral("--year"))
                          ? args.value(args.indexOf(QStringLiteral("--year")) + 1).toInt()
                          : 2024;
     if (!args.contains(QStringLiteral("--db")) || db.isEmpty()) {
         std::fprintf(stderr, "usage: orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | "
-                             "--forms | --form-reports | --overview]\n");
+                             "--forms | --form-reports | --overview] | --register-server\n");
         return 2;
     }
     // The exchange runs alone, so that its peak memory is its own.

@@ -11,7 +11,8 @@ packages=(
     libsqlite3-dev sqlite3 libxml2-dev libzip-dev libxlsxwriter-dev libpugixml-dev
     libmdb3 mdbtools-dev mdbtools libshp-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    postgresql postgresql-client
+    postgresql postgresql-client libpq-dev
+    libcpp-httplib-dev libssl-dev openssl libsodium-dev curl
     arj p7zip-full zip unzip
     libreoffice-calc-nogui
     xvfb xauth

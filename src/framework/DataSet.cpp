@@ -2,6 +2,7 @@
 
 #include "framework/DatabaseError.h"
 #include "framework/Error.h"
+#include "framework/RowSource.h"
 #include "framework/SqlText.h"
 #include "framework/SqliteHandle.h"
 #include "framework/sDate.h"
@@ -63,6 +64,44 @@ void DataSet::setConnectionName(const QString& name)
 QSqlDatabase DataSet::database() const
 {
     return QSqlDatabase::database(m_connectionName, false);
+}
+
+void DataSet::setRowSource(std::shared_ptr<RowSource> source)
+{
+    if (source == m_rowSource)
+        return;
+    close();
+    if (!m_rowSource)
+        m_connectionChunkRows = m_chunkRows;
+    m_rowSource = std::move(source);
+    m_chunkRows = m_rowSource ? m_rowSource->packetRows() : m_connectionChunkRows;
+}
+
+void DataSet::openSource()
+{
+    if (!m_filter.isEmpty())
+        throw Error(QStringLiteral("Отбор по значениям столбцов недоступен для данных сервера реестра"));
+    m_rowSource->open(m_sql, m_params);
+    m_fieldNames = m_rowSource->fieldNames();
+    m_declaredTypes = m_rowSource->fieldTypes();
+    m_fieldIndex.clear();
+    for (int c = int(m_fieldNames.size()) - 1; c >= 0; --c)
+        m_fieldIndex.insert(m_fieldNames[c].toUpper(), c);
+}
+
+QVector<QVector<QVariant>> DataSet::readFromSource(int chunkIndex, qint64 start, qint64 limit)
+{
+    const auto previous = m_chunks.constFind(chunkIndex - 1);
+    const QVector<QVariant>* before = previous != m_chunks.cend() && previous->rows.size() == m_chunkRows
+                                          ? &previous->rows.last()
+                                          : nullptr;
+    return m_rowSource->rows(int(start), int(limit), before);
+}
+
+void DataSet::refuseWritingToSource() const
+{
+    if (m_rowSource)
+        throw Error(QStringLiteral("Данные сервера реестра доступны только для чтения"));
 }
 
 void DataSet::setSql(const QString& sql)
@@ -149,6 +188,8 @@ void DataSet::setChunkRows(int rows)
 {
     close();
     m_chunkRows = std::max(rows, 1);
+    if (m_rowSource)
+        m_chunkRows = m_rowSource->packetRows();
 }
 
 QSqlQuery DataSet::prepareQuery(const QString& sql, const QVariantMap& extra) const
@@ -191,6 +232,7 @@ QSqlQuery DataSet::runQuery(const QString& sql, const QVariantList& trailing) co
 
 int DataSet::execute()
 {
+    refuseWritingToSource();
     close();
     QSqlQuery query = prepareQuery(m_sql);
     if (!query.exec())
@@ -284,13 +326,15 @@ bool DataSet::openReading(const QStringList& fields, const QVariantList& values)
     if (!IsSelectStatement(m_sql))
         throw Error(QStringLiteral("Запрос не возвращает строк: ") + m_sql.left(200));
     Q_EMIT aboutToChange();
-    m_paged = canPage();
+    m_paged = m_rowSource || canPage();
     m_state = dsBrowse;
     m_firstColumnIndexed = -1;
     int placed = -1;
     try {
         m_keySortTerms.clear();
-        if (m_paged)
+        if (m_rowSource)
+            openSource();
+        else if (m_paged)
             m_keySortTerms = termsToSortKeysBy();
         if (m_paged && !fields.isEmpty())
             placed = placeRecord(fields, values);
@@ -421,6 +465,15 @@ void DataSet::readChunk(int chunkIndex)
         end = std::min<qint64>(end, m_queryCount);
     if (m_queryCount >= 0 && start >= end)
         return;
+    if (m_rowSource) {
+        QVector<QVector<QVariant>> rows = readFromSource(chunkIndex, start, end - start);
+        if (rows.size() < end - start && m_queryCount < 0) {
+            m_queryCount = int(start + rows.size());
+            Q_EMIT countKnown(m_queryCount);
+        }
+        storeChunk(chunkIndex, std::move(rows));
+        return;
+    }
     // Beside a chunk in memory, the chunk is found by the order's values of its neighbouring row
     // rather than by stepping over every row before it.
     if (readChunkBesideNeighbour(chunkIndex))
@@ -531,6 +584,8 @@ bool readsClock(const QString& sql)
 
 int DataSet::countOfQuery()
 {
+    if (m_rowSource)
+        return m_rowSource->count();
     // Counting a million rows is a pass over an index. The count of the same statement with the same
     // values is taken again only when the database or the date (today() in a condition) has changed
     // since, so that a register searched again or reopened at its record needs no second pass.
@@ -901,6 +956,10 @@ bool DataSet::isRecord(const QVector<QVariant>* row, const QStringList& fields,
 
 int DataSet::placeRecord(const QStringList& fields, const QVariantList& values)
 {
+    if (m_rowSource) {
+        const int position = m_rowSource->position(fields, values);
+        return position >= 0 && isRecord(rowAt(position), fields, values) ? position : -1;
+    }
     QStringList keys;
     for (const QString& key : m_keyFields)
         keys << key.toUpper();
@@ -1081,7 +1140,17 @@ void DataSet::scan(const QVector<int>& columns, int fromRow, const RowVisitor& v
     }
     QVector<QVariant> values(columns.size());
     int queryRows = 0;
-    if (!m_paged) {
+    if (m_rowSource) {
+        // Packet after packet, each read on from the row before.
+        int row = fromRow;
+        for (const QVector<QVariant>* held = rowAt(row); held; held = rowAt(++row)) {
+            for (int i = 0; i < columns.size(); ++i)
+                values[i] = held->value(columns[i]);
+            if (!visit(row, values))
+                return;
+        }
+        queryRows = row;
+    } else if (!m_paged) {
         queryRows = m_queryCount;
         for (int row = fromRow; row < m_queryCount; ++row) {
             const QVector<QVariant>* cached = rowAt(row);
@@ -1317,6 +1386,7 @@ QVariant DataSet::columnValueForWrite(const QString& column, const QVariant& val
 
 void DataSet::edit()
 {
+    refuseWritingToSource();
     if (m_state == dsEdit || m_state == dsInsert)
         return;
     const QVector<QVariant>* row = rowAt(m_current);
@@ -1329,6 +1399,7 @@ void DataSet::edit()
 
 void DataSet::insert()
 {
+    refuseWritingToSource();
     if (m_state == dsInactive)
         throw Error(QStringLiteral("Набор данных закрыт"));
     if (m_state == dsEdit || m_state == dsInsert)
@@ -1457,6 +1528,7 @@ void DataSet::postInsert()
 
 void DataSet::deleteRecord()
 {
+    refuseWritingToSource();
     cancel();
     const QVector<QVariant>* row = rowAt(m_current);
     if (!row)

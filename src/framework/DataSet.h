@@ -9,6 +9,9 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+
+class RowSource;
 
 // A query with named parameters, a current row, fields read by name, locate by key, edit, insert,
 // post and cancel, and a filter over its result. Rows are read lazily in chunks: opening a register
@@ -29,6 +32,12 @@ public:
     void setConnectionName(const QString& name);
     QString connectionName() const { return m_connectionName; }
     QSqlDatabase database() const;
+
+    // Rows read from a source instead of the connection (the register server): the statement is
+    // handed to the source, the rows come in its packets, and the data set is read-only. None: the
+    // connection again. Setting it closes the data set.
+    void setRowSource(std::shared_ptr<RowSource> source);
+    RowSource* rowSource() const { return m_rowSource.get(); }
 
     // The statement. Setting it closes the data set.
     void setSql(const QString& sql);
@@ -234,7 +243,14 @@ private:
         int count = -1;
     };
 
+    // The source's packet of rows from the row `start`, reading on from the row before when it is held.
+    QVector<QVector<QVariant>> readFromSource(int chunkIndex, qint64 start, qint64 limit);
+    void openSource();
+    void refuseWritingToSource() const;
+
     QString m_connectionName;
+    std::shared_ptr<RowSource> m_rowSource;
+    int m_connectionChunkRows = DefaultChunkRows; // the chunk size to go back to without a source
     QString m_sql;
     QVariantMap m_params;            // upper-cased names
     QVariantList m_occurrenceValues; // by position, from setParamsByPosition

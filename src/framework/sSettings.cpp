@@ -2,6 +2,7 @@
 
 #include "framework/ProgramFolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -43,6 +44,13 @@ QString iniPath(const QString& file)
 }
 
 } // namespace
+
+void RegKeepPrivate()
+{
+    QFile file(store().fileName());
+    if (file.exists())
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
 
 QString RegReadString(const QString& section, const QString& name, const QString& defaultValue)
 {

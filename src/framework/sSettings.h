@@ -13,6 +13,8 @@ void RegDeleteValue(const QString& section, const QString& name);
 bool RegKeyExists(const QString& section);
 void RegDeleteKey(const QString& section); // the subkey with everything under it
 void RegSync();
+// Makes the store readable and writable by its owner only (it holds a password).
+void RegKeepPrivate();
 
 // The program's ini file ("<program>.ini" in the program folder unless a file is given; a file name
 // without a folder lies in the program folder).

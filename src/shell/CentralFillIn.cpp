@@ -5,6 +5,7 @@
 #include "framework/sLog.h"
 #include "shell/LocalTransaction.h"
 #include "shell/PersonLookup.h"
+#include "shell/RegisterClient.h"
 #include "shell/TDM.h"
 
 #include <QList>
@@ -194,12 +195,12 @@ FillInOutcome stopped(RunLog& log)
 
 } // namespace
 
-InsuredLookup FindInsuredByPolicy(const QSqlDatabase& central, bool registerServerEnabled,
+InsuredLookup FindInsuredByPolicy(const QSqlDatabase& central, RegisterClient* registerServer,
                                   const QString& policy)
 {
     InsuredLookup result;
     const bool centralOpen = central.isValid() && central.isOpen();
-    if (!centralOpen && !registerServerEnabled) {
+    if (!centralOpen && !registerServer) {
         result.code = InsuredLookupCode::NoAccess;
         return result;
     }
@@ -207,13 +208,12 @@ InsuredLookup FindInsuredByPolicy(const QSqlDatabase& central, bool registerServ
         result.code = InsuredLookupCode::NoNumber;
         return result;
     }
-    if (!centralOpen) {
-        result.code = InsuredLookupCode::RemoteFailed;
-        return result;
-    }
-    const PersonLookupResult person = LookUpPerson(central, policy);
+    const PersonLookupResult person =
+        centralOpen ? LookUpPerson(central, policy)
+                    : registerServer->LookUpPerson(policy, PersonLookupKind::AppealCard);
     if (person.status == PersonLookupStatus::Failed) {
-        result.code = InsuredLookupCode::CentralFailed;
+        result.code = centralOpen ? InsuredLookupCode::CentralFailed : InsuredLookupCode::RemoteFailed;
+        result.unreachable = person.unreachable;
         return result;
     }
     if (person.status == PersonLookupStatus::NotFound) {
@@ -235,7 +235,7 @@ InsuredLookup FindInsuredByPolicy(const QSqlDatabase& central, bool registerServ
     return result;
 }
 
-FillInOutcome FillBirthDatesAndSex(const QSqlDatabase& central, bool registerServerEnabled,
+FillInOutcome FillBirthDatesAndSex(const QSqlDatabase& central, RegisterClient* registerServer,
                                    Progress& progress)
 {
     RunLog log;
@@ -258,8 +258,13 @@ FillInOutcome FillBirthDatesAndSex(const QSqlDatabase& central, bool registerSer
     }
 
     progress.Start(count, QStringLiteral("Заполнение ДР и пола из базы полисов"));
+    bool serverDown = false;
     for (AppealRow& row : rows) {
-        row.found = FindInsuredByPolicy(central, registerServerEnabled, row.number);
+        if (serverDown)
+            row.found.code = InsuredLookupCode::RemoteFailed;
+        else
+            row.found = FindInsuredByPolicy(central, registerServer, row.number);
+        serverDown = serverDown || row.found.unreachable;
         progress.Step();
         progress.ProcessEvents();
         if (StopRequested())

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Progress;
+class RegisterClient;
 
 // What a look-up of one policy number in the central register of insured persons ended with; the
 // numbers are the codes the fill-in statistics are kept under.
@@ -24,15 +25,15 @@ struct InsuredLookup
 {
     InsuredLookupCode code = InsuredLookupCode::NotFound;
     QDate birthDate;
-    int sex = -1; // 0 female, 1 male
+    int sex = -1;             // 0 female, 1 male
+    bool unreachable = false; // the register server did not answer
 };
 
 // The birth date and sex of the person with the policy number, read with the appeal card's person
 // look-up. A number that several register rows of different birth dates or sex share tells nobody:
 // it is reported as conflicting rather than taking whichever row came first. Without an open central
-// connection the register server is the only route; this program has no client of that server, so with the
-// server enabled every such look-up counts as its failure.
-InsuredLookup FindInsuredByPolicy(const QSqlDatabase& central, bool registerServerEnabled,
+// connection the register server is the route, when one is given (the setting ConnectToTarvis).
+InsuredLookup FindInsuredByPolicy(const QSqlDatabase& central, RegisterClient* registerServer,
                                   const QString& policy);
 
 // How the fill-in ended and what the command shows.
@@ -49,6 +50,7 @@ inline const QString FillInCaption = QStringLiteral("Заполнение д.р.
 // central register and writes the birth date and sex found into the appeal, overwriting what it held.
 // Every line of the run goes to the operations log. The look-ups are made first and the appeals are
 // changed afterwards in one local transaction: a stop (the progress window's break command) or a
-// failing transaction leaves every appeal as it was.
-FillInOutcome FillBirthDatesAndSex(const QSqlDatabase& central, bool registerServerEnabled,
+// failing transaction leaves every appeal as it was. A register server that does not answer is asked
+// no more in the run: the appeals after it count as failed look-ups.
+FillInOutcome FillBirthDatesAndSex(const QSqlDatabase& central, RegisterClient* registerServer,
                                    Progress& progress);

@@ -31,6 +31,7 @@ PolicyCondition oldPolicy(const QString& number, const QString& series)
     c.number = series.isEmpty() ? number : number + QLatin1Char(' ') + series;
     c.condition = QStringLiteral(" and NPOLIC=? and SPOLIC=? ");
     c.values = {number, series};
+    c.form = PolicyForm::OldPolicy;
     return c;
 }
 
@@ -39,6 +40,14 @@ int intOrMissing(const QVariant& value)
     bool ok = false;
     const int number = value.toInt(&ok);
     return ok && !value.isNull() ? number : -1;
+}
+
+// A birth date as the central connection gives it (a date) or as the register server sends it (ISO text).
+QDate dateOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
 } // namespace
@@ -64,8 +73,11 @@ PolicyCondition ChoosePolicyCondition(const QString& typed, PersonLookupKind kin
         PolicyCondition c;
         c.number = number;
         c.condition = QStringLiteral(" and UIP=? and UIPFACET=? and UIPNPP=?");
-        if (kind == PersonLookupKind::AppealCard)
+        c.form = PolicyForm::UnifiedAnyKind;
+        if (kind == PersonLookupKind::AppealCard) {
             c.condition += QStringLiteral(" and VPOLIC=3");
+            c.form = PolicyForm::Unified;
+        }
         bool ok = false;
         const int npp = number.mid(10, 5).toInt(&ok);
         c.values = {number, number.mid(2, 8), npp};
@@ -85,6 +97,51 @@ PolicyCondition ChoosePolicyCondition(const QString& typed, PersonLookupKind kin
     return c;
 }
 
+QString PersonLookupStatement(const PolicyCondition& condition)
+{
+    return PersonSelect + condition.condition;
+}
+
+QString PolicyFormName(PolicyForm form)
+{
+    switch (form) {
+    case PolicyForm::Plain:
+        return QStringLiteral("plain");
+    case PolicyForm::Unified:
+        return QStringLiteral("unified");
+    case PolicyForm::UnifiedAnyKind:
+        return QStringLiteral("unified_any_kind");
+    case PolicyForm::OldPolicy:
+        return QStringLiteral("old_policy");
+    }
+    return {};
+}
+
+PersonLookupResult PersonLookupFromRows(const QString& number, const QList<QVariantList>& rows)
+{
+    PersonLookupResult result;
+    result.number = number;
+    if (rows.isEmpty())
+        return result;
+    result.status = PersonLookupStatus::Found;
+    const QVariantList& row = rows.front();
+    InsuredPerson& p = result.person;
+    p.fio = row.value(0).toString().simplified();
+    p.birthDate = dateOf(row.value(1));
+    p.sex = intOrMissing(row.value(2));
+    p.passport = row.value(3).toString().simplified();
+    p.address = row.value(4).toString();
+    p.company = row.value(5).toString();
+    p.status = intOrMissing(row.value(6));
+    p.phone = row.value(7).toString();
+    p.officeShortName = row.value(8).toString();
+    p.officeFullName = row.value(9).toString();
+    for (qsizetype i = 1; i < rows.size() && !result.conflicting; ++i)
+        result.conflicting =
+            dateOf(rows[i].value(1)) != p.birthDate || intOrMissing(rows[i].value(2)) != p.sex;
+    return result;
+}
+
 PersonLookupResult LookUpPerson(const QSqlDatabase& central, const QString& typed, PersonLookupKind kind)
 {
     PersonLookupResult result;
@@ -99,7 +156,7 @@ PersonLookupResult LookUpPerson(const QSqlDatabase& central, const QString& type
     }
     QSqlQuery query(central);
     query.setForwardOnly(true);
-    if (!query.prepare(PersonSelect + condition.condition)) {
+    if (!query.prepare(PersonLookupStatement(condition))) {
         result.status = PersonLookupStatus::Failed;
         result.error = query.lastError().text();
         return result;
@@ -111,21 +168,12 @@ PersonLookupResult LookUpPerson(const QSqlDatabase& central, const QString& type
         result.error = query.lastError().text();
         return result;
     }
-    if (!query.next())
-        return result;
-    result.status = PersonLookupStatus::Found;
-    InsuredPerson& p = result.person;
-    p.fio = query.value(0).toString().simplified();
-    p.birthDate = query.value(1).toDate();
-    p.sex = intOrMissing(query.value(2));
-    p.passport = query.value(3).toString().simplified();
-    p.address = query.value(4).toString();
-    p.company = query.value(5).toString();
-    p.status = intOrMissing(query.value(6));
-    p.phone = query.value(7).toString();
-    p.officeShortName = query.value(8).toString();
-    p.officeFullName = query.value(9).toString();
-    while (query.next() && !result.conflicting)
-        result.conflicting = query.value(1).toDate() != p.birthDate || intOrMissing(query.value(2)) != p.sex;
-    return result;
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        for (qsizetype c = 0; c < PersonLookupColumns.size(); ++c)
+            row << query.value(int(c));
+        rows << row;
+    }
+    return PersonLookupFromRows(condition.number, rows);
 }

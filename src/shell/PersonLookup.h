@@ -18,6 +18,14 @@ QString RearrangePolicyNumber(const QString& text);
 // never splits a 9-character number into series and number.
 enum class PersonLookupKind { AppealCard, MeeAct };
 
+// The form of number a condition looks for; each form is one statement.
+enum class PolicyForm {
+    Plain,          // the policy number of the old single-number form (NPOLICE)
+    Unified,        // a unified 16-character policy of the policy kind 3
+    UnifiedAnyKind, // the same without testing the policy kind (the MEE act's look-up)
+    OldPolicy,      // number and series of an old policy or a temporary certificate
+};
+
 // The condition chosen for a typed number.
 struct PolicyCondition
 {
@@ -25,6 +33,7 @@ struct PolicyCondition
     QString condition;           // " and ..." with positional parameters
     QVariantList values;         // the values of its parameters
     bool matchesNothing = false; // the number cannot be in the register (not a number where one is needed)
+    PolicyForm form = PolicyForm::Plain;
 };
 PolicyCondition ChoosePolicyCondition(const QString& typed,
                                       PersonLookupKind kind = PersonLookupKind::AppealCard);
@@ -49,12 +58,28 @@ struct PersonLookupResult
 {
     PersonLookupStatus status = PersonLookupStatus::NotFound;
     InsuredPerson person;
-    QString number; // the typed number as the card shows it afterwards
-    QString error;  // why the lookup failed
+    QString number;           // the typed number as the card shows it afterwards
+    QString error;            // why the lookup failed
+    bool unreachable = false; // the register server did not answer (or its certificate was refused)
     // More than one register row has the number and they disagree on the birth date or the sex:
     // the person is the first row, but the number alone does not tell who is meant.
     bool conflicting = false;
 };
+
+// The whole statement of a condition, with "?" for its parameters.
+QString PersonLookupStatement(const PolicyCondition& condition);
+// The name of a form, as a statement or a request names it.
+QString PolicyFormName(PolicyForm form);
+
+// The columns of the statement's rows, in this order.
+inline const QStringList PersonLookupColumns{
+    QStringLiteral("FIO"),       QStringLiteral("BDAY"),    QStringLiteral("SEX"),    QStringLiteral("PASP"),
+    QStringLiteral("ADDR"),      QStringLiteral("SmoName"), QStringLiteral("STATUS"), QStringLiteral("PHONE"),
+    QStringLiteral("SHORTNAME"), QStringLiteral("FULLNAME")};
+
+// The result of the statement's rows (values in the order of PersonLookupColumns; the birth date a
+// QDate or its ISO text): zero rows is not found.
+PersonLookupResult PersonLookupFromRows(const QString& number, const QList<QVariantList>& rows);
 
 // Looks the number up on the central connection; an empty number finds nobody.
 PersonLookupResult LookUpPerson(const QSqlDatabase& central, const QString& typed,

@@ -10,6 +10,10 @@ void ProgramSettings::Read()
     ConnectToTarvis = RegReadString({}, QStringLiteral("ConnectToTarvis"), QStringLiteral("0"));
     ServerIP = RegReadString({}, QStringLiteral("ServerIP"), ServerAddresses().value(0));
     ServerPort = RegReadString({}, QStringLiteral("ServerPort"), QStringLiteral("211"));
+    ServerCertificate = RegReadString({}, QStringLiteral("ServerCertificate"));
+    ServerUser = RegReadString({}, QStringLiteral("ServerUser"));
+    ServerPassword = RegReadString({}, QStringLiteral("ServerPassword"));
+    ServerWorkplace = RegReadString({}, QStringLiteral("ServerWorkplace"));
     ConnectToOracle = RegReadString({}, QStringLiteral("ConnectToOracle"), QStringLiteral("0"));
     ExportToOracle = RegReadString({}, QStringLiteral("ExportToOracle"));
     NotExpandPeriod = RegReadString({}, QStringLiteral("NotExpandPeriod"));
@@ -24,10 +28,15 @@ void ProgramSettings::Write(const QString& programPath) const
     RegWriteString({}, QStringLiteral("ConnectToTarvis"), ConnectToTarvis);
     RegWriteString({}, QStringLiteral("ServerIP"), ServerIP);
     RegWriteString({}, QStringLiteral("ServerPort"), ServerPort);
+    RegWriteString({}, QStringLiteral("ServerCertificate"), ServerCertificate);
+    RegWriteString({}, QStringLiteral("ServerUser"), ServerUser);
+    RegWriteString({}, QStringLiteral("ServerPassword"), ServerPassword);
+    RegWriteString({}, QStringLiteral("ServerWorkplace"), ServerWorkplace);
     RegWriteString({}, QStringLiteral("ConnectToOracle"), ConnectToOracle);
     RegWriteString({}, QStringLiteral("ExportToOracle"), ExportToOracle);
     RegWriteString({}, QStringLiteral("NotExpandPeriod"), NotExpandPeriod);
     RegSync();
+    RegKeepPrivate();
 }
 
 int ProgramSettings::ServerPortNumber() const

@@ -13,12 +13,19 @@ struct ProgramSettings
     QString ConnectToTarvis = QStringLiteral("0");
     QString ServerIP;
     QString ServerPort = QStringLiteral("211");
+    // The register server's certificate file (when the system's store does not vouch for it) and
+    // the three texts of the login: user, password and how this workplace names itself.
+    QString ServerCertificate;
+    QString ServerUser;
+    QString ServerPassword;
+    QString ServerWorkplace;
     QString ConnectToOracle = QStringLiteral("0");
     QString ExportToOracle;
     QString NotExpandPeriod;
 
     void Read();
-    // Writes Path and Ver, then the eight settings above.
+    // Writes Path and Ver, then the settings above. The store is kept readable by its owner only, as it
+    // holds the register server's password.
     void Write(const QString& programPath) const;
 
     // The port as a number; 211 when the setting is not a number.

@@ -6,6 +6,8 @@
 #include "shell/ConnectionFile.h"
 #include "shell/Directories.h"
 #include "shell/JetFunctions.h"
+#include "shell/RegisterClient.h"
+#include "shell/RemoteRows.h"
 #include "shell/SharedDatabase.h"
 
 #include <QFile>
@@ -32,6 +34,9 @@ TDM::TDM()
 
     CdsSel = centralQuery();
     CdsFSel = centralQuery();
+    SocketConnection1 = new RegisterClient(this);
+    m_remoteSel = std::make_shared<RemoteRows>(SocketConnection1);
+    m_remoteFSel = std::make_shared<RemoteRows>(SocketConnection1);
 
     // The framework's windows reach the data module of the run (DM) through these.
     SetSharedDataSetProvider([](SharedDataSet which) -> DataSet* {
@@ -41,8 +46,10 @@ TDM::TDM()
         case SharedDataSet::LocalSelect:
             return DM->ADOQuerySel;
         case SharedDataSet::CentralSelect:
+            DM->RouteCentralDataSets();
             return DM->CdsSel;
         case SharedDataSet::CentralLookup:
+            DM->RouteCentralDataSets();
             return DM->CdsFSel;
         }
         return nullptr;
@@ -256,4 +263,52 @@ bool TDM::CentralConnected() const
 QSqlDatabase TDM::Central() const
 {
     return QSqlDatabase::database(CentralConnection, false);
+}
+
+bool TDM::RemoteServerRoute() const
+{
+    return !CentralConnected() && Settings.ConnectToTarvis == QLatin1String("1");
+}
+
+RegisterServerSettings TDM::RemoteServerSettings() const
+{
+    RegisterServerSettings server;
+    server.address = Settings.ServerIP.trimmed();
+    server.port = Settings.ServerPortNumber();
+    server.certificateFile = Settings.ServerCertificate.trimmed();
+    server.user = Settings.ServerUser;
+    server.password = Settings.ServerPassword;
+    server.workplace = Settings.ServerWorkplace;
+    server.timeoutMs = SocketConnection1->settings().timeoutMs;
+    return server;
+}
+
+void TDM::ConnectAppServer()
+{
+    SocketConnection1->setSettings(RemoteServerSettings());
+    SocketConnection1->ConnectAppServer();
+}
+
+PersonLookupResult TDM::LookUpInsured(const QString& typed, PersonLookupKind kind)
+{
+    if (CentralConnected())
+        return LookUpPerson(Central(), typed, kind);
+    if (Settings.ConnectToTarvis != QLatin1String("1")) {
+        PersonLookupResult result;
+        result.number = ChoosePolicyCondition(typed, kind).number;
+        result.status = PersonLookupStatus::Failed;
+        result.error = CentralNotSetUpText;
+        return result;
+    }
+    SocketConnection1->setSettings(RemoteServerSettings());
+    return SocketConnection1->LookUpPerson(typed, kind);
+}
+
+void TDM::RouteCentralDataSets()
+{
+    const bool remote = RemoteServerRoute();
+    if (remote)
+        SocketConnection1->setSettings(RemoteServerSettings());
+    CdsSel->setRowSource(remote ? m_remoteSel : nullptr);
+    CdsFSel->setRowSource(remote ? m_remoteFSel : nullptr);
 }

@@ -2,11 +2,18 @@
 
 #include "framework/Connections.h"
 #include "framework/DataSet.h"
+#include "shell/PersonLookup.h"
 #include "shell/ProgramSettings.h"
 #include "shell/SharedDatabase.h"
 
 #include <QObject>
 #include <QSqlDatabase>
+
+#include <memory>
+
+class RegisterClient;
+class RowSource;
+struct RegisterServerSettings;
 
 // The data module: the connections, the shared query objects and the program settings, for the
 // whole run. The program creates it first; everything above the framework reaches it through DM,
@@ -55,6 +62,21 @@ public:
 
     ProgramSettings Settings;
 
+    // The register server (orvela-registerd): the route to the central register of a workplace
+    // without the central connection, when the setting ConnectToTarvis is "1".
+    RegisterClient* SocketConnection1;
+    bool RemoteServerRoute() const;
+    // The server's settings as the program's settings give them (a port that is not a number: 211).
+    RegisterServerSettings RemoteServerSettings() const;
+    // Takes the current settings and logs in unless a session is open; raises Error.
+    void ConnectAppServer();
+    // The person by policy number on the central connection when it is open, else through the
+    // register server when it may be used; without either, a failure that says so.
+    PersonLookupResult LookUpInsured(const QString& typed, PersonLookupKind kind);
+    // Points the central data sets at the route of the moment: the central connection, or the
+    // register server's rows.
+    void RouteCentralDataSets();
+
     // Shared queries on the local connection (closed together when the connection closes). A
     // subsystem that needs another shared query adds it here with its first use.
     DataSet* ADOQuerySets;  // the current workplace row: "select * from sets order by sets_id"
@@ -73,6 +95,8 @@ private:
     DataSet* localQuery(const QString& sql = {});
     DataSet* centralQuery();
 
+    std::shared_ptr<RowSource> m_remoteSel;
+    std::shared_ptr<RowSource> m_remoteFSel;
     QList<DataSet*> m_local;
     QList<DataSet*> m_central;
     QString m_localPath;

@@ -564,12 +564,18 @@ TEST_F(CardTest, WithoutTheCentralConnectionTheButtonSaysSo)
     TypeInto(card->EditDNpol, QStringLiteral("1234567890"));
     QTest::keyClick(card->EditDNpol, Qt::Key_Return);
     EXPECT_TRUE(run.messages().shown().isEmpty()) << "Enter only moves on";
-    // The remote register server is allowed but not built yet.
+    // The register server is allowed but its login is not set up: the message names the server and
+    // says what is missing, and nothing goes out to the network.
     run.dm().Settings.ConnectToTarvis = QStringLiteral("1");
+    run.dm().Settings.ServerIP = QStringLiteral("10.10.1.11");
+    run.dm().Settings.ServerPort = QStringLiteral("211");
     card->RefreshControls();
     EXPECT_TRUE(card->ButtonPersData->isEnabled());
     card->ButtonPersData->click();
-    EXPECT_EQ(run.messages().texts(), QStringList{CentralNotSetUpText});
+    EXPECT_EQ(run.messages().texts(),
+              QStringList{QStringLiteral("Не удалось найти полис в реестре застрахованных: Сервер реестра "
+                                         "10.10.1.11:211: не указано имя пользователя сервера (Параметры, "
+                                         "страница \"Соединение\")")});
 }
 
 TEST_F(CardTest, AppealsAddedInARowIntoAnEmptyRegisterAreAllShown)

@@ -1,5 +1,6 @@
 #include "framework/DataSet.h"
 #include "framework/Error.h"
+#include "framework/RowSource.h"
 #include "framework/SqliteHandle.h"
 #include "framework/sAdo.h"
 #include "framework/sDate.h"
@@ -419,6 +420,78 @@ TEST_F(DataSetTest, TheRowCountIsReadAgainWhenTheResultMayHaveChanged)
         EXPECT_EQ(rowsRead > 0, c.count != 9) << c.change << ": only a change counts the rows again";
     }
     SetClockOverride({});
+}
+
+} // namespace
+
+namespace {
+
+// Rows 0 .. 99 with their number and a date, kept by a source that notes every read.
+class CountingSource : public RowSource
+{
+public:
+    struct Read
+    {
+        int first;
+        int limit;
+        int previous; // the number of the row handed as the one before, -1 for none
+    };
+    void open(const QString& sql, const QVariantMap&) override { opened << sql; }
+    QStringList fieldNames() const override { return {QStringLiteral("N"), QStringLiteral("DAY")}; }
+    QStringList fieldTypes() const override { return {QStringLiteral("integer"), QStringLiteral("date")}; }
+    int packetRows() const override { return 25; }
+    QVector<QVector<QVariant>> rows(int first, int limit, const QVector<QVariant>* previous) override
+    {
+        reads.push_back({first, limit, previous ? previous->value(0).toInt() : -1});
+        QVector<QVector<QVariant>> out;
+        for (int n = first; n < std::min(first + limit, 100); ++n)
+            out.push_back({n, QStringLiteral("2025-01-%1").arg(1 + n % 28, 2, 10, QLatin1Char('0'))});
+        return out;
+    }
+    int count() override { return 100; }
+    int position(const QStringList& fields, const QVariantList& values) override
+    {
+        return fields == QStringList{QStringLiteral("N")} ? values.value(0).toInt() : -1;
+    }
+    QStringList opened;
+    std::vector<Read> reads;
+};
+
+TEST(DataSetSource, RowsComeInTheSourcesPacketsEachReadOnFromTheRowBefore)
+{
+    auto source = std::make_shared<CountingSource>();
+    DataSet dataSet(QStringLiteral("no connection"));
+    dataSet.setRowSource(source);
+    dataSet.setSql(QStringLiteral("select * from t order by n"));
+    dataSet.open();
+    EXPECT_EQ(source->opened, QStringList{QStringLiteral("select * from t order by n")});
+    ASSERT_EQ(source->reads.size(), 1u);
+    EXPECT_EQ(source->reads[0].limit, 25);
+    EXPECT_EQ(dataSet.fieldText(QStringLiteral("DAY")), QStringLiteral("01.01.2025")) << "a date by its type";
+
+    // A jump reads that packet alone; the next one is read on from its last row.
+    ASSERT_TRUE(dataSet.setRecNo(60));
+    EXPECT_EQ(source->reads.back().first, 50);
+    EXPECT_EQ(source->reads.back().previous, -1);
+    ASSERT_TRUE(dataSet.setRecNo(75));
+    EXPECT_EQ(source->reads.back().first, 75);
+    EXPECT_EQ(source->reads.back().previous, 74);
+    EXPECT_EQ(dataSet.fieldValue(QStringLiteral("N")).toInt(), 75);
+    EXPECT_EQ(dataSet.recordCount(), 100);
+
+    // Opened at a record, the data set stands on it; a source's rows are never written.
+    ASSERT_TRUE(dataSet.openAt({QStringLiteral("N")}, {42}));
+    EXPECT_EQ(dataSet.recNo(), 42);
+    EXPECT_THROW(dataSet.edit(), Error);
+    EXPECT_THROW(dataSet.insert(), Error);
+    EXPECT_THROW(dataSet.deleteRecord(), Error);
+    dataSet.setFilter(QStringLiteral("N > 3"));
+    EXPECT_THROW(dataSet.open(), Error);
+
+    // Without the source the data set reads its connection again, in chunks of its own size.
+    dataSet.setFilter({});
+    dataSet.setRowSource(nullptr);
+    EXPECT_EQ(dataSet.chunkRows(), DataSet::DefaultChunkRows);
 }
 
 } // namespace

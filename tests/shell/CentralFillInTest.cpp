@@ -198,10 +198,12 @@ QString updateLog(ProgramRun& run)
 }
 
 // The fill-in on the program's connections, without a progress window.
+// With the register server enabled but not set up (no address), every look-up through it fails.
 FillInOutcome fillIn(ProgramRun& run, bool registerServerEnabled = false)
 {
     NullProgress progress;
-    return FillBirthDatesAndSex(run.dm().Central(), registerServerEnabled, progress);
+    return FillBirthDatesAndSex(run.dm().Central(),
+                                registerServerEnabled ? run.dm().SocketConnection1 : nullptr, progress);
 }
 
 // Runs `action` at the given step of the operation.
@@ -278,7 +280,7 @@ TEST_F(CentralFillInTest, AStopLeavesEveryAppealAsItWas)
         SCOPED_TRACE(stopAt);
         SetStopFlag(false);
         SteppingProgress progress(stopAt, [] { SetStopFlag(true); });
-        const FillInOutcome outcome = FillBirthDatesAndSex(run.dm().Central(), false, progress);
+        const FillInOutcome outcome = FillBirthDatesAndSex(run.dm().Central(), nullptr, progress);
         EXPECT_EQ(outcome.kind, FillInOutcome::Stopped);
         EXPECT_EQ(outcome.message, QStringLiteral("Прервано пользователем"));
         expectUnchanged(run);
@@ -292,7 +294,7 @@ TEST_F(CentralFillInTest, AnAppealChangedByAnotherWorkplaceMeanwhileKeepsItsChan
     SteppingProgress progress(13, [this] {
         run.exec(QStringLiteral("update compl set d_npol=? where compl_id=1"), {QStringLiteral("999")});
     });
-    FillBirthDatesAndSex(run.dm().Central(), false, progress);
+    FillBirthDatesAndSex(run.dm().Central(), nullptr, progress);
     const AppealState first = stateOf(run, 1);
     EXPECT_EQ(first.number.toString(), QStringLiteral("999"));
     EXPECT_TRUE(first.birthDate.isNull());

@@ -6,6 +6,14 @@
 class PgServer;
 class TestProgramFolder;
 
+// Opens a connection of that name to the PostgreSQL server; false with the error.
+bool OpenCentralConnection(const PgServer& server, const QString& connectionName, QString& error);
+
+// The central register stand-in (data/central/person_register.sql) on the connection, with the
+// insurers "СК Велмарск-Мед" (1) and "СК Надежда" (2), the office 10 of territory 27 ("Офис на
+// Ленина"), the city 27 and its street 5, and nobody insured yet.
+bool CreateCentralRegister(const QString& connectionName, QString& error);
+
 // Opens a connection of its own to the test's PostgreSQL server and gives it the central register
 // stand-in (data/central/person_register.sql) with a few insured persons:
 //   - "СМИРНОВА АННА ПЕТРОВНА", plain policy number 1234567890, working, female;

@@ -11,7 +11,9 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -256,6 +258,57 @@ TEST_F(SettingsWindow, TheSettingsChangeInMemoryOnly)
     EXPECT_EQ(settings.ServerPort, QStringLiteral("212"));
     EXPECT_FALSE(RegValueExists({}, QStringLiteral("OperFIO")))
         << "the main window writes them when it closes";
+}
+
+TEST_F(SettingsWindow, TheConnectionPageEditsTheRegisterServersLogin)
+{
+    database.dm().Settings.ConnectToTarvis = QStringLiteral("1");
+    database.dm().Settings.ServerUser = QStringLiteral("office");
+    database.dm().Settings.ServerPassword = QStringLiteral("старый пароль");
+    auto form = openLocal();
+    chooseItem(form->ComboBoxSmoName, 0);
+    form->PageControl1->setCurrentWidget(form->TabSheetConnection);
+    EXPECT_EQ(form->EditServerUser->text(), QStringLiteral("office"));
+    EXPECT_EQ(form->EditServerPassword->echoMode(), QLineEdit::Password) << "the password is never shown";
+    EXPECT_NE(form->EditServerPassword->displayText(), QStringLiteral("старый пароль"));
+    typeText(form->EditServerCertificate, QStringLiteral("/etc/orvela/fund.crt"));
+    typeText(form->EditServerUser, QStringLiteral(" zarechny "));
+    typeText(form->EditServerPassword, QStringLiteral(" новый пароль"));
+    typeText(form->EditServerWorkplace, QStringLiteral("Заречный офис"));
+    QTest::mouseClick(form->ButtonOk, Qt::LeftButton);
+
+    ASSERT_EQ(form->result(), QDialog::Accepted);
+    const ProgramSettings& settings = database.dm().Settings;
+    EXPECT_EQ(settings.ServerCertificate, QStringLiteral("/etc/orvela/fund.crt"));
+    EXPECT_EQ(settings.ServerUser, QStringLiteral("zarechny"));
+    EXPECT_EQ(settings.ServerPassword, QStringLiteral(" новый пароль")) << "a password is kept as typed";
+    EXPECT_EQ(settings.ServerWorkplace, QStringLiteral("Заречный офис"));
+
+    // Without the server the login fields are not for editing.
+    auto again = openLocal();
+    again->PageControl1->setCurrentWidget(again->TabSheetConnection);
+    QTest::mouseClick(again->CheckBoxConnectToTarvis, Qt::LeftButton);
+    ASSERT_FALSE(again->CheckBoxConnectToTarvis->isChecked());
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             again->EditServerCertificate, again->ButtonServerCertificate, again->EditServerUser,
+             again->EditServerPassword, again->EditServerWorkplace})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+}
+
+TEST(ProgramSettingsStore, TheStoreThatHoldsTheServersPasswordIsTheOwnersAlone)
+{
+    TestProgramFolder folder;
+    ProgramSettings settings;
+    settings.ServerPassword = QStringLiteral("секрет");
+    settings.Write(QStringLiteral("/opt/orvela/orvela"));
+    ProgramSettings read;
+    read.Read();
+    EXPECT_EQ(read.ServerPassword, QStringLiteral("секрет"));
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_EQ(QFile(QSettings(QStringLiteral("Tarvis"), QStringLiteral("Orvela")).fileName()).permissions() &
+                  others,
+              QFileDevice::Permissions());
 }
 
 TEST_F(SettingsWindow, SavingWithTheDatabaseClosedChangesOnlyTheSettingsInMemory)

@@ -14,6 +14,7 @@
 #include "shell/PersonLookup.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
+#include "shell/ui/InsuredLookupWait.h"
 #include "shell/ui/TFormMain.h"
 
 #include <QCheckBox>
@@ -1182,12 +1183,7 @@ void TFormEditCompl::PersonalDataExecute()
     rearrangePolicyNumber();
     if (EditDNpol->text().trimmed().isEmpty())
         return;
-    // The remote register server is a later step: without the central connection there is no lookup.
-    if (!DM->CentralConnected()) {
-        ErrorBox(CentralNotSetUpText, QMessageBox::Ok, this);
-        return;
-    }
-    const PersonLookupResult found = LookUpPerson(DM->Central(), EditDNpol->text());
+    const PersonLookupResult found = LookUpInsuredWaiting(EditDNpol->text(), PersonLookupKind::AppealCard);
     if (found.number != EditDNpol->text())
         EditDNpol->setText(found.number);
     switch (found.status) {

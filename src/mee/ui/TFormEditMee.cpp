@@ -14,6 +14,7 @@
 #include "shell/PersonLookup.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
+#include "shell/ui/InsuredLookupWait.h"
 #include "shell/ui/MkbSelect.h"
 
 #include <QCloseEvent>
@@ -615,11 +616,7 @@ void TFormEditMee::PersonalDataExecute()
     rearrangePolicyNumber();
     if (EditDNpol->text().trimmed().isEmpty())
         return;
-    if (!DM->CentralConnected()) {
-        ErrorBox(CentralNotSetUpText, QMessageBox::Ok, this);
-        return;
-    }
-    const PersonLookupResult found = LookUpPerson(DM->Central(), EditDNpol->text(), PersonLookupKind::MeeAct);
+    const PersonLookupResult found = LookUpInsuredWaiting(EditDNpol->text(), PersonLookupKind::MeeAct);
     if (found.number != EditDNpol->text())
         EditDNpol->setText(found.number);
     switch (found.status) {

@@ -14,6 +14,7 @@
 #include "shell/DirectoryUnload.h"
 #include "shell/MainCaption.h"
 #include "shell/Maintenance.h"
+#include "shell/RegisterClient.h"
 #include "shell/TDM.h"
 #include "shell/UpgradeChain.h"
 #include "shell/Workplace.h"
@@ -585,8 +586,12 @@ void TFormMain::runCentralFillIn()
     SetStopFlag(false);
     FillInOutcome outcome;
     try {
-        outcome = FillBirthDatesAndSex(DM->Central(), DM->Settings.ConnectToTarvis == QLatin1String("1"),
-                                       OperationProgress());
+        RegisterClient* server = nullptr;
+        if (DM->Settings.ConnectToTarvis == QLatin1String("1")) {
+            DM->SocketConnection1->setSettings(DM->RemoteServerSettings());
+            server = DM->SocketConnection1;
+        }
+        outcome = FillBirthDatesAndSex(DM->Central(), server, OperationProgress());
     } catch (...) {
         finish();
         throw;

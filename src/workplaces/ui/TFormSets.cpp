@@ -238,8 +238,27 @@ void TFormSets::createConnectionPage()
     EditServerPort->setMaxLength(5);
     EditServerPort->setMaximumWidth(80);
     auto* portHint = new QLabel(QStringLiteral("(обычно 211)"), TabSheetConnection);
+    EditServerCertificate =
+        lineEdit("EditServerCertificate", TabSheetConnection,
+                 QStringLiteral("Файл сертификата сервера (PEM), если сертификат выдан фондом, "
+                                "а не удостоверяющим центром, известным системе"));
+    ButtonServerCertificate = button("ButtonServerCertificate", QStringLiteral("..."),
+                                     QStringLiteral("Выбрать файл сертификата"), TabSheetConnection);
+    ButtonServerCertificate->setMaximumWidth(40);
+    EditServerUser =
+        lineEdit("EditServerUser", TabSheetConnection, QStringLiteral("Имя пользователя сервера"));
+    EditServerPassword =
+        lineEdit("EditServerPassword", TabSheetConnection, QStringLiteral("Пароль пользователя сервера"));
+    EditServerPassword->setEchoMode(QLineEdit::Password);
+    EditServerWorkplace = lineEdit("EditServerWorkplace", TabSheetConnection,
+                                   QStringLiteral("Как рабочее место называется в журнале сервера"));
+    EditServerWorkplace->setMaxLength(200);
     addRow(grid, QStringLiteral("IP-адрес сервера"), {ComboBoxServerIP});
     addRow(grid, QStringLiteral("Порт"), {EditServerPort, portHint});
+    addRow(grid, QStringLiteral("Сертификат сервера"), {EditServerCertificate, ButtonServerCertificate});
+    addRow(grid, QStringLiteral("Пользователь"), {EditServerUser});
+    addRow(grid, QStringLiteral("Пароль"), {EditServerPassword});
+    addRow(grid, QStringLiteral("Рабочее место"), {EditServerWorkplace});
     grid->setRowStretch(grid->rowCount(), 1);
 }
 
@@ -270,26 +289,30 @@ void TFormSets::createAdminPage()
 
 void TFormSets::wireControls()
 {
-    for (QLineEdit* edit : {EditVersion, EditConnection, EditVer, EditGuid, EditClient, EditOperFIO})
+    for (QLineEdit* edit : {EditVersion, EditConnection, EditVer, EditGuid, EditClient, EditOperFIO,
+                            EditServerCertificate, EditServerUser, EditServerPassword, EditServerWorkplace})
         setKeyDown(edit, &TFormEdit::KeyDownProcess);
     setKeyDown(EditServerPort, &TFormEdit::KeyDownProcess);
     SetEditRule(EditServerPort, EditRule::Digits);
     for (QComboBox* combo :
          {ComboBoxSmo, ComboBoxSmoName, ComboBoxTerrName, EditOperName, ComboBoxServerIP, ComboBoxYear})
         setKeyDown(combo, &TFormEdit::KeyDownProcessCombo);
-    for (QPushButton* pushButton :
-         {ButtonConnection, ButtonDeleteYear, ButtonResetWindows, ButtonResetColumns})
+    for (QPushButton* pushButton : {ButtonConnection, ButtonServerCertificate, ButtonDeleteYear,
+                                    ButtonResetWindows, ButtonResetColumns})
         setKeyDown(pushButton, &TFormEdit::KeyDownProcessBtn);
     setKeyDown(CheckBoxConnectToTarvis, &TFormEdit::KeyDownProcess);
 
     for (QWidget* control : std::initializer_list<QWidget*>{
              ComboBoxSmo, ComboBoxSmoName, EditClient, ComboBoxTerrName, EditOperName, EditOperFIO,
-             CheckBoxConnectToTarvis, ComboBoxServerIP, EditServerPort})
+             CheckBoxConnectToTarvis, ComboBoxServerIP, EditServerPort, EditServerCertificate, EditServerUser,
+             EditServerPassword, EditServerWorkplace})
         watchChanges(control);
 
     connect(ComboBoxSmo, &QComboBox::currentIndexChanged, this, [this] { ComboBoxSmoChange(); });
     connect(CheckBoxConnectToTarvis, &QCheckBox::toggled, this, [this] { CheckBoxConnectToTarvisClick(); });
     connect(ButtonConnection, &QPushButton::clicked, this, [this] { ActionConnectionExecute(); });
+    connect(ButtonServerCertificate, &QPushButton::clicked, this,
+            [this] { ActionServerCertificateExecute(); });
     connect(ButtonDeleteYear, &QPushButton::clicked, this, [this] { ActionDeleteYearExecute(); });
     connect(ButtonResetWindows, &QPushButton::clicked, this, [this] { ActionResetWindowsExecute(); });
     connect(ButtonResetColumns, &QPushButton::clicked, this, [this] { ActionResetColumnsExecute(); });
@@ -329,6 +352,10 @@ void TFormSets::LoadLocalWorkplace()
     else
         selectOrType(ComboBoxServerIP, DM->Settings.ServerIP);
     EditServerPort->setText(DM->Settings.ServerPort);
+    EditServerCertificate->setText(DM->Settings.ServerCertificate);
+    EditServerUser->setText(DM->Settings.ServerUser);
+    EditServerPassword->setText(DM->Settings.ServerPassword);
+    EditServerWorkplace->setText(DM->Settings.ServerWorkplace);
     CheckBoxConnectToTarvisClick();
     SetModified(false);
 }
@@ -387,6 +414,10 @@ void TFormSets::applySettingsInMemory()
         CheckBoxConnectToTarvis->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     settings.ServerIP = ComboBoxServerIP->currentText().trimmed();
     settings.ServerPort = EditServerPort->text().trimmed();
+    settings.ServerCertificate = EditServerCertificate->text().trimmed();
+    settings.ServerUser = EditServerUser->text().trimmed();
+    settings.ServerPassword = EditServerPassword->text();
+    settings.ServerWorkplace = EditServerWorkplace->text().trimmed();
 }
 
 // ---- checks and OK ----
@@ -465,8 +496,19 @@ void TFormSets::ComboBoxSmoChange()
 void TFormSets::CheckBoxConnectToTarvisClick()
 {
     const bool connect = CheckBoxConnectToTarvis->isChecked();
-    ComboBoxServerIP->setEnabled(connect);
-    EditServerPort->setEnabled(connect);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ComboBoxServerIP, EditServerPort, EditServerCertificate, ButtonServerCertificate, EditServerUser,
+             EditServerPassword, EditServerWorkplace})
+        control->setEnabled(connect);
+}
+
+void TFormSets::ActionServerCertificateExecute()
+{
+    const QString chosen = ProgramFileDialog::OpenFileName(
+        this, QStringLiteral("Сертификат сервера реестра"), QFileInfo(EditServerCertificate->text()).path(),
+        QStringLiteral("Сертификаты (*.crt *.pem *.cer);;Все файлы (*)"));
+    if (!chosen.isEmpty())
+        EditServerCertificate->setText(chosen);
 }
 
 void TFormSets::ActionConnectionExecute()

@@ -56,11 +56,12 @@ public:
     // "Установлено в" changed: the name list becomes that of the chosen kind, with the same position
     // selected again.
     void ComboBoxSmoChange();
-    void ActionConnectionExecute();      // "Настроить подключение"
-    void ActionDeleteYearExecute();      // "Удалить"
-    void ActionResetWindowsExecute();    // "Восстановить окна"
-    void ActionResetColumnsExecute();    // "Восстановить столбцы"
-    void CheckBoxConnectToTarvisClick(); // the address and port follow the check box
+    void ActionConnectionExecute();        // "Настроить подключение"
+    void ActionDeleteYearExecute();        // "Удалить"
+    void ActionResetWindowsExecute();      // "Восстановить окна"
+    void ActionResetColumnsExecute();      // "Восстановить столбцы"
+    void CheckBoxConnectToTarvisClick();   // the server's fields follow the check box
+    void ActionServerCertificateExecute(); // the certificate file chosen in a file dialog
 
     QTabWidget* PageControl1;
     QWidget* TabSheetGeneral;    // "Общее"
@@ -82,6 +83,11 @@ public:
     QCheckBox* CheckBoxConnectToTarvis;
     QComboBox* ComboBoxServerIP;
     QLineEdit* EditServerPort;
+    QLineEdit* EditServerCertificate; // the fund's certificate file, when the system does not vouch for it
+    QPushButton* ButtonServerCertificate;
+    QLineEdit* EditServerUser;
+    QLineEdit* EditServerPassword; // never shown
+    QLineEdit* EditServerWorkplace;
 
     QComboBox* ComboBoxYear;
     QPushButton* ButtonDeleteYear;

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "shell/PersonLookup.h"
+
+// The person by policy number through the data module's route of the moment (TDM::LookUpInsured),
+// with the wait cursor shown while the central register or the register server answers.
+PersonLookupResult LookUpInsuredWaiting(const QString& typed, PersonLookupKind kind);
