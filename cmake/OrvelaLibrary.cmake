@@ -64,8 +64,11 @@ endfunction()
 
 function(orvela_check_everything_listed)
     get_property(listed GLOBAL PROPERTY ORVELA_LISTED_FILES)
-    file(GLOB_RECURSE present ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h
-        ${CMAKE_SOURCE_DIR}/tests/*.cpp ${CMAKE_SOURCE_DIR}/tests/*.h)
+    file(GLOB_RECURSE present ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+    if(ORVELA_TESTS)
+        file(GLOB_RECURSE tests ${CMAKE_SOURCE_DIR}/tests/*.cpp ${CMAKE_SOURCE_DIR}/tests/*.h)
+        list(APPEND present ${tests})
+    endif()
     list(REMOVE_ITEM present ${listed})
     if(present)
         list(JOIN present "\n  " unlisted)

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the program and the tests need. Safe to run again.
+# With the argument "package", also what making and trying the Debian package needs
+# (scripts/package.sh, scripts/try-package.sh); the build and the tests never need those.
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,9 @@ packages=(
     libreoffice-calc-nogui
     xvfb xauth
 )
+if [ "${1:-}" = package ]; then
+    packages+=(lintian desktop-file-utils xdotool)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

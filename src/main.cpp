@@ -1,16 +1,7 @@
-#include "appeals/ui/AppealCommands.h"
-#include "appeals/ui/ComplReportCommands.h"
-#include "central/ui/CentralCommands.h"
-#include "exchange/ui/ExchangeCommands.h"
-#include "mee/ui/MeeCommands.h"
-#include "migration/ui/MigrationCommands.h"
-#include "questionnaires/ui/FormCommands.h"
-#include "reports/ui/GridExportCommand.h"
-#include "reports/ui/QuestReportCommands.h"
+#include "program/ProgramCommands.h"
 #include "shell/RussianLocale.h"
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
-#include "workplaces/ui/WorkplaceCommands.h"
 
 #include <QApplication>
 
@@ -28,16 +19,7 @@ int main(int argc, char* argv[])
         TFormMain mainWindow;
         // The shutdown marker ends the program at once, modal windows included.
         QObject::connect(&mainWindow, &TFormMain::Terminated, &app, [] { QCoreApplication::exit(0); });
-        InstallWorkplaceCommands(mainWindow);
-        InstallAppealCommands(mainWindow);
-        InstallMeeCommands(mainWindow);
-        InstallFormCommands(mainWindow);
-        InstallExchangeCommands(mainWindow);
-        InstallComplReportCommands(mainWindow);
-        InstallQuestReportCommands(mainWindow);
-        InstallCentralCommands(mainWindow);
-        InstallMigrationCommands(mainWindow);
-        InstallGridExport();
+        InstallProgramCommands(mainWindow);
         if (mainWindow.Start()) {
             mainWindow.show();
             result = QApplication::exec();

@@ -1,10 +1,9 @@
 #include "appeals/ComplCard.h"
 
 #include "appeals/ComplCodes.h"
+#include "framework/CardFields.h"
 #include "framework/DataSet.h"
 #include "framework/sStr.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -57,12 +56,6 @@ int position(const QVariant& value, int otherwise)
 bool isOne(const QVariant& value)
 {
     return value.toString().trimmed() == QLatin1String("1");
-}
-
-QString amountText(const QVariant& value)
-{
-    const double amount = value.toDouble();
-    return amount == 0 ? QString() : AmountText(amount);
 }
 
 QString collapseBlanks(const QString& text)
@@ -202,22 +195,6 @@ QString FirstLetterUp(const QString& text)
     return text.left(1).toUpper() + text.mid(1);
 }
 
-bool ReadAmount(const QString& text, double& amount)
-{
-    amount = 0;
-    QString number = text.trimmed();
-    if (number.isEmpty())
-        return true;
-    // The amount edits take digits and one decimal comma (the program's Russian locale); a point,
-    // the decimal sign of other locales, is read the same way.
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression shape(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    if (!shape.match(number).hasMatch())
-        return false;
-    amount = number.toDouble();
-    return true;
-}
-
 QVariantMap ComplRecordOf(ComplCardValues& v, const QDateTime& now)
 {
     const ComplControlState state = ComplStateOf(v);
@@ -315,11 +292,8 @@ QVariantMap ComplRecordOf(ComplCardValues& v, const QDateTime& now)
     put("c_valid0", v.cValid0);
     put("cres", v.cres);
     put("cres_1", v.cres1);
-    for (int i = 0; i < ComplAmountCount; ++i) {
-        double amount = 0;
-        ReadAmount(v.amounts[i], amount);
-        r.insert(ComplAmountColumns()[i], amount);
-    }
+    for (int i = 0; i < ComplAmountCount; ++i)
+        r.insert(ComplAmountColumns()[i], ReadAmount(v.amounts[i]).value_or(0));
     put("cres_1_2", v.cres12);
     put("cres_2", v.cres2);
     put("cres_2_1", v.cres21);
@@ -448,7 +422,7 @@ ComplCardValues ComplValuesOfRecord(const std::function<QVariant(const QString&)
     v.cres = position(at("cres"), 0);
     v.cres1 = text("cres_1");
     for (int i = 0; i < ComplAmountCount; ++i)
-        v.amounts[i] = amountText(field(ComplAmountColumns()[i]));
+        v.amounts[i] = AmountEditText(field(ComplAmountColumns()[i]).toDouble());
     v.refund = at("cres_1_1").toDouble() > 0 || at("cres_1_1s").toDouble() > 0;
     v.cres12 = text("cres_1_2");
     v.expert = isSet(v.cres12);

@@ -186,10 +186,6 @@ int AnswerByTerm(const QString& inDat, const QString& outDat, bool prolonged);
 // The first letter raised to upper case.
 QString FirstLetterUp(const QString& text);
 
-// Reads an amount as the amount edits take it: digits with one decimal comma (or point); empty text
-// is 0. False when the text is not a number.
-bool ReadAmount(const QString& text, double& amount);
-
 // The columns of compl that the card writes (EditorToRecord), from values that passed the checks.
 // The number (in_numb) is the card's; the caller gives it when the card's edit was empty. `now`
 // stamps dateins of a new row and dateoper. Also applies the last normalisations of the write:

@@ -27,17 +27,6 @@ ComplCheckFailure failure(const QString& message, int page, const char* control)
     return {message, page, QLatin1String(control)};
 }
 
-// A date edit's text: empty (the bare mask), a date, or text that is not a date.
-enum class DateState { Empty, Valid, Unreadable };
-
-DateState readDate(const QString& text, QDate& date)
-{
-    if (text.trimmed().isEmpty() || text == EmptyDateMask)
-        return DateState::Empty;
-    date = ParseDisplayDate(text);
-    return date.isValid() ? DateState::Valid : DateState::Unreadable;
-}
-
 bool containsText(const QStringList& items, const QString& text)
 {
     return items.contains(text, Qt::CaseInsensitive);
@@ -45,18 +34,56 @@ bool containsText(const QStringList& items, const QString& text)
 
 using Result = std::optional<ComplCheckFailure>;
 
-// A date the card must have: the failure when it is empty (the given message) or not a date.
+// The dates the card writes, each with its field. The checks below run after these are known to be
+// empty or days that exist.
+QList<DateFieldText> writtenDates(const ComplCardValues& v)
+{
+    const ComplControlState state = ComplStateOf(v);
+    QList<DateFieldText> dates{
+        {v.inDat, {QStringLiteral("1. Дата обращения"), cpGeneral, QStringLiteral("EditInDat")}},
+        {v.dDr, {QStringLiteral("Дата рождения"), cpGeneral, QStringLiteral("EditDDr")}}};
+    if (state.countDateShown)
+        dates.append({v.forRprtDate,
+                      {QStringLiteral("Дата учета жалобы"), cpGeneral, QStringLiteral("EditForRprtDate")}});
+    dates.append({v.aw5,
+                  {QStringLiteral("9.5. Заявителю дано устное разъяснение (дата ответа)"), cpAppeal,
+                   QStringLiteral("EditAw5")}});
+    dates.append({v.actIn, {QStringLiteral("Дата подачи иска"), cpComplaint, QStringLiteral("EditActIn")}});
+    if (state.decisionDateEnabled)
+        dates.append(
+            {v.actOut, {QStringLiteral("Дата рассмотрения"), cpComplaint, QStringLiteral("EditActOut")}});
+    dates.append(
+        {v.outDat, {QStringLiteral("Дата исходящего документа"), cpExamined, QStringLiteral("EditOutDat")}});
+    return dates;
+}
+
+// The amount edits in the order of ComplAmountColumns, each named as the card shows it.
+const std::array<CardField, ComplAmountCount>& amountFields()
+{
+    auto field = [](const QString& caption, const char* control) {
+        return CardField{caption, cpComplaint, QLatin1String(control)};
+    };
+    const QString suit = QStringLiteral("Сумма возмещения по удовлетворенным искам к %1: %2, руб.");
+    const QString damage = QStringLiteral("с материальным ущербом");
+    const QString harm = QStringLiteral("с моральным вредом");
+    static const std::array<CardField, ComplAmountCount> fields{
+        field(QStringLiteral("Сумма возмещения ЛПУ, руб."), "EditCres1_1"),
+        field(QStringLiteral("Сумма возмещения СМО, руб."), "EditCres1_1s"),
+        field(suit.arg(QStringLiteral("ЛПУ"), damage), "EditCres2_2_1"),
+        field(suit.arg(QStringLiteral("ЛПУ"), harm), "EditCres2_2_2"),
+        field(suit.arg(QStringLiteral("СМО"), damage), "EditCres2_2_1s"),
+        field(suit.arg(QStringLiteral("СМО"), harm), "EditCres2_2_2s"),
+        field(suit.arg(QStringLiteral("TARVIS"), damage), "EditCres2_2_1f"),
+        field(suit.arg(QStringLiteral("TARVIS"), harm), "EditCres2_2_2f")};
+    return fields;
+}
+
+// A date the card must have: the failure when it is empty (the given message).
 Result requireDate(const QString& text, const QString& emptyMessage, int page, const char* control,
                    QDate& date)
 {
-    switch (readDate(text, date)) {
-    case DateState::Empty:
+    if (ReadDateText(text, &date) == DateTextState::Empty)
         return failure(emptyMessage, page, control);
-    case DateState::Unreadable:
-        return failure(ComplSaveError, page, control);
-    case DateState::Valid:
-        break;
-    }
     return {};
 }
 
@@ -160,19 +187,18 @@ Result checkRegistrationDate(const ComplCardValues& v, const ComplCheckContext& 
 
 Result checkAmounts(ComplCardValues& v, const ComplControlState& state)
 {
-    static const char* edits[ComplAmountCount] = {"EditCres1_1",    "EditCres1_1s",   "EditCres2_2_1",
-                                                  "EditCres2_2_2",  "EditCres2_2_1s", "EditCres2_2_2s",
-                                                  "EditCres2_2_1f", "EditCres2_2_2f"};
     for (int i = 0; i < ComplAmountCount; ++i) {
         if (!state.amountShown[i]) {
             v.amounts[i].clear();
             continue;
         }
-        double amount = 0;
-        if (!ReadAmount(v.amounts[i], amount))
-            return failure(QStringLiteral("Сумма указана неверно: введите число."), cpComplaint, edits[i]);
-        if (amount == 0)
-            v.amounts[i].clear();
+        const std::optional<double> amount = ReadAmount(v.amounts[i]);
+        if (!amount) {
+            const CardField& field = amountFields()[i];
+            return ComplCheckFailure{FieldAmountMessage(field.caption, v.amounts[i]), field.page,
+                                     field.control};
+        }
+        v.amounts[i] = AmountEditText(*amount);
     }
     return {};
 }
@@ -218,18 +244,16 @@ Result checkAnswer(ComplCardValues& v, const QDate& inDat, const ComplCheckConte
         return {};
     }
     QDate answered;
-    const DateState outDat = readDate(v.outDat, answered);
+    const bool hasDate = ReadDateText(v.outDat, &answered) == DateTextState::Valid;
     const bool hasNumber = !v.outNumb.trimmed().isEmpty();
-    if (v.aw4 && (outDat == DateState::Empty || !hasNumber))
+    if (v.aw4 && (!hasDate || !hasNumber))
         return failure(QStringLiteral("Указано, что заявителю направлен окончательный ответ, но нет даты "
                                       "исходящего документа или его номера"),
                        cpExamined, "EditOutDat");
-    if (outDat != DateState::Empty && hasNumber)
+    if (hasDate && hasNumber)
         v.aw4 = true;
     if (!v.aw4)
         return {};
-    if (outDat == DateState::Unreadable)
-        return failure(ComplSaveError, cpExamined, "EditOutDat");
     if (answered < inDat)
         return failure(QStringLiteral("Дата ответа не может быть ранее даты обращения"), cpExamined,
                        "EditOutDat");
@@ -242,14 +266,8 @@ Result checkAnswer(ComplCardValues& v, const QDate& inDat, const ComplCheckConte
 Result checkOralAnswerDate(const ComplCardValues& v, const ComplCheckContext& context)
 {
     QDate answered;
-    switch (readDate(v.aw5, answered)) {
-    case DateState::Empty:
+    if (ReadDateText(v.aw5, &answered) != DateTextState::Valid)
         return {};
-    case DateState::Unreadable:
-        return failure(ComplSaveError, cpAppeal, "EditAw5");
-    case DateState::Valid:
-        break;
-    }
     if (answered > context.today)
         return failure(QStringLiteral("Дата устного разъяснения не может быть больше текущей"), cpAppeal,
                        "EditAw5");
@@ -343,6 +361,8 @@ bool IsFundCentralOffice(const QString& smo, const QString& smoId)
 std::optional<ComplCheckFailure> CheckComplCard(ComplCardValues& v, const ComplDirectory& directory,
                                                 const ComplCheckContext& context)
 {
+    if (Result r = FirstInvalidDate(writtenDates(v)))
+        return r;
     if (Result r = checkFacility(v, directory))
         return r;
     if (Result r = checkFacilityRequest(v, directory))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appeals/ComplCard.h"
+#include "framework/CardFields.h"
 
 #include <QDate>
 #include <QString>
@@ -53,15 +54,9 @@ struct ComplCheckContext
 
 // A failed check: the message for the user, the page to turn to and the control to focus (its
 // object name in the card).
-struct ComplCheckFailure
-{
-    QString message;
-    int page = 0;
-    QString control;
-    bool operator==(const ComplCheckFailure&) const = default;
-};
+using ComplCheckFailure = CardCheckFailure;
 
-// The message of any failure that is not a check (an unreadable date, a database error).
+// The message of any failure that is not a check (a database error).
 inline const QString ComplSaveError = QStringLiteral("Ошибка сохранения данных");
 
 // Runs the checks over the values, normalising them in place; the first failure, or none.

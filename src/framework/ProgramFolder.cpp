@@ -11,7 +11,8 @@ QString ConfiguredProgramFolder()
 {
     QString folder = qEnvironmentVariable("ORVELA_HOME");
     if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        folder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/orvela");
     return QDir(folder).absolutePath();
 }
 
@@ -48,6 +49,17 @@ QString AssetsFolder()
     return QStringLiteral(ORVELA_BUILD_ASSETS_DIR);
 }
 
+namespace {
+
+const QString GuideFolderName = QStringLiteral("help");
+
+} // namespace
+
+QString GuideFolder()
+{
+    return QDir(AssetsFolder()).filePath(GuideFolderName);
+}
+
 void ProvisionProgramFolder()
 {
     const QDir assets(AssetsFolder());
@@ -56,6 +68,8 @@ void ProvisionProgramFolder()
     while (it.hasNext()) {
         const QString source = it.next();
         const QString relative = assets.relativeFilePath(source);
+        if (relative.startsWith(GuideFolderName + QLatin1Char('/')))
+            continue;
         const QString destination = target.filePath(relative);
         if (QFileInfo::exists(destination))
             continue;

@@ -2,7 +2,6 @@
 
 #include "framework/Error.h"
 
-#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
@@ -192,10 +191,4 @@ QString RemoveCR(const QString& text)
 QString NewGuidText()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-}
-
-QString AmountText(double amount)
-{
-    static const QRegularExpression trailingZeros(QStringLiteral("\\.?0+$"));
-    return QString::number(amount, 'f', 2).remove(trailingZeros).replace(QLatin1Char('.'), QLatin1Char(','));
 }

@@ -57,8 +57,5 @@ QString RemoveCR(const QString& text);
 // A new GUID in its 38-character registry form: upper case, with braces and hyphens.
 QString NewGuidText();
 
-// A sum as the user types it: at most two decimals, no trailing zeros, a decimal comma ("1500,5").
-QString AmountText(double amount);
-
 // The list separator of registers' column lists (the backquote).
 inline constexpr QChar ListSeparator = QLatin1Char('`');

@@ -1,8 +1,7 @@
 #include "mee/MeeAct.h"
 
-#include "appeals/ComplCard.h"
+#include "framework/CardFields.h"
 #include "framework/DataSet.h"
-#include "framework/sStr.h"
 
 #include <QRegularExpression>
 
@@ -65,6 +64,11 @@ bool PassportAcceptsChar(QChar c)
            (u >= 0x0410 && u <= 0x044F);
 }
 
+QString MeeAmountText(double amount)
+{
+    return amount == 0 ? QStringLiteral("0") : AmountText(amount);
+}
+
 QVariantMap MeeRecordOf(const MeeActValues& v, bool isNew, const QDateTime& now)
 {
     QVariantMap r;
@@ -98,9 +102,7 @@ QVariantMap MeeRecordOf(const MeeActValues& v, bool isNew, const QDateTime& now)
     put("fdoc", v.fdoc);
     put("q1", v.q1);
     put("q2", v.q2);
-    double amount = 0;
-    ReadAmount(v.q3, amount);
-    put("q3", amount);
+    put("q3", ReadAmount(v.q3).value_or(0));
     put("q4", v.q4);
     put("m_type", v.mType);
     put("m_num", v.mNum);
@@ -150,7 +152,7 @@ MeeActValues MeeValuesOfRecord(const std::function<QVariant(const QString&)>& fi
     const QVariant q3 = field(QStringLiteral("q3"));
     bool number = false;
     const double amount = q3.toDouble(&number);
-    v.q3 = q3.isNull() ? QString() : number ? AmountText(amount) : DataSet::displayText(q3);
+    v.q3 = q3.isNull() ? QString() : number ? MeeAmountText(amount) : DataSet::displayText(q3);
     v.q4 = text("q4");
     v.mType = position(field(QStringLiteral("m_type")));
     v.mNum = text("m_num");

@@ -71,6 +71,9 @@ QString NormalizePassport(const QString& text);
 // and symbols of the Windows Cyrillic code page (codes 33-47, 58-64, 91-96, 123-191) do not.
 bool PassportAcceptsChar(QChar c);
 
+// The refund amount as the editor shows it: "0" for none, otherwise with two decimals ("2500,50").
+QString MeeAmountText(double amount);
+
 // The columns of mee the editor writes (EditorToRecord), from values that passed the checks. `isNew`
 // stamps dateins; `now` stamps dateoper (and dateins).
 QVariantMap MeeRecordOf(const MeeActValues& values, bool isNew, const QDateTime& now);

@@ -1,6 +1,5 @@
 #include "mee/MeeChecks.h"
 
-#include "appeals/ComplCard.h"
 #include "framework/Error.h"
 #include "shell/Directories.h"
 #include "shell/TDM.h"
@@ -19,7 +18,7 @@ MeeCheckFailure failure(const QString& message, int page, const char* control, b
 
 bool isEmptyDate(const QString& text)
 {
-    return text.trimmed().isEmpty() || text == EmptyDateMask;
+    return ReadDateText(text) == DateTextState::Empty;
 }
 
 bool isWholeNumber(const QString& text)
@@ -80,22 +79,18 @@ Result checkFacility(MeeActValues& v, const MeeDirectory& directory)
     return {};
 }
 
-// Dates typed past the mask that are no dates are refused rather than failing the write.
-Result checkDatesReadable(const MeeActValues& v)
+// The dates the editor writes, each with its field.
+QList<DateFieldText> writtenDates(const MeeActValues& v)
 {
-    const struct
-    {
-        const QString* text;
-        int page;
-        const char* control;
-    } dates[] = {{&v.inDat, mpPersonal, "EditInDat"}, {&v.dDr, mpPersonal, "EditDDr"},
-                 {&v.pDr, mpPersonal, "EditPDr"},     {&v.mDb, mpQuestions, "EditMDb"},
-                 {&v.mDe, mpQuestions, "EditMDe"},    {&v.mDat, mpQuestions, "EditMDat"}};
-    for (const auto& date : dates) {
-        if (!isEmptyDate(*date.text) && !ParseDisplayDate(*date.text).isValid())
-            return failure(MeeBadDateMessage, date.page, date.control);
-    }
-    return {};
+    auto date = [](const QString& text, const char* caption, int page, const char* control) {
+        return DateFieldText{text, {QString::fromUtf8(caption), page, QLatin1String(control)}};
+    };
+    return {date(v.inDat, "Дата акта", mpPersonal, "EditInDat"),
+            date(v.dDr, "Дата рождения", mpPersonal, "EditDDr"),
+            date(v.pDr, "Дата рождения представителя", mpPersonal, "EditPDr"),
+            date(v.mDb, "Период лечения: в период с", mpQuestions, "EditMDb"),
+            date(v.mDe, "Период лечения: по", mpQuestions, "EditMDe"),
+            date(v.mDat, "Дата обращения гражданина в медицинское учреждение", mpQuestions, "EditMDat")};
 }
 
 } // namespace
@@ -132,11 +127,12 @@ bool LocalMeeDirectory::DiagnosisExists(const QString& code) const
 std::optional<MeeCheckFailure> CheckMeeAct(MeeActValues& v, const MeeDirectory& directory)
 {
     normalizeTexts(v);
-    double amount = 0;
-    if (!ReadAmount(v.q3, amount))
-        return failure(MeeBadAmountMessage, mpQuestions, "EditQ3");
-    if (amount == 0)
-        v.q3 = QStringLiteral("0");
+    if (Result result = FirstInvalidDate(writtenDates(v)))
+        return result;
+    const std::optional<double> amount = ReadAmount(v.q3);
+    if (!amount)
+        return failure(FieldAmountMessage(MeeRefundCaption, v.q3), mpQuestions, "EditQ3");
+    v.q3 = MeeAmountText(*amount);
     if (isEmptyDate(v.inDat))
         return failure(QStringLiteral("Не указана дата составления акта МЭЭ"), mpPersonal, "EditInDat");
     if (v.inNumb.isEmpty())
@@ -158,8 +154,6 @@ std::optional<MeeCheckFailure> CheckMeeAct(MeeActValues& v, const MeeDirectory& 
     if (isEmptyDate(v.mDat))
         return failure(QStringLiteral("Не указана дата обращения гражданина в медицинское учреждение"),
                        mpQuestions, "EditMDat");
-    if (Result result = checkDatesReadable(v))
-        return result;
     if (!v.mMkb.isEmpty() && !directory.DiagnosisExists(v.mMkb))
         return failure(QStringLiteral("Укажите код МКБ из справочника."), mpQuestions, "EditMMkb");
     if (!v.mMkb2.isEmpty() && !directory.DiagnosisExists(v.mMkb2))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/CardFields.h"
 #include "mee/MeeAct.h"
 #include "mee/MeeCodes.h"
 
@@ -40,20 +41,12 @@ public:
 
 // A failed check: the message, the page to turn to, the control to focus (its object name in the
 // editor) and whether that control's list drops down.
-struct MeeCheckFailure
-{
-    QString message;
-    int page = 0;
-    QString control;
-    bool dropDown = false;
-    bool operator==(const MeeCheckFailure&) const = default;
-};
+using MeeCheckFailure = CardCheckFailure;
 
-inline const QString MeeBadAmountMessage =
-    QStringLiteral("Сумма, подлежащая возврату застрахованному гражданину, указана некорректно. "
-                   "Укажите число.");
+// The refund amount as the editor names it.
+inline const QString MeeRefundCaption =
+    QStringLiteral("3. Денежные средства, подлежащие возврату застрахованному гражданину (руб.)");
 inline const QString MeeNumberNotWholeMessage = QStringLiteral("Номер акта МЭЭ должен быть целым числом");
-inline const QString MeeBadDateMessage = QStringLiteral("Указан некорректный формат даты");
 
 // Runs the checks over the values, normalising them in place; the first failure, or none.
 std::optional<MeeCheckFailure> CheckMeeAct(MeeActValues& values, const MeeDirectory& directory);

@@ -1,6 +1,7 @@
 #include "mee/MeePrintouts.h"
 
 #include "appeals/ComplSql.h"
+#include "framework/CardFields.h"
 #include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "framework/Progress.h"
@@ -8,8 +9,6 @@
 #include "mee/MeeCodes.h"
 #include "mee/MeeSql.h"
 #include "reports/TFormReportXls2k.h"
-
-#include <QLocale>
 
 namespace {
 
@@ -102,7 +101,7 @@ PrintoutContent MeeActPrintout(const RowField& row)
         {QStringLiteral("#fdoc#"), text(row, "fdoc")},
         {QStringLiteral("#q1#"), text(row, "q1")},
         {QStringLiteral("#q2#"), text(row, "q2")},
-        {QStringLiteral("#q3#"), refund > 0 ? QVariant(refund) : QVariant(QString())},
+        {QStringLiteral("#q3#"), refund > 0 ? AmountText(refund) : QString()},
         {QStringLiteral("#q4#"), text(row, "q4")},
         {QStringLiteral("#m_type#"), MeeRecordKindCaption(caseHistory ? 0 : 1)},
         {QStringLiteral("#m_num#"), caseHistory ? text(row, "m_num") : NoCaseHistory},
@@ -141,7 +140,11 @@ QString BuildPrintout(TFormReportXls2k& engine, const PrintoutContent& content, 
     const int count = int(content.placeholders.size());
     for (int i = 0; i < count; ++i)
         engine.SetPlaceholder(i, content.placeholders[i].first, content.placeholders[i].second);
+    const int firstRow = engine.OutputRowNumber();
     engine.OutputBand(count);
+    // A long line wraps in a row as high as it needs, rather than over the line below it (the line
+    // whose words are underlined, among others).
+    engine.FitRowHeights(firstRow, engine.OutputRowNumber() - 1);
     progress.Step();
     for (const Underline& underline : content.underlines)
         engine.UnderlineText(underline.row, underline.text);
@@ -176,9 +179,14 @@ bool flag(const RowField& row, const QString& column)
 
 QString amountOrBlanks(const RowField& row, const QString& column, bool shown)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return shown ? locale.toString(row(column).toDouble(), 'f', 2) : QString(10, QLatin1Char(' '));
+    return shown ? AmountText(row(column).toDouble()) : QString(10, QLatin1Char(' '));
+}
+
+// A stored sum as printed; nothing when there is none.
+QString amount(const RowField& row, const QString& column)
+{
+    const QVariant value = row(column);
+    return value.isNull() || value.toString().trimmed().isEmpty() ? QString() : AmountText(value.toDouble());
 }
 
 // The underlines of the kind of appeal, of its reasons and of its consideration, in the card's order.
@@ -381,7 +389,7 @@ PrintoutContent ComplCardPrintout(const RowField& row)
         {QStringLiteral("#ares_3#"), text(row, "ares_3")},
         {QStringLiteral("#c_valid0#"), text(row, "c_valid0")},
         {QStringLiteral("#cres_1#"), text(row, "cres_1")},
-        {QStringLiteral("#cres_1_1#"), text(row, "cres_1_1")},
+        {QStringLiteral("#cres_1_1#"), amount(row, QStringLiteral("cres_1_1"))},
         {QStringLiteral("#cres_1_2#"), text(row, "cres_1_2")},
         {QStringLiteral("#cres_2_1_2#"), initiatorName(2)},
         {QStringLiteral("#cres_2_1_3#"), initiatorName(3)},

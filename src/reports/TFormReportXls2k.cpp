@@ -6,6 +6,7 @@
 #include "framework/OutputFile.h"
 #include "reports/CellText.h"
 #include "reports/ReportPaths.h"
+#include "reports/TextLines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -232,7 +233,56 @@ QByteArray textRun(const QByteArray& prefix, const QByteArray& properties, const
     return run + "</" + prefix + "t></" + prefix + "r>";
 }
 
+// The cell format of a style index and its font, in the styles part's root.
+struct StyleNodes
+{
+    pugi::xml_node xf;
+    pugi::xml_node font;
+};
+
+StyleNodes styleNodes(const pugi::xml_node& root, int style)
+{
+    pugi::xml_node xf = ChildByLocalName(ChildByLocalName(root, "cellXfs"), "xf");
+    for (int i = 0; xf && i < style; ++i)
+        xf = xf.next_sibling();
+    const int fontId = xf ? xf.attribute("fontId").as_int() : 0;
+    pugi::xml_node font = ChildByLocalName(ChildByLocalName(root, "fonts"), "font");
+    for (int i = 0; font && i < fontId; ++i)
+        font = font.next_sibling();
+    return {xf, font};
+}
+
 } // namespace
+
+bool TFormReportXls2k::loadStyles(pugi::xml_document& styles) const
+{
+    const QString stylesPart = QStringLiteral("xl/styles.xml");
+    return m_package->contains(stylesPart) && LoadXmlPart(styles, m_package->part(stylesPart));
+}
+
+void TFormReportXls2k::FitRowHeights(int firstRow, int lastRow)
+{
+    if (!m_open)
+        return;
+    pugi::xml_document styles;
+    if (!loadStyles(styles))
+        return;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        double height = 0;
+        for (const XlsxSheet::ResultCell& cell : m_sheet->resultCells(row)) {
+            const StyleNodes nodes = styleNodes(styles.document_element(), cell.style);
+            if (!ChildByLocalName(nodes.xf, "alignment").attribute("wrapText").as_bool() ||
+                cell.text.isEmpty())
+                continue;
+            const double points = ChildByLocalName(nodes.font, "sz").attribute("val").as_double(11.0);
+            const int lines = WrappedLineCount(cell.text, m_sheet->columnWidth(cell.column), points);
+            if (lines > 1)
+                height = std::max(height, RowHeightFor(lines, points));
+        }
+        if (height > m_sheet->defaultRowHeight())
+            m_sheet->setResultRowHeight(row, height);
+    }
+}
 
 QByteArray TFormReportXls2k::runProperties(int style, bool underline) const
 {
@@ -241,16 +291,8 @@ QByteArray TFormReportXls2k::runProperties(int style, bool underline) const
     const QByteArray prefix = m_sheet->prefix();
     QByteArray properties = '<' + prefix + "rPr>";
     pugi::xml_document styles;
-    const QString stylesPart = QStringLiteral("xl/styles.xml");
-    if (m_package->contains(stylesPart) && LoadXmlPart(styles, m_package->part(stylesPart))) {
-        const pugi::xml_node root = styles.document_element();
-        pugi::xml_node xf = ChildByLocalName(ChildByLocalName(root, "cellXfs"), "xf");
-        for (int i = 0; xf && i < style; ++i)
-            xf = xf.next_sibling();
-        const int fontId = xf ? xf.attribute("fontId").as_int() : 0;
-        pugi::xml_node font = ChildByLocalName(ChildByLocalName(root, "fonts"), "font");
-        for (int i = 0; font && i < fontId; ++i)
-            font = font.next_sibling();
+    if (loadStyles(styles)) {
+        const pugi::xml_node font = styleNodes(styles.document_element(), style).font;
         for (pugi::xml_node child = font.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element)
                 continue;

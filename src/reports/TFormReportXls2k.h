@@ -52,6 +52,10 @@ public:
     // underline: the text after its first blank when `text` is a single blank, else the first
     // occurrence of `text`. Nothing happens when the cell has no such part.
     void UnderlineText(int row, const QString& text);
+    // Gives the result rows first..last whose wrapped texts take more than one line the height
+    // those lines need (a spreadsheet program that keeps stored heights would show the text running
+    // over the row below).
+    void FitRowHeights(int firstRow, int lastRow);
     // Writes the result file; raises Error when it cannot be written. The next band goes to row 1.
     void SaveResult(const QString& resultPath);
     void Close();
@@ -75,6 +79,7 @@ private:
     void writeValue(SheetCell& cell, const QVariant& value) const;
     void output(const std::vector<SheetRow>& rows);
     QByteArray runProperties(int style, bool underline) const;
+    bool loadStyles(pugi::xml_document& styles) const;
 
     ReportPrompts& m_prompts;
     std::unique_ptr<XlsxPackage> m_package;

@@ -364,19 +364,60 @@ bool XlsxSheet::readResultRow(int row, SheetRow& parsed) const
 
 bool XlsxSheet::resultCell(int row, int column, QString& text, int& style) const
 {
-    SheetRow parsed;
-    if (!readResultRow(row, parsed))
-        return false;
-    for (const SheetCell& cell : parsed.cells) {
+    for (const ResultCell& cell : resultCells(row)) {
         if (cell.column != column)
             continue;
         text = cell.text;
-        static const QRegularExpression styleAttribute(QStringLiteral(" s=\"(\\d+)\""));
-        const QRegularExpressionMatch match = styleAttribute.match(QString::fromUtf8(cell.attributes));
-        style = match.hasMatch() ? match.captured(1).toInt() : 0;
+        style = cell.style;
         return true;
     }
     return false;
+}
+
+std::vector<XlsxSheet::ResultCell> XlsxSheet::resultCells(int row) const
+{
+    std::vector<ResultCell> cells;
+    SheetRow parsed;
+    if (!readResultRow(row, parsed))
+        return cells;
+    static const QRegularExpression styleAttribute(QStringLiteral(" s=\"(\\d+)\""));
+    for (const SheetCell& cell : parsed.cells) {
+        const QRegularExpressionMatch match = styleAttribute.match(QString::fromUtf8(cell.attributes));
+        cells.push_back({cell.column, cell.text, match.hasMatch() ? match.captured(1).toInt() : 0});
+    }
+    return cells;
+}
+
+double XlsxSheet::columnWidth(int column) const
+{
+    const pugi::xml_node root = m_skeleton.document_element();
+    for (pugi::xml_node col = ChildByLocalName(ChildByLocalName(root, "cols"), "col"); col;
+         col = col.next_sibling()) {
+        if (col.type() == pugi::node_element && col.attribute("min").as_int() <= column &&
+            column <= col.attribute("max").as_int() && col.attribute("width"))
+            return col.attribute("width").as_double();
+    }
+    const pugi::xml_node format = ChildByLocalName(root, "sheetFormatPr");
+    if (format.attribute("defaultColWidth"))
+        return format.attribute("defaultColWidth").as_double();
+    return format.attribute("baseColWidth").as_double(8.0) + 0.43;
+}
+
+double XlsxSheet::defaultRowHeight() const
+{
+    return ChildByLocalName(m_skeleton.document_element(), "sheetFormatPr")
+        .attribute("defaultRowHeight")
+        .as_double(15.0);
+}
+
+void XlsxSheet::setResultRowHeight(int row, double points)
+{
+    SheetRow parsed;
+    if (!readResultRow(row, parsed))
+        return;
+    parsed.dropHeight();
+    parsed.attributes += " ht=\"" + QByteArray::number(points) + "\" customHeight=\"1\"";
+    m_resultRows.put(row, serializeRow(row, parsed, 0));
 }
 
 void XlsxSheet::setResultCellRuns(int row, int column, const QByteArray& runs)

@@ -118,6 +118,21 @@ public:
     // The text and the style index (0 when none) of a cell of the result; false when the result has
     // no such cell.
     bool resultCell(int row, int column, QString& text, int& style) const;
+    // The cells of a result row: each one's column, text and style index (0 when none).
+    struct ResultCell
+    {
+        int column = 0;
+        QString text;
+        int style = 0;
+    };
+    std::vector<ResultCell> resultCells(int row) const;
+    // The width of a column of the result in characters of the default font, as the sheet states
+    // it (its own width, else the sheet's default).
+    double columnWidth(int column) const;
+    // The sheet's default row height in points.
+    double defaultRowHeight() const;
+    // Gives a row of the result a height of its own, in points.
+    void setResultRowHeight(int row, double points);
     // Gives a cell of the result new inline-text content (the children of its "is" element, the
     // sheet's prefix already applied), keeping its style.
     void setResultCellRuns(int row, int column, const QByteArray& runs);

@@ -188,7 +188,9 @@ TEST(ComplChecks, EachRuleInItsOrderWithItsMessagePageAndControl)
          fails("Дата обращения не может быть больше текущей", 0, "EditInDat")},
         {"a registration date that is not a date",
          [](ComplCardValues& v) { v.inDat = QStringLiteral("31.02.2025"); },
-         fails("Ошибка сохранения данных", 0, "EditInDat")},
+         fails("В поле \"1. Дата обращения\" указана неверная дата \"31.02.2025\". Укажите существующую "
+               "дату в виде дд.мм.гггг.",
+               0, "EditInDat")},
         {"a refund that is not a number",
          [](ComplCardValues& v) {
              v.cValid = 1;
@@ -196,7 +198,9 @@ TEST(ComplChecks, EachRuleInItsOrderWithItsMessagePageAndControl)
              v.refund = true;
              v.amounts[1] = QStringLiteral("сто");
          },
-         fails("Сумма указана неверно: введите число.", 5, "EditCres1_1s")},
+         fails("В поле \"Сумма возмещения СМО, руб.\" указана неверная сумма \"сто\". Укажите число рублей, "
+               "копейки через запятую или точку, например 2500,50.",
+               5, "EditCres1_1s")},
         {"in court from 01.10.2011 on the initiative of others", [](ComplCardValues&) {},
          fails("С 01.10.2011 иск не м.б. подан подан по инициативе страхователя или других.", 5,
                "ComboBoxCres2"),

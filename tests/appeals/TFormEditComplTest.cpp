@@ -1,14 +1,22 @@
 #include "appeals/ui/TFormEditCompl.h"
+#include "appeals/ComplForms.h"
+#include "appeals/ComplReportSql.h"
+#include "appeals/ComplReports.h"
 #include "appeals/ui/AppealCommands.h"
 #include "appeals/ui/TFormDirCompl.h"
+#include "framework/CardFields.h"
 #include "framework/DataSet.h"
+#include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "framework/sSettings.h"
+#include "reports/TFormReportXls2k.h"
+#include "reports/XlsxReadBack.h"
 #include "shell/PersonLookup.h"
 #include "shell/ui/TFormMain.h"
 #include "support/CentralRegister.h"
 #include "support/PgServer.h"
 #include "support/ProgramRun.h"
+#include "support/ReportFixture.h"
 #include "support/WindowDriving.h"
 
 #include <QAction>
@@ -95,6 +103,25 @@ protected:
         ASSERT_TRUE(query.exec(QStringLiteral("insert into compl (guid_, ") + columns +
                                QStringLiteral(") values ('") + Guid + QStringLiteral("', ") + values +
                                QStringLiteral(")")));
+    }
+
+    // What every complaint needs, typed into a new card: applicant, territory, facility and a reason.
+    void fillComplaint(TFormEditCompl* card, const QString& name)
+    {
+        TypeInto(card->EditDName, name);
+        TypeInto(card->ComboBoxTerr->lineEdit(), QStringLiteral("город"));
+        TypeInto(card->ComboBoxLpu->lineEdit(), QStringLiteral("гб №1"));
+        pressCtrl(card->ComboBoxLpu->lineEdit(), Qt::Key_Down);
+        tick(card->ReasonBoxes.value(QStringLiteral("cr_7")));
+    }
+
+    // "Сохранить (F9)" typed in a control of the card.
+    void pressF9(QWidget* control)
+    {
+        QApplication::setActiveWindow(&main());
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_F9);
+        QCoreApplication::processEvents();
     }
 
     // A new complaint about a facility saved with F9 from the register's add key; the card's date is
@@ -610,6 +637,127 @@ TEST_F(CardTest, SavingWithOkAsksNothingOnClosing)
         << run.messages().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(activeCard());
     EXPECT_EQ(storedCount(), 1);
+}
+
+// A sum typed with a point, as a keypad or another locale gives it, is the sum: shown with a comma,
+// stored, and counted by the reports.
+TEST_F(CardTest, ASumTypedWithAPointIsTheSumSavedAndReported)
+{
+    TFormEditCompl* card = addCard();
+    ASSERT_TRUE(card);
+    fillComplaint(card, QStringLiteral("зайцев"));
+    card->SetCurrentPage(cpComplaint);
+    card->ComboBoxCValid->setCurrentIndex(1); // "обоснованная"
+    card->ComboBoxCres->setCurrentIndex(0); // "удовлетворена в досудебном порядке"
+    tick(card->CheckBoxRefund);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(card->EditAmount[0]->isEnabled());
+    TypeInto(card->EditAmount[0], QStringLiteral("1500.75"));
+    TypeInto(card->EditAmount[1], QStringLiteral("2500.5"));
+    EXPECT_EQ(card->EditAmount[0]->text(), QStringLiteral("1500,75"));
+    EXPECT_EQ(card->EditAmount[1]->text(), QStringLiteral("2500,5"));
+    pressF9(card->EditAmount[1]);
+    ASSERT_FALSE(activeCard()) << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("cres_1_1")).toDouble(), 1500.75);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("cres_1_1s")).toDouble(), 2500.5);
+
+    // Opened again, the card shows both sums with two decimals.
+    QApplication::setActiveWindow(&main());
+    reg->DBGrid1->setFocus();
+    QTest::keyClick(reg->DBGrid1, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    card = activeCard();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->EditAmount[0]->text(), QStringLiteral("1500,75"));
+    EXPECT_EQ(card->EditAmount[1]->text(), QStringLiteral("2500,50"));
+    card->CancelCard();
+    QCoreApplication::processEvents();
+
+    // ПГ 2.1 adds up the refunds to the kopeck; the appeals list totals them in whole roubles.
+    ComplReportRequest request;
+    request.filter.Begin = QDate(2025, 3, 1);
+    request.filter.End = QDate(2025, 4, 1);
+    request.workplaces = {Guid};
+    request.client = QStringLiteral("Приемная");
+    request.number = 4;
+    NullProgress progress;
+    const QList<QVariantList> pg21 =
+        ComplFormValues(ComplFormDefinition(4, true), request, BuildComplReportConditions(request), progress);
+    ASSERT_EQ(pg21.size(), 3);
+    const QVariantList& total = pg21[2]; // label, code, c3 .. c7
+    EXPECT_EQ(total[2 + 2].toLongLong(), 1) << "one complaint settled with money";
+    EXPECT_DOUBLE_EQ(ReadAmount(total[2 + 3].toString()).value_or(-1), 1500.75);
+    EXPECT_DOUBLE_EQ(ReadAmount(total[2 + 4].toString()).value_or(-1), 2500.5);
+
+    request.number = 1;
+    RecordingPrompts prompts;
+    TFormReportXls2k engine(prompts);
+    const ComplReportFiles files = ComplReportFilesFor(engine, request);
+    ASSERT_EQ(RunComplReport(engine, request, files, progress), ComplReportOutcome::Saved)
+        << prompts.errors.join(QLatin1Char('|')).toStdString();
+    const ReadSheet sheet = ReadXlsx(files.result).sheets.value(0);
+    QStringList totals; // the eleventh total is the sum refunded out of court
+    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
+        if (it.key().startsWith(QLatin1Char('H')) && it.value().kind == QLatin1String("number"))
+            totals << it.value().text;
+    }
+    EXPECT_TRUE(totals.contains(QStringLiteral("4001"))) << totals.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(totals.contains(QStringLiteral("400125")));
+}
+
+// A date that is no day, in any date field of the card, is named, its page shown and the field
+// focused; nothing is written.
+TEST_F(CardTest, ADateThatIsNoDayIsNamedOnItsPageAndFocused)
+{
+    struct Case
+    {
+        const char* caption;
+        int page;
+        QLineEdit* TFormEditCompl::*edit;
+        std::function<void(TFormEditCompl*)> show; // makes the field one the card writes
+    };
+    const auto none = [](TFormEditCompl*) {};
+    const auto lawsuit = [](TFormEditCompl* card) {
+        card->ComboBoxCValid->setCurrentIndex(1);
+        card->ComboBoxCres->setCurrentIndex(1);
+        card->ComboBoxCres22->setCurrentIndex(1); // "удовлетворено": the decision date is written
+    };
+    const Case cases[] = {
+        {"1. Дата обращения", cpGeneral, &TFormEditCompl::EditInDat, none},
+        {"Дата рождения", cpGeneral, &TFormEditCompl::EditDDr, none},
+        {"Дата учета жалобы", cpGeneral, &TFormEditCompl::EditForRprtDate, none},
+        {"9.5. Заявителю дано устное разъяснение (дата ответа)", cpAppeal, &TFormEditCompl::EditAw5, none},
+        {"Дата подачи иска", cpComplaint, &TFormEditCompl::EditActIn, lawsuit},
+        {"Дата рассмотрения", cpComplaint, &TFormEditCompl::EditActOut, lawsuit},
+        {"Дата исходящего документа", cpExamined, &TFormEditCompl::EditOutDat,
+         [](TFormEditCompl* card) { card->ComboBoxMode->setCurrentIndex(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        run.messages().clear();
+        TFormEditCompl* card = addCard();
+        ASSERT_TRUE(card);
+        fillComplaint(card, QStringLiteral("лисицын"));
+        c.show(card);
+        QLineEdit* edit = card->*c.edit;
+        card->SetCurrentPage(c.page);
+        QCoreApplication::processEvents();
+        TypeDate(edit, QStringLiteral("31022026"));
+        // Saved from another page.
+        const bool general = c.page == cpGeneral;
+        card->SetCurrentPage(general ? cpExamined : cpGeneral);
+        pressF9(general ? static_cast<QWidget*>(card->EditCresNote) : card->EditDName);
+        EXPECT_EQ(run.messages().texts(),
+                  QStringList{FieldDateMessage(QString::fromUtf8(c.caption), QStringLiteral("31.02.2026"))});
+        EXPECT_EQ(card->CurrentPage(), c.page);
+        EXPECT_EQ(card->focusWidget(), edit);
+        EXPECT_EQ(DateEditText(edit), QStringLiteral("31.02.2026")) << "what was typed stays";
+        EXPECT_EQ(storedCount(), 0);
+        run.messages().answer(QMessageBox::No);
+        card->CancelCard();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(activeCard());
+    }
 }
 
 } // namespace

@@ -72,7 +72,8 @@ TEST_F(MeeChecksTest, FailuresComeInOrderWithPageAndControl)
         std::function<void(MeeActValues&)> change;
         MeeCheckFailure expected;
     } cases[] = {
-        {[](MeeActValues& v) { v.q3 = "12 руб"; }, {MeeBadAmountMessage, mpQuestions, "EditQ3"}},
+        {[](MeeActValues& v) { v.q3 = "12 руб"; },
+         {FieldAmountMessage(MeeRefundCaption, "12 руб"), mpQuestions, "EditQ3"}},
         {[](MeeActValues& v) { v.inDat = EmptyDateMask; },
          {"Не указана дата составления акта МЭЭ", mpPersonal, "EditInDat"}},
         {[](MeeActValues& v) { v.inNumb = "  "; }, {"Не указан номер акта МЭЭ", mpPersonal, "EditInNumb"}},
@@ -87,7 +88,8 @@ TEST_F(MeeChecksTest, FailuresComeInOrderWithPageAndControl)
          {"Не указаны ФИО представителя застрахованного", mpPersonal, "EditPName"}},
         {[](MeeActValues& v) { v.mDat = EmptyDateMask; },
          {"Не указана дата обращения гражданина в медицинское учреждение", mpQuestions, "EditMDat"}},
-        {[](MeeActValues& v) { v.dDr = "31.02.1950"; }, {MeeBadDateMessage, mpPersonal, "EditDDr"}},
+        {[](MeeActValues& v) { v.dDr = "31.02.1950"; },
+         {FieldDateMessage("Дата рождения", "31.02.1950"), mpPersonal, "EditDDr"}},
         {[](MeeActValues& v) { v.mMkb = "Z99"; },
          {"Укажите код МКБ из справочника.", mpQuestions, "EditMMkb"}},
         {[](MeeActValues& v) { v.mMkb2 = "Z99"; },

@@ -137,6 +137,21 @@ TEST_F(MeePrintoutTest, EveryPlaceholderIsFilledAndTheChoiceUnderlined)
     EXPECT_TRUE(sheet.text(QStringLiteral("A6")).startsWith(QStringLiteral("Заявление подано: до расчета")));
 }
 
+// A line longer than the printed column wraps in a row as high as its lines: it does not run over
+// the next line, whose underlined words must stay readable.
+TEST_F(MeePrintoutTest, ALongLineWrapsInItsOwnHeightAboveTheUnderlinedLine)
+{
+    const ReadSheet sheet =
+        print(addFullAct({{"e_smo", "ООО \"Страховая медицинская организация Здоровье Приозерья\""},
+                          {"e_name", "АЛЕКСАНДРОВ ГРИГОРИЙ НИКОЛАЕВИЧ"}}));
+    ASSERT_TRUE(sheet.text(QStringLiteral("A5")).contains(QStringLiteral("АЛЕКСАНДРОВ ГРИГОРИЙ")));
+    ASSERT_TRUE(sheet.heights.contains(5)) << "the wrapped line has a height of its own";
+    EXPECT_GE(sheet.heights.value(5), 2 * 11 * 1.15) << "two lines of the 11-point font";
+    ASSERT_TRUE(sheet.text(QStringLiteral("A7")).startsWith(QStringLiteral("Застрахованный гражданин")));
+    EXPECT_FALSE(sheet.heights.contains(7)) << "a line that fits keeps the usual height";
+    EXPECT_EQ(UnderlinedIn(sheet, QStringLiteral("A6")), QStringList{QStringLiteral("после расчета")});
+}
+
 TEST_F(MeePrintoutTest, AnOutPatientCardPrintsBlanksForTheCaseHistory)
 {
     const ReadSheet sheet = print(addFullAct({{"m_type", 1}, {"r_type", 0}, {"after_pay", 0}, {"q3", 0}}));
@@ -178,20 +193,6 @@ TEST_F(MeePrintoutTest, RowsWithoutTheEssentialsAreNotPrinted)
         const QVariantMap row = c.row;
         EXPECT_EQ(MeeActPrintCheck([&row](const QString& column) { return row.value(column); }), c.message);
     }
-}
-
-// The texts underlined in a cell of a printed sheet.
-QStringList underlinedIn(const ReadSheet& sheet, const QString& cell)
-{
-    const QRegularExpression cellXml(QStringLiteral("<c r=\"") + cell + QStringLiteral("\"[^>]*>(.*?)</c>"));
-    const QString content = cellXml.match(sheet.sheetXml).captured(1);
-    QStringList texts;
-    static const QRegularExpression run(QStringLiteral("<r><rPr>(.*?)</rPr><t[^>]*>(.*?)</t></r>"));
-    for (const QRegularExpressionMatch& m : run.globalMatch(content)) {
-        if (m.captured(1).contains(QStringLiteral("<u/>")))
-            texts << m.captured(2);
-    }
-    return texts;
 }
 
 class ComplCardPrintoutTest : public MeePrintoutTest
@@ -243,16 +244,16 @@ TEST_F(ComplCardPrintoutTest, AnOrganisationsCardLeavesTheCitizenEmpty)
     EXPECT_EQ(sheet.text(QStringLiteral("A5")), QStringLiteral("Дата рождения:      Адрес: "));
     EXPECT_EQ(sheet.text(QStringLiteral("A16")),
               QStringLiteral("Наименование юридического лица: ООО РОМАШКА"));
-    EXPECT_EQ(underlinedIn(sheet, QStringLiteral("A17")), QStringList{QStringLiteral("юридическое лицо")});
-    EXPECT_TRUE(underlinedIn(sheet, QStringLiteral("A8")).isEmpty());
-    EXPECT_EQ(underlinedIn(sheet, QStringLiteral("A20")),
+    EXPECT_EQ(UnderlinedIn(sheet, QStringLiteral("A17")), QStringList{QStringLiteral("юридическое лицо")});
+    EXPECT_TRUE(UnderlinedIn(sheet, QStringLiteral("A8")).isEmpty());
+    EXPECT_EQ(UnderlinedIn(sheet, QStringLiteral("A20")),
               (QStringList{QStringLiteral("жалоба"), QStringLiteral("письменная")}));
-    EXPECT_EQ(underlinedIn(sheet, QStringLiteral("A49")),
+    EXPECT_EQ(UnderlinedIn(sheet, QStringLiteral("A49")),
               QStringList{QStringLiteral("на качество медицинской помощи")});
     // Settled before trial with a refund of 0: A95, not A96.
-    EXPECT_FALSE(underlinedIn(sheet, QStringLiteral("A95")).isEmpty());
-    EXPECT_TRUE(underlinedIn(sheet, QStringLiteral("A96")).isEmpty());
-    EXPECT_EQ(underlinedIn(sheet, QStringLiteral("A112")), QStringList{QStringLiteral("Отдел")});
+    EXPECT_FALSE(UnderlinedIn(sheet, QStringLiteral("A95")).isEmpty());
+    EXPECT_TRUE(UnderlinedIn(sheet, QStringLiteral("A96")).isEmpty());
+    EXPECT_EQ(UnderlinedIn(sheet, QStringLiteral("A112")), QStringList{QStringLiteral("Отдел")});
 
     // A second printout in the same month replaces the first.
     TFormReportXls2k again(prompts);
@@ -324,7 +325,7 @@ TEST_F(ComplCardPrintoutTest, TheUnderlinedLineNamesTheReasonTicked)
         NullProgress progress;
         const QString path = BuildPrintout(engine, ComplCardPrintout(field), progress);
         ASSERT_FALSE(path.isEmpty());
-        EXPECT_EQ(underlinedIn(ReadXlsx(path).sheets.value(0), c.cell), QStringList{c.underlined})
+        EXPECT_EQ(UnderlinedIn(ReadXlsx(path).sheets.value(0), c.cell), QStringList{c.underlined})
             << c.cell.toStdString();
     }
 }

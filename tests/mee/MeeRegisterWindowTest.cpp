@@ -3,6 +3,7 @@
 #include "appeals/ui/TFormDirCompl.h"
 #include "framework/sSettings.h"
 #include "framework/ui/DirGrid.h"
+#include "mee/MeeCodes.h"
 #include "mee/MeeSearch.h"
 #include "reports/XlsxReadBack.h"
 
@@ -295,6 +296,68 @@ TEST_F(PrintCommandsTest, TheOpenActIsSavedBeforeItIsPrinted)
     EXPECT_EQ(run.messages().texts(),
               QStringList{QStringLiteral("Не указаны реквизиты документа, содержащего обращение")});
     EXPECT_EQ(opened.paths.size(), 1);
+}
+
+// A refund typed with a point is the sum: saved, shown with two decimals and printed so.
+TEST_F(PrintCommandsTest, ARefundTypedWithAPointIsSavedShownAndPrintedAsTyped)
+{
+    TFormEditMee* editor = addAct();
+    ASSERT_TRUE(editor);
+    fillRequired(editor);
+    editor->SetCurrentPage(mpQuestions);
+    TypeInto(editor->EditQ3, QStringLiteral("2500.50"));
+    EXPECT_EQ(editor->EditQ3->text(), QStringLiteral("2500,50"));
+    pressF9(editor->EditQ3);
+    ASSERT_FALSE(activeEditor()) << run.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("q3")).toDouble(), 2500.5);
+
+    reg->DBGrid1->setFocus();
+    QTest::keyClick(reg->DBGrid1, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    editor = activeEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->EditQ3->text(), QStringLiteral("2500,50"));
+    editor->CancelCard();
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(print(QStringLiteral("ActionRepCardMee")));
+    ASSERT_EQ(opened.paths.size(), 1);
+    QStringList texts;
+    for (const ReadCell& cell : ReadXlsx(opened.paths.front()).sheets.value(0).cells)
+        texts << cell.text;
+    EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("(руб.): 2500,50")))
+        << texts.join(QLatin1Char('\n')).toStdString();
+}
+
+// The printed act says when the application came: of "до расчета / после расчета" the words that
+// apply, and they alone, are underlined in the saved workbook.
+TEST_F(PrintCommandsTest, ThePrintedActUnderlinesWhetherItCameBeforeOrAfterTheSettlement)
+{
+    const struct
+    {
+        QVariant afterPay;
+        QString underlined;
+    } cases[] = {{1, QStringLiteral("после расчета")},
+                 {0, QStringLiteral("до расчета")},
+                 {QVariant(), QStringLiteral("до расчета")}};
+    reg->SetYear(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.underlined.toStdString());
+        QSqlQuery(run.dm().Local()).exec(QStringLiteral("delete from mee"));
+        opened.paths.clear();
+        insertAct({{"d_name", "АКТОВ"},
+                   {"in_dat", "2025-03-01"},
+                   {"in_numb", "12"},
+                   {"Terr", "Велмарск"},
+                   {"LpuNpp", 2742},
+                   {"after_pay", c.afterPay}});
+        search(mskAll);
+        ASSERT_TRUE(print(QStringLiteral("ActionRepCardMee")));
+        ASSERT_EQ(opened.paths.size(), 1);
+        const ReadSheet sheet = ReadXlsx(opened.paths.front()).sheets.value(0);
+        EXPECT_EQ(UnderlinedIn(sheet, QStringLiteral("A6")), QStringList{c.underlined});
+        EXPECT_TRUE(sheet.text(QStringLiteral("A6")).contains(QStringLiteral("до расчета / после расчета")));
+    }
 }
 
 TEST_F(PrintCommandsTest, TheAppealCardOfTheAppealsRegistersRowIsPrinted)

@@ -108,7 +108,7 @@ TEST_F(MeeWindowsTest, FailedChecksTurnToTheirPageAndFocus)
     editor->EditQ3->setText(QStringLiteral("1 500 руб."));
     TypeInto(editor->EditMMkb2, QStringLiteral("q0q"));
     pressF9(editor->EditMMkb2);
-    ASSERT_EQ(run.messages().texts(), QStringList{MeeBadAmountMessage});
+    ASSERT_EQ(run.messages().texts(), QStringList{FieldAmountMessage(MeeRefundCaption, "1 500 руб.")});
     EXPECT_EQ(editor->CurrentPage(), 1);
     EXPECT_EQ(editor->focusWidget(), editor->EditQ3);
     run.messages().clear();
@@ -117,6 +117,51 @@ TEST_F(MeeWindowsTest, FailedChecksTurnToTheirPageAndFocus)
     ASSERT_EQ(run.messages().texts(), QStringList{QStringLiteral("Укажите код МКБ из справочника.")});
     EXPECT_EQ(editor->focusWidget(), editor->EditMMkb2);
     EXPECT_EQ(storedCount(), 0);
+}
+
+// A date that is no day, in any date field of the act, is named, its page shown and the field
+// focused; nothing is written.
+TEST_F(MeeWindowsTest, ADateThatIsNoDayIsNamedOnItsPageAndFocused)
+{
+    const struct
+    {
+        const char* caption;
+        int page;
+        QLineEdit* TFormEditMee::*edit;
+    } cases[] = {
+        {"Дата акта", mpPersonal, &TFormEditMee::EditInDat},
+        {"Дата рождения", mpPersonal, &TFormEditMee::EditDDr},
+        {"Дата рождения представителя", mpPersonal, &TFormEditMee::EditPDr},
+        {"Период лечения: в период с", mpQuestions, &TFormEditMee::EditMDb},
+        {"Период лечения: по", mpQuestions, &TFormEditMee::EditMDe},
+        {"Дата обращения гражданина в медицинское учреждение", mpQuestions, &TFormEditMee::EditMDat},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        run.messages().clear();
+        TFormEditMee* editor = addAct();
+        ASSERT_TRUE(editor);
+        fillRequired(editor);
+        editor->ComboBoxRType->setCurrentIndex(1); // a representative: the panel with its birth date
+        TypeInto(editor->EditPName, QStringLiteral("петрова"));
+        editor->SetCurrentPage(c.page);
+        QCoreApplication::processEvents();
+        QLineEdit* edit = editor->*c.edit;
+        TypeDate(edit, QStringLiteral("31022026"));
+        // Saved from the other page.
+        const bool personal = c.page == mpPersonal;
+        editor->SetCurrentPage(personal ? mpQuestions : mpPersonal);
+        pressF9(personal ? static_cast<QWidget*>(editor->EditMNum) : editor->EditDName);
+        EXPECT_EQ(run.messages().texts(),
+                  QStringList{FieldDateMessage(QString::fromUtf8(c.caption), QStringLiteral("31.02.2026"))});
+        EXPECT_EQ(editor->CurrentPage(), c.page);
+        EXPECT_EQ(editor->focusWidget(), edit);
+        EXPECT_EQ(storedCount(), 0);
+        run.messages().answer(QMessageBox::No);
+        editor->CancelCard();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(activeEditor());
+    }
 }
 
 TEST_F(MeeWindowsTest, ClosingAsksAndNoDiscardsTheNewAct)

@@ -1,4 +1,5 @@
 #include "questionnaires/ui/TFormEditForm.h"
+#include "framework/CardFields.h"
 #include "framework/sDate.h"
 #include "questionnaires/FormDetailFields.h"
 #include "questionnaires/ui/FormCommands.h"
@@ -6,6 +7,7 @@
 #include "shell/Directories.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
+#include "support/WindowDriving.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -271,6 +273,44 @@ TEST_F(FormCardTest, ASaveThatMeetsABusyDatabaseSaysSoAndKeepsTheCard)
     QCoreApplication::processEvents();
     ASSERT_FALSE(reg->Card()) << run.messages().texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(answer(8084), QStringLiteral("2. Нет"));
+}
+
+// The questionnaire's date and age are checked like the other cards' fields: a day that does not
+// exist and an age that is no number are refused naming their field, which takes the focus.
+TEST_F(FormCardTest, ADateThatIsNoDayAndAnAgeThatIsNoNumberAreRefusedNamingTheirField)
+{
+    TFormEditForm* card = newCard(10);
+    ASSERT_TRUE(card);
+    fillRespondent(card);
+    TypeDate(card->EditIn_dat, QStringLiteral("31022026"));
+    card->SaveCard();
+    EXPECT_EQ(run.messages().texts(), QStringList{FieldDateMessage(QStringLiteral("Дата анкетирования"),
+                                                                   QStringLiteral("31.02.2026"))});
+    EXPECT_EQ(QApplication::focusWidget(), card->EditIn_dat);
+    EXPECT_EQ(reg->Card(), card);
+
+    run.messages().clear();
+    TypeDate(card->EditIn_dat, QStringLiteral("14032025"));
+    // Letters typed into the age do not enter it; text that came in otherwise is refused.
+    card->ComboBoxD_age->setFocus();
+    card->ComboBoxD_age->lineEdit()->clear();
+    type(QStringLiteral("4a"));
+    EXPECT_EQ(card->ComboBoxD_age->currentText(), QStringLiteral("4"));
+    card->ComboBoxD_age->setEditText(QStringLiteral("abc"));
+    card->SaveCard();
+    EXPECT_EQ(run.messages().texts(),
+              QStringList{FieldNumberMessage(QStringLiteral("Возраст (лет)"), QStringLiteral("abc"))});
+    EXPECT_TRUE(QApplication::focusWidget() == card->ComboBoxD_age ||
+                QApplication::focusWidget() == card->ComboBoxD_age->lineEdit());
+    EXPECT_EQ(run.scalar(QStringLiteral("select count(*) from form")).toInt(), 0);
+
+    run.messages().clear();
+    card->ComboBoxD_age->setEditText(QStringLiteral("45"));
+    card->SaveCard();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(reg->Card()) << run.messages().texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.scalar(QStringLiteral("select d_age || ' ' || in_dat from form")).toString(),
+              QStringLiteral("45 2025-03-14"));
 }
 
 TEST_F(FormCardTest, DetailFieldsStandBesideTheirAnswersWithTheirCaptions)

@@ -4,6 +4,7 @@
 #include "reports/CellText.h"
 #include "reports/ReportPaths.h"
 #include "reports/TFormReportXls2k.h"
+#include "reports/TextLines.h"
 #include "reports/XlsxSheet.h"
 #include "support/TestEnv.h"
 
@@ -493,3 +494,32 @@ TEST(ReportPathTest, OverwriteQuestionAnswers)
 }
 
 } // namespace
+
+// How many lines a wrapped text takes, so that its row can be made that high.
+TEST(TextLinesTest, ATextTakesAsManyLinesAsItsWordsNeed)
+{
+    const QString office = QStringLiteral("Страховая медицинская организация, организовавшая экспертизу, "
+                                          "эксперт-организатор: ООО \"СМО Здоровье Приозерья\", "
+                                          "АЛЕКСАНДРОВ ГРИГОРИЙ НИКОЛАЕВИЧ");
+    const struct
+    {
+        QString text;
+        double width;
+        int atLeast;
+        int atMost;
+    } cases[] = {
+        {QString(), 95.7, 1, 1},
+        {QStringLiteral("Заявление подано: до расчета / после расчета"), 95.7, 1, 1},
+        {office, 95.7, 2, 2},
+        {office, 40, 4, 6},
+        {office + QStringLiteral("\n") + QStringLiteral("вторая строка"), 95.7, 3, 3},
+        {QString(300, QChar(u'Ж')), 95.7, 4, 6}, // one word longer than the line is broken
+    };
+    for (const auto& c : cases) {
+        const int lines = WrappedLineCount(c.text, c.width, 11);
+        EXPECT_GE(lines, c.atLeast) << c.text.left(30).toStdString() << " at " << c.width;
+        EXPECT_LE(lines, c.atMost) << c.text.left(30).toStdString() << " at " << c.width;
+    }
+    EXPECT_LE(RowHeightFor(1, 11), 16.0) << "one line keeps the usual height";
+    EXPECT_GE(RowHeightFor(2, 11), 2 * 11.0 * 1.15);
+}

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -145,4 +146,17 @@ ReadBook ReadXlsx(const QString& path)
         book.sheets << (part == parts.end() ? ReadSheet() : readSheet(part->second, shared));
     }
     return book;
+}
+
+QStringList UnderlinedIn(const ReadSheet& sheet, const QString& cell)
+{
+    const QRegularExpression cellXml(QStringLiteral("<c r=\"") + cell + QStringLiteral("\"[^>]*>(.*?)</c>"));
+    const QString content = cellXml.match(sheet.sheetXml).captured(1);
+    QStringList texts;
+    static const QRegularExpression run(QStringLiteral("<r><rPr>(.*?)</rPr><t[^>]*>(.*?)</t></r>"));
+    for (const QRegularExpressionMatch& m : run.globalMatch(content)) {
+        if (m.captured(1).contains(QStringLiteral("<u/>")))
+            texts << m.captured(2);
+    }
+    return texts;
 }

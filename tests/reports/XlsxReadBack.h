@@ -36,3 +36,6 @@ struct ReadBook
 
 // Reads every sheet of the book; fails the test when the file is not a readable package.
 ReadBook ReadXlsx(const QString& path);
+
+// The texts of the underlined runs of a cell, in their order.
+QStringList UnderlinedIn(const ReadSheet& sheet, const QString& cell);

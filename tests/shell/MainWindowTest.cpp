@@ -9,6 +9,7 @@
 #include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
+#include "support/WindowDriving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,18 +133,6 @@ protected:
         else
             event->accept();
     }
-};
-
-// Receives the addresses the program hands to the desktop.
-class Browser : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
 };
 
 } // namespace window_fakes
@@ -499,15 +488,17 @@ TEST(MainWindowCommands, HelpAndHomePageOpenTheConfiguredAddresses)
 {
     WorkingProgram program;
     ASSERT_TRUE(program.started);
-    window_fakes::Browser browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
-    RegWriteString({}, QStringLiteral("HelpPage"), QStringLiteral("https://help.fund.example/orvela"));
-    program.w().Action(QStringLiteral("ActionHelp"))->trigger();
-    program.w().Action(QStringLiteral("ActionHomePage"))->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    ASSERT_EQ(browser.opened.size(), 2);
-    EXPECT_EQ(browser.opened[0], QUrl(QStringLiteral("https://help.fund.example/orvela")));
-    EXPECT_EQ(browser.opened[1].scheme(), QStringLiteral("https")) << "a default address when none is set";
+    QList<QUrl> opened;
+    {
+        OpenedAddresses browser;
+        RegWriteString({}, QStringLiteral("HelpPage"), QStringLiteral("https://help.fund.example/orvela"));
+        program.w().Action(QStringLiteral("ActionHelp"))->trigger();
+        program.w().Action(QStringLiteral("ActionHomePage"))->trigger();
+        opened = browser.urls;
+    }
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://help.fund.example/orvela")));
+    EXPECT_EQ(opened[1].scheme(), QStringLiteral("https")) << "a default address when none is set";
 }
 
 TEST(MainWindowAvailability, WithoutADatabaseTheDataCommandsAreDisabled)

@@ -2,6 +2,7 @@
 
 #include "framework/ProgramFolder.h"
 #include "framework/sDate.h"
+#include "framework/ui/TFormDirEh.h"
 #include "shell/Directories.h"
 #include "shell/ui/TFormMain.h"
 
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <gtest/gtest.h>
 
 ProgramRun::ProgramRun() : m_dm(std::make_unique<TDM>())
@@ -70,6 +72,19 @@ QWidget* ProgramRun::showAndRun(const QString& actionName)
     m_window->Action(actionName)->trigger();
     QCoreApplication::processEvents();
     return m_window->ActiveChild();
+}
+
+QWidget* ProgramRun::newRecordCard(const QString& registerCommand)
+{
+    auto* reg = qobject_cast<TFormDirEh*>(showAndRun(registerCommand));
+    if (!reg)
+        return nullptr;
+    QApplication::setActiveWindow(m_window.get());
+    reg->DBGrid1->setFocus();
+    QTest::keyClick(reg->DBGrid1, Qt::Key_F2);
+    QCoreApplication::processEvents();
+    QWidget* card = m_window->ActiveChild();
+    return card == reg ? nullptr : card;
 }
 
 void ProgramRun::exec(const QString& sql, const QVariantList& values)

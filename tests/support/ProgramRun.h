@@ -40,6 +40,10 @@ public:
     // The main window shown (showMain), then the command run; the active child window afterwards.
     QWidget* showAndRun(const QString& actionName);
 
+    // The main window shown (showMain), the register of the command opened and F2 pressed in its
+    // grid: the card of a new record, or none when no card opened.
+    QWidget* newRecordCard(const QString& registerCommand);
+
     // After the start: runs a statement with positional values on the program's database; fails the
     // test on error.
     void exec(const QString& sql, const QVariantList& values = {});

@@ -1,4 +1,5 @@
-// The entry of every test program: an application object on the offscreen platform.
+// The entry of every test program: an application object on the offscreen platform, with one screen
+// of an office monitor's size (1280 x 1024), so that the program's windows open as they would there.
 
 #include <QApplication>
 #include <QDir>
@@ -8,8 +9,9 @@
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ORVELA_TEST_SCREEN);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QByteArray runtime =
             QDir::tempPath().toUtf8() + "/orvela-runtime-" + QByteArray::number(getuid());

@@ -1,5 +1,7 @@
 #include "support/WindowDriving.h"
 
+#include "framework/sSettings.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -25,6 +27,17 @@ void TypeDate(QLineEdit* edit, const QString& digits)
     edit->setText(QStringLiteral("__.__.____"));
     edit->setCursorPosition(0);
     QTest::keyClicks(edit, digits);
+}
+
+void StorePlacement(const QString& section, const QRect& placement)
+{
+    RegDeleteKey(section);
+    if (placement.isEmpty())
+        return;
+    RegWriteString(section, QStringLiteral("Left"), QString::number(placement.x()));
+    RegWriteString(section, QStringLiteral("Top"), QString::number(placement.y()));
+    RegWriteString(section, QStringLiteral("Width"), QString::number(placement.width()));
+    RegWriteString(section, QStringLiteral("Height"), QString::number(placement.height()));
 }
 
 ModalSteps::ModalSteps()
@@ -64,4 +77,14 @@ OpenedFiles::OpenedFiles()
 OpenedFiles::~OpenedFiles()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+OpenedAddresses::OpenedAddresses()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+}
+
+OpenedAddresses::~OpenedAddresses()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }

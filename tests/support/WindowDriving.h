@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -20,6 +21,10 @@ void TypeInto(QWidget* control, const QString& text);
 
 // Types the digits of a date into a masked date field, from its start over an empty mask.
 void TypeDate(QLineEdit* edit, const QString& digits);
+
+// Keeps a window placement in a settings section as the program keeps it (Left, Top, Width, Height);
+// an empty rectangle keeps none.
+void StorePlacement(const QString& section, const QRect& placement);
 
 // Acts on the modal windows as they open, one step per window, in order: each step is given the
 // window of its type (a pointer or a reference to it) once it is shown and active (other modal
@@ -65,4 +70,19 @@ public:
 
 public Q_SLOTS:
     void open(const QUrl& url) { paths << url.toLocalFile(); }
+};
+
+// Takes the desktop's "open" of web addresses (https), so that tests see what the browser would be
+// given.
+class OpenedAddresses : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedAddresses();
+    ~OpenedAddresses() override;
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
 };

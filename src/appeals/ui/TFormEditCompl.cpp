@@ -750,7 +750,7 @@ void TFormEditCompl::wireKeys()
     SetEditRule(EditOutNumb, EditRule::Digits);
     SetEditRule(EditDTel, EditRule::Phone);
     for (QLineEdit* amount : EditAmount)
-        SetEditRule(amount, EditRule::Number);
+        SetEditRule(amount, EditRule::Amount);
     // Enter in the policy number runs the lookup when it is available; otherwise it only moves on.
     setKeyDown(EditDNpol, [this](QWidget* sender, int& key, Qt::KeyboardModifiers shift) {
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && PersonalDataEnabled()) {

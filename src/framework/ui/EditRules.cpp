@@ -7,6 +7,22 @@
 
 namespace {
 
+// Sums are written with the decimal comma; a point, the decimal sign of the keypad and of other
+// locales, is taken as the comma rather than dropped (which would make 1500.75 of 150075).
+class DecimalCommaValidator : public QRegularExpressionValidator
+{
+public:
+    DecimalCommaValidator(const QString& pattern, QObject* parent)
+        : QRegularExpressionValidator(QRegularExpression(pattern), parent)
+    {
+    }
+    State validate(QString& input, int& position) const override
+    {
+        input.replace(QLatin1Char('.'), QLatin1Char(','));
+        return QRegularExpressionValidator::validate(input, position);
+    }
+};
+
 QString patternOf(EditRule rule)
 {
     switch (rule) {
@@ -14,6 +30,8 @@ QString patternOf(EditRule rule)
         return QStringLiteral("[0-9]*");
     case EditRule::Number:
         return QStringLiteral("[0-9]*,?[0-9]*");
+    case EditRule::Amount:
+        return QStringLiteral("[0-9]*(,[0-9]{0,2})?");
     case EditRule::Phone:
         return QStringLiteral("[0-9 .\\-]*");
     case EditRule::Letters:
@@ -37,6 +55,8 @@ QLineEdit* lineEditOf(QWidget* control)
 
 QValidator* NewEditValidator(EditRule rule, QObject* parent)
 {
+    if (rule == EditRule::Amount)
+        return new DecimalCommaValidator(patternOf(rule), parent);
     return new QRegularExpressionValidator(QRegularExpression(patternOf(rule)), parent);
 }
 

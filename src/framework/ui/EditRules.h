@@ -12,6 +12,8 @@ class QWidget;
 enum class EditRule {
     Digits,  // the digits 0-9
     Number,  // digits with at most one decimal comma
+    Amount,  // a sum of money: digits with one decimal comma and at most two decimals; a point
+             // typed or pasted becomes the comma
     Phone,   // digits, blanks, "-" and "."
     Letters, // Latin letters with the six characters between "Z" and "a", Cyrillic А to я (not Ё, ё)
     Date,    // the pattern "dd.mm.yyyy": digits typed over "_", the caret jumping over the dots

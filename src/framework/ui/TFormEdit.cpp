@@ -316,8 +316,13 @@ void TFormEdit::showEvent(QShowEvent* event)
     if (!m_shownOnce) {
         m_shownOnce = true;
         // Without a placement of its own, a dialog opens over its owner.
-        if (!RestoreWindowPlacement(layoutWindow(), settingsGroup()) && !mdiSubWindow())
+        // Every card shows its controls wholly within the screen or the main window's area; the
+        // size is settled before a dialog is centred.
+        if (!RestoreWindowPlacement(layoutWindow(), settingsGroup()) && !mdiSubWindow()) {
+            FitWithinArea(this);
             CentreOnOwner(this);
+        }
+        FitWithinArea(layoutWindow());
         putButtonsLastInTabOrder();
     }
     QDialog::showEvent(event);

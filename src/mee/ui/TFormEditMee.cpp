@@ -416,7 +416,7 @@ void TFormEditMee::wireKeys()
     EditPPasp->setValidator(new PassportValidator(EditPPasp));
     SetEditRule(EditDTel, EditRule::Phone);
     SetEditRule(EditPTel, EditRule::Phone);
-    SetEditRule(EditQ3, EditRule::Number);
+    SetEditRule(EditQ3, EditRule::Amount);
     // Enter in the policy number runs the lookup when it is available; otherwise it only moves on.
     setKeyDown(EditDNpol, [this](QWidget* sender, int& key, Qt::KeyboardModifiers shift) {
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && PersonalDataEnabled()) {

@@ -1,5 +1,6 @@
 #include "questionnaires/ui/TFormEditForm.h"
 
+#include "framework/CardFields.h"
 #include "framework/DatabaseError.h"
 #include "framework/Error.h"
 #include "framework/sDate.h"
@@ -835,6 +836,9 @@ bool TFormEditForm::fail(QWidget* box, const QString& text, bool dropDown)
 
 bool TFormEditForm::checkEntries()
 {
+    if (const std::optional<CardCheckFailure> bad = FirstInvalidDate(
+            {{DateEditText(EditIn_dat), {LabelOf(EditIn_dat)->text(), 0, EditIn_dat->objectName()}}}))
+        return fail(EditIn_dat, bad->message, false);
     EditD_name->setText(normalisedName(EditD_name->text()));
     if (ComboBoxF_subtype->count() > 0 && ComboBoxF_subtype->currentIndex() < 0)
         return fail(ComboBoxF_subtype, QStringLiteral("Не указан вид помощи."), true);
@@ -847,12 +851,8 @@ bool TFormEditForm::checkEntries()
     if (m_kind == 5 &&
         (ComboBoxD_age->currentIndex() < 0 || ComboBoxD_age->findText(ComboBoxD_age->currentText()) < 0))
         return fail(ComboBoxD_age, QStringLiteral("Указан некорректный возраст."), true);
-    const int age = ComboBoxD_age->currentText().trimmed().toInt();
-    if (m_kind != 5 && (age < 0 || age >= 111))
-        return fail(ComboBoxD_age, QStringLiteral("Указан некорректный возраст."), false);
-    if (ComboBoxD_age->currentText().trimmed().size() > 0 && m_kind != 5 &&
-        QString::number(age) != ComboBoxD_age->currentText().trimmed())
-        return fail(ComboBoxD_age, QStringLiteral("Указан некорректный возраст."), false);
+    if (m_kind != 5 && !checkAge())
+        return false;
     if (m_kind != 5 && ComboBoxD_finpos->findText(ComboBoxD_finpos->currentText()) < 0)
         return fail(ComboBoxD_finpos, QStringLiteral("Не указано материальное положение (месячный доход)."),
                     true);
@@ -894,6 +894,20 @@ bool TFormEditForm::checkEntries()
         EditTerr->setEditText(query.value(1).toString());
         EditLpu->setEditText(query.value(2).toString());
     }
+    return true;
+}
+
+bool TFormEditForm::checkAge()
+{
+    // An empty age is allowed; anything else is a whole number of years below 111.
+    const QString text = ComboBoxD_age->currentText().trimmed();
+    if (text.isEmpty())
+        return true;
+    const std::optional<qlonglong> age = ReadWholeNumber(text);
+    if (!age)
+        return fail(ComboBoxD_age, FieldNumberMessage(LabelOf(ComboBoxD_age)->text(), text), false);
+    if (*age >= 111)
+        return fail(ComboBoxD_age, QStringLiteral("Указан некорректный возраст."), false);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "framework/sLog.h"
 #include "framework/sSettings.h"
 #include "framework/ui/ChildRoles.h"
+#include "framework/ui/WindowPlacement.h"
 #include "framework/ui/sMsg.h"
 #include "shell/CentralFillIn.h"
 #include "shell/DirectoryLoads.h"
@@ -331,6 +332,17 @@ void TFormMain::TerminateNow()
     Q_EMIT Terminated();
 }
 
+void TFormMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // A size kept from a larger screen, or a designed size larger than this one, still shows the
+    // whole window.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FitWithinArea(this);
+    }
+}
+
 void TFormMain::closeEvent(QCloseEvent* event)
 {
     if (m_terminating) {
@@ -375,6 +387,8 @@ QMdiSubWindow* TFormMain::AddChild(QWidget* child)
     connect(window, &QObject::destroyed, this, &TFormMain::scheduleUpdate);
     child->show();
     window->show();
+    // Placed by the area, or restored by the child: in either case wholly inside the area.
+    FitWithinArea(window);
     m_mdi->setActiveSubWindow(window);
     scheduleUpdate();
     return window;
@@ -534,10 +548,10 @@ void TFormMain::installOwnHandlers()
     });
     SetCommandHandler(QStringLiteral("WindowArrange"), [this] { arrangeIcons(); });
     SetCommandHandler(QStringLiteral("ActionHelp"), [this] {
-        openAddress(QStringLiteral("HelpPage"), QStringLiteral("https://orvela.example/help/"));
+        OpenAddress(QStringLiteral("HelpPage"), QStringLiteral("https://orvela.example/help/"));
     });
     SetCommandHandler(QStringLiteral("ActionHomePage"), [this] {
-        openAddress(QStringLiteral("HomePage"), QStringLiteral("https://orvela.example/"));
+        OpenAddress(QStringLiteral("HomePage"), QStringLiteral("https://orvela.example/"));
     });
     SetCommandHandler(QStringLiteral("ActionNews"), [this] { ShowNews(this); });
     SetCommandHandler(QStringLiteral("ActionAbout"), [this] { ShowAbout(this); });
@@ -689,7 +703,7 @@ void TFormMain::arrangeIcons()
     }
 }
 
-void TFormMain::openAddress(const QString& settingName, const QString& defaultAddress)
+void TFormMain::OpenAddress(const QString& settingName, const QString& defaultAddress)
 {
     const QString address = RegReadString({}, settingName, defaultAddress);
     if (!QDesktopServices::openUrl(QUrl(address)))

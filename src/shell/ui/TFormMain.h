@@ -80,6 +80,10 @@ public:
     // Back to the designed size, position and toolbars (after the window layouts were forgotten).
     void RestoreDesignedLayout();
 
+    // Opens the address of a setting (or the default) in the desktop's browser; says so when it
+    // cannot.
+    void OpenAddress(const QString& settingName, const QString& defaultAddress);
+
     // The local workplace, known after IdentifyWorkplace.
     QString WorkplaceGuid; // stamped on every new record
     QString WorkplaceName; // sets.CLIENT; empty = not configured
@@ -95,6 +99,7 @@ Q_SIGNALS:
     void Terminated();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -127,7 +132,6 @@ private:
     CardChild* activeCard() const;
     void tileStacked(Qt::Orientation orientation);
     void arrangeIcons();
-    void openAddress(const QString& settingName, const QString& defaultAddress);
     void runMaintenance();
     void runCentralFillIn();
     bool otherWindowOpen() const;
@@ -165,6 +169,7 @@ private:
     bool m_centralVisible = false;
     bool m_exportToOracleVisible = false;
     bool m_terminating = false;
+    bool m_shownOnce = false;
     bool m_progressSet = false;
     // The two progress windows kept for the whole run: one for registers opening data and deleting
     // marked rows, one for every other long operation and report.

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Makes the Debian package orvela_<version>_amd64.deb in OUTDIR: a release build without the tests
+# in build-package/, `cpack -G DEB` (the dependencies from dpkg-shlibdeps), then lintian, which must
+# report no error.
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 OUTDIR" >&2; exit 2; }
+mkdir -p "$1"
+out="$(cd "$1" && pwd)"
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh package
+cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELA_TESTS=OFF >/dev/null
+cmake --build build-package --parallel "${JOBS:-$(nproc)}"
+rm -rf build-package/cpack
+(cd build-package && cpack -G DEB -B "$PWD/cpack")
+deb="$(find build-package/cpack -maxdepth 1 -name 'orvela_*.deb' -print -quit)"
+mv "$deb" "$out/"
+deb="$out/$(basename "$deb")"
+lintian --fail-on error --allow-root "$deb"
+echo "$deb"

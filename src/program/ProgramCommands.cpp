@@ -1,0 +1,28 @@
+#include "program/ProgramCommands.h"
+
+#include "appeals/ui/AppealCommands.h"
+#include "appeals/ui/ComplReportCommands.h"
+#include "central/ui/CentralCommands.h"
+#include "exchange/ui/ExchangeCommands.h"
+#include "help/ui/HelpCommands.h"
+#include "mee/ui/MeeCommands.h"
+#include "migration/ui/MigrationCommands.h"
+#include "questionnaires/ui/FormCommands.h"
+#include "reports/ui/GridExportCommand.h"
+#include "reports/ui/QuestReportCommands.h"
+#include "workplaces/ui/WorkplaceCommands.h"
+
+void InstallProgramCommands(TFormMain& mainWindow)
+{
+    InstallWorkplaceCommands(mainWindow);
+    InstallAppealCommands(mainWindow);
+    InstallMeeCommands(mainWindow);
+    InstallFormCommands(mainWindow);
+    InstallExchangeCommands(mainWindow);
+    InstallComplReportCommands(mainWindow);
+    InstallQuestReportCommands(mainWindow);
+    InstallCentralCommands(mainWindow);
+    InstallMigrationCommands(mainWindow);
+    InstallHelpCommands(mainWindow);
+    InstallGridExport();
+}
