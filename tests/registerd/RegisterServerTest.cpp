@@ -287,6 +287,22 @@ TEST_F(RegisterServerTest, AServerStoppedMidSessionIsToldAtOnceAndAServerThatHan
     EXPECT_TRUE(silent.unreachable);
 }
 
+TEST_F(RegisterServerTest, ALostDatabaseConnectionIsMadeAgain)
+{
+    ASSERT_EQ(client.LookUpPerson(QStringLiteral("1234567890"), PersonLookupKind::AppealCard).status,
+              PersonLookupStatus::Found);
+    // The database ends every connection of the server (as a restart of the database would).
+    QSqlQuery query(servers->central());
+    ASSERT_TRUE(query.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                          "where application_name = 'orvela-registerd'")));
+    ASSERT_TRUE(query.next());
+    for (int i = 0; i < 3; ++i) {
+        const PersonLookupResult again =
+            client.LookUpPerson(QStringLiteral("1234567890"), PersonLookupKind::AppealCard);
+        EXPECT_EQ(again.status, PersonLookupStatus::Found) << again.error.toStdString();
+    }
+}
+
 TEST_F(RegisterServerTest, OnlyTheFundsCertificateIsTrusted)
 {
     RegisterServerSettings settings = servers->clientSettings();
