@@ -1,12 +1,12 @@
 # What an installation holds, and the Debian package made from it (scripts/package.sh runs
 # `cpack -G DEB` in a release tree):
 #
-#   bin/orvela, bin/orvela-batch (bin/orvela-registerd where the project builds it)
+#   bin/orvela, bin/orvela-batch, bin/orvela-registerd (each where the project builds it)
 #   share/orvela/              the read-only assets a first start copies into the program folder,
 #                              and the user guide (help/), which stays there
 #   share/applications/        the menu entry (Office), share/icons/hicolor/scalable/apps/ its icon
-#   share/man/man1, share/man/ru/man1   the manual pages of the command-line programs
-#   share/doc/orvela/          copyright and changelog
+#   share/man/man1, man8, ru/man1, ru/man8   the manual pages of the command-line programs
+#   share/doc/orvela/          copyright, changelog, the register server's example configuration
 #
 # The programs find the assets at ../share/orvela beside the executable (AssetsFolder).
 
@@ -14,12 +14,6 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(PACKAGE_SOURCE ${CMAKE_SOURCE_DIR}/package)
 set(PACKAGE_BUILD ${CMAKE_BINARY_DIR}/package)
-
-foreach(program orvela orvela-batch orvela-registerd)
-    if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION bin)
-    endif()
-endforeach()
 
 install(DIRECTORY ${ORVELA_ASSETS_DIR}/ DESTINATION share/orvela)
 install(FILES ${PACKAGE_SOURCE}/orvela.desktop DESTINATION share/applications)
@@ -41,14 +35,28 @@ function(orvela_install_compressed source destination)
     set(COMPRESSED_OUTPUTS ${COMPRESSED_OUTPUTS} ${output} PARENT_SCOPE)
 endfunction()
 
-file(GLOB MAN_PAGES ${PACKAGE_SOURCE}/man/*.1)
-file(GLOB RUSSIAN_MAN_PAGES ${PACKAGE_SOURCE}/man/ru/*.1)
-foreach(page IN LISTS MAN_PAGES)
-    orvela_install_compressed(${page} share/man/man1)
+# Each program the project builds, with its manual pages (package/man/NAME.SECTION, the Russian ones
+# under ru/); the register server also with its example configuration.
+foreach(program orvela orvela-batch orvela-registerd)
+    if(NOT TARGET ${program})
+        continue()
+    endif()
+    install(TARGETS ${program} RUNTIME DESTINATION bin)
+    file(GLOB pages ${PACKAGE_SOURCE}/man/${program}.* ${PACKAGE_SOURCE}/man/ru/${program}.*)
+    foreach(page IN LISTS pages)
+        get_filename_component(section ${page} LAST_EXT)
+        string(SUBSTRING ${section} 1 -1 section)
+        if(page MATCHES "/man/ru/")
+            orvela_install_compressed(${page} share/man/ru/man${section})
+        else()
+            orvela_install_compressed(${page} share/man/man${section})
+        endif()
+    endforeach()
 endforeach()
-foreach(page IN LISTS RUSSIAN_MAN_PAGES)
-    orvela_install_compressed(${page} share/man/ru/man1)
-endforeach()
+if(TARGET orvela-registerd)
+    install(FILES ${CMAKE_SOURCE_DIR}/data/central/orvela-registerd.example.json
+        DESTINATION share/doc/orvela/examples)
+endif()
 orvela_install_compressed(${PACKAGE_SOURCE}/changelog share/doc/orvela)
 add_custom_target(orvela_package_files ALL DEPENDS ${COMPRESSED_OUTPUTS})
 install(FILES ${PACKAGE_SOURCE}/copyright DESTINATION share/doc/orvela)
@@ -72,7 +80,8 @@ territorial fund, builds the statutory reports as spreadsheets and uploads the
 statistics to the fund's central system. The interface is in Russian.
 .
 The package holds the program, the batch program for scheduled exchange and
-reports, the report templates, the directory files and the user guide.")
+reports, the fund's register server, the report templates, the directory files
+and the user guide.")
 # The libraries the programs link come from dpkg-shlibdeps; what Qt loads as plugins (the SQLite
 # driver, the SVG icon engine) and Qt's Russian texts are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

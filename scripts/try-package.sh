@@ -56,7 +56,9 @@ for file in /usr/bin/orvela /usr/bin/orvela-batch /usr/share/applications/orvela
 done
 desktop-file-validate /usr/share/applications/orvela.desktop
 grep -qx 'Exec=orvela' /usr/share/applications/orvela.desktop || fail "the menu entry does not start orvela"
-man -w orvela-batch >/dev/null || fail "man orvela-batch finds no page"
+for program in $(grep '^/usr/bin/' "$work/files"); do
+    man -w "$(basename "$program")" >/dev/null || fail "man $(basename "$program") finds no page"
+done
 
 step "orvela-batch --help"
 orvela-batch --help > "$work/help.txt" || fail "orvela-batch --help exited with $?"
