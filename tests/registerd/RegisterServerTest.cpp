@@ -219,7 +219,7 @@ TEST_F(RegisterServerTest, RequestsWithoutAGoodSessionAreRefused)
 TEST_F(RegisterServerTest, AnEndedSessionIsRefusedAndTheProgramLogsInAgain)
 {
     RegisterServerRun::Options options = RegisterTestServers::serverOptions();
-    options.sessionSeconds = 1;
+    options.sessionSeconds = 2;
     RegisterServerRun shortSessions(servers->database, options);
     ASSERT_TRUE(shortSessions.started()) << shortSessions.error().toStdString();
     const QByteArray token = curlLogin(shortSessions);
@@ -228,7 +228,7 @@ TEST_F(RegisterServerTest, AnEndedSessionIsRefusedAndTheProgramLogsInAgain)
     ASSERT_EQ(client.LookUpPerson(QStringLiteral("1234567890"), PersonLookupKind::AppealCard).status,
               PersonLookupStatus::Found);
 
-    QThread::msleep(1500);
+    QThread::msleep(2200);
     const CurlAnswer late = curl(shortSessions, RegisterProtocol::PersonPath,
                                  {{QStringLiteral("number"), QStringLiteral("1234567890")}}, token);
     EXPECT_EQ(late.status, 401);
