@@ -8,4 +8,4 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target orvela-shots --parallel "${JOBS:-$(nproc)}"
-QT_QPA_PLATFORM=offscreen ./build/tools/orvela-shots docs/help/images
+./build/tools/orvela-shots docs/help/images

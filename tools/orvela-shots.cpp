@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -250,8 +251,15 @@ void takeShots(Shots& shots, TFormMain& mainWindow, const QString& home)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The pictures are taken on a screen of their own size, whatever the machine has: the program
+    // keeps its windows within the screen.
+    QTemporaryFile screen(QDir::tempPath() + QStringLiteral("/orvela-shots-XXXXXX.json"));
+    if (screen.open()) {
+        screen.write(R"({"screens": [{"name": "Orvela pictures", "x": 0, "y": 0, "width": 1280, "height": 900,
+                         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screen.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarvis"));
     QApplication::setApplicationName(QStringLiteral("Orvela"));
