@@ -239,9 +239,8 @@ TEST_F(RegisterServerTest, AnEndedSessionIsRefusedAndTheProgramLogsInAgain)
     EXPECT_EQ(again.status, PersonLookupStatus::Found) << again.error.toStdString();
     QFile audit(shortSessions.auditLogFile());
     ASSERT_TRUE(audit.open(QIODevice::ReadOnly));
-    // A slow machine may let the one-second session end between the program's login and its first
-    // look-up, which logs in once more: at least curl's login and the program's two.
-    EXPECT_GE(QString::fromUtf8(audit.readAll()).count(QStringLiteral("\tlogin\t\tok")), 3)
+    // The program renews the two-second session itself before the server would end it.
+    EXPECT_EQ(QString::fromUtf8(audit.readAll()).count(QStringLiteral("\tlogin\t\tok")), 3)
         << "curl's login and the program's two";
 }
 
