@@ -50,7 +50,7 @@ QByteArray SessionTokens::issue(const Session& session) const
     randombytes_buf(nonce.data(), size_t(nonce.size()));
     const QJsonObject fields{{QStringLiteral("u"), session.user},
                              {QStringLiteral("w"), session.workplace},
-                             {QStringLiteral("e"), session.expires.toSecsSinceEpoch()},
+                             {QStringLiteral("e"), session.expires.toMSecsSinceEpoch()},
                              {QStringLiteral("n"), QString::fromLatin1(nonce.toBase64(Base64Url))}};
     const QByteArray payload = QJsonDocument(fields).toJson(QJsonDocument::Compact).toBase64(Base64Url);
     return payload + '.' + signature(m_key, payload).toBase64(Base64Url);
@@ -75,7 +75,7 @@ SessionTokens::Check SessionTokens::check(const QByteArray& token, const QDateTi
         QJsonDocument::fromJson(QByteArray::fromBase64(payload, QByteArray::Base64UrlEncoding)).object();
     session.user = fields.value(QStringLiteral("u")).toString();
     session.workplace = fields.value(QStringLiteral("w")).toString();
-    session.expires = QDateTime::fromSecsSinceEpoch(fields.value(QStringLiteral("e")).toInteger(), Qt::UTC);
+    session.expires = QDateTime::fromMSecsSinceEpoch(fields.value(QStringLiteral("e")).toInteger(), Qt::UTC);
     if (session.user.isEmpty())
         return Check::Invalid;
     return now < session.expires ? Check::Valid : Check::Expired;

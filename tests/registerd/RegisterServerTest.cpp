@@ -219,7 +219,7 @@ TEST_F(RegisterServerTest, RequestsWithoutAGoodSessionAreRefused)
 TEST_F(RegisterServerTest, AnEndedSessionIsRefusedAndTheProgramLogsInAgain)
 {
     RegisterServerRun::Options options = RegisterTestServers::serverOptions();
-    options.sessionSeconds = 1;
+    options.sessionSeconds = 2;
     RegisterServerRun shortSessions(servers->database, options);
     ASSERT_TRUE(shortSessions.started()) << shortSessions.error().toStdString();
     const QByteArray token = curlLogin(shortSessions);
@@ -228,7 +228,7 @@ TEST_F(RegisterServerTest, AnEndedSessionIsRefusedAndTheProgramLogsInAgain)
     ASSERT_EQ(client.LookUpPerson(QStringLiteral("1234567890"), PersonLookupKind::AppealCard).status,
               PersonLookupStatus::Found);
 
-    QThread::msleep(1500);
+    QThread::msleep(2200);
     const CurlAnswer late = curl(shortSessions, RegisterProtocol::PersonPath,
                                  {{QStringLiteral("number"), QStringLiteral("1234567890")}}, token);
     EXPECT_EQ(late.status, 401);
@@ -239,6 +239,7 @@ TEST_F(RegisterServerTest, AnEndedSessionIsRefusedAndTheProgramLogsInAgain)
     EXPECT_EQ(again.status, PersonLookupStatus::Found) << again.error.toStdString();
     QFile audit(shortSessions.auditLogFile());
     ASSERT_TRUE(audit.open(QIODevice::ReadOnly));
+    // The program renews the two-second session itself before the server would end it.
     EXPECT_EQ(QString::fromUtf8(audit.readAll()).count(QStringLiteral("\tlogin\t\tok")), 3)
         << "curl's login and the program's two";
 }
