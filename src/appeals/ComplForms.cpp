@@ -1,23 +1,12 @@
 #include "appeals/ComplForms.h"
 
+#include "appeals/ComplGroups.h"
 #include "framework/Connections.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
-#include "framework/SqliteHandle.h"
 #include "reports/CellText.h"
-#include "shell/Schema.h"
 
-#include <QRegularExpression>
-#include <QSet>
-#include <QSqlError>
 #include <QSqlRecord>
-
-#include <sqlite3.h>
-
-#include <cstring>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 namespace {
 
@@ -455,240 +444,48 @@ QString periodTerms(FormPeriod period, const ComplReportConditions& conditions)
 // appeals are read once, forward, and counted per distinct combination of those columns and their
 // workplace key; the rows' sums then run over the few combinations joined with the workplaces
 // instead of over every appeal.
-//
-// The counting is an aggregate function of the scan (one call per appeal with the values as
-// arguments, no result row per appeal), registered on the connection while the scan runs.
 class GroupedSums
 {
 public:
     GroupedSums(const QSqlDatabase& db, const FormQuery& query, const QList<FormRow>& rows)
         : m_db(db), m_query(query), m_rows(rows)
     {
-        QSet<QString> columns;
-        for (const QString& column : TableColumns(db, QStringLiteral("compl")))
-            columns.insert(column.toLower());
-        m_keys << QStringLiteral("guid_");
+        QStringList texts{QStringLiteral("guid_")};
         for (const ReportSum& column : query.columns) {
-            collectKeys(column.condition, columns);
+            texts << column.condition;
             if (column.isAmount() && !m_amounts.contains(column.value))
                 m_amounts << column.value;
         }
-        for (const FormRow& row : rows) {
-            collectKeys(row.condition, columns);
-            collectKeys(row.reasons, columns);
-        }
+        for (const FormRow& row : rows)
+            texts << row.condition << row.reasons;
+        m_keys = ComplColumnsRead(db, texts);
     }
 
-    // The values of every row's sums in row order; false when a key column holds a blob, which
-    // the grouping does not cover (the caller then sums over the appeals themselves).
+    // The values of every row's sums in row order; false when the appeals cannot be grouped (the
+    // caller then sums over the appeals themselves).
     bool compute(const ComplReportRequest& request, const ComplReportConditions& conditions,
                  QVector<QVariant>& values)
     {
-        if (!readGroups(request, conditions))
+        QStringList keys;
+        for (const QString& key : m_keys)
+            keys << QStringLiteral("c.") + key;
+        ComplGroups groups(m_db, keys, m_amounts);
+        // The query's own condition under a unary plus, which leaves its value as it is but keeps
+        // the planner from reaching for an index by a type code (a third of the appeals, each looked
+        // up in the table): the appeals are read by the reporting date or in one pass instead.
+        // The workplaces are chosen over the groups.
+        if (!groups.read(ComplReportAppealsFrom(m_db) + QStringLiteral(" and +(") + m_query.base +
+                             QLatin1Char(')') + periodTerms(m_query.period, conditions) + conditions.filter,
+                         request, conditions))
             return false;
-        const QString table = QStringLiteral("temp.orvela_form_groups");
-        QSqlQuery sql(m_db);
-        auto run = [&sql](const QString& statement) {
-            if (!sql.exec(statement))
-                throw Error(sql.lastError().text());
-        };
-        run(QStringLiteral("drop table if exists ") + table);
-        QStringList names = m_keys;
-        names << QStringLiteral("n_");
-        for (int i = 0; i < m_amounts.size(); ++i)
-            names << QStringLiteral("a_%1").arg(i);
-        run(QStringLiteral("create table ") + table + QStringLiteral(" (") +
-            names.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        struct Drop
-        {
-            QSqlQuery& sql;
-            QString table;
-            ~Drop() { sql.exec(QStringLiteral("drop table if exists ") + table); }
-        } drop{sql, table};
-        insertGroups(table, int(names.size()));
-        values = sumsOverGroups(table, request, conditions);
+        const ComplGroupTable table(m_db, groups, m_keys);
+        values = sumsOverGroups(request, conditions);
         return true;
     }
 
 private:
-    struct Group
-    {
-        QVector<QVariant> keys;
-        qint64 count = 0;
-        QVector<double> amounts;
-    };
-
-    void collectKeys(const QString& text, const QSet<QString>& columns)
-    {
-        static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
-        for (auto it = word.globalMatch(text); it.hasNext();) {
-            const QString name = it.next().captured().toLower();
-            if (columns.contains(name) && !m_keys.contains(name))
-                m_keys << name;
-        }
-    }
-
-    // The key of an appeal's group, each value a tag byte and what the tag says follows: a whole
-    // number from 0 to SmallNumbers - 1 is its tag alone (flags and codes, which most values are).
-    static constexpr unsigned char SmallNumbers = 200;
-    enum Tag : unsigned char { Null = SmallNumbers, Number, Fraction, Text };
-    bool appendKey(sqlite3_value* value)
-    {
-        const int type = sqlite3_value_type(value);
-        if (type == SQLITE_INTEGER) {
-            const qint64 number = sqlite3_value_int64(value);
-            if (number >= 0 && number < SmallNumbers) {
-                m_key.push_back(char(number));
-                return true;
-            }
-            m_key.push_back(char(Number));
-            m_key.append(reinterpret_cast<const char*>(&number), sizeof number);
-        } else if (type == SQLITE_FLOAT) {
-            const double number = sqlite3_value_double(value);
-            m_key.push_back(char(Fraction));
-            m_key.append(reinterpret_cast<const char*>(&number), sizeof number);
-        } else if (type == SQLITE_TEXT) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            const int size = sqlite3_value_bytes(value);
-            m_key.push_back(char(Text));
-            m_key.append(reinterpret_cast<const char*>(&size), sizeof size);
-            m_key.append(text, size_t(size));
-        } else if (type == SQLITE_NULL) {
-            m_key.push_back(char(Null));
-        } else {
-            return false;
-        }
-        return true;
-    }
-
-    static QVariant keyValue(sqlite3_value* value)
-    {
-        switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER:
-            return qint64(sqlite3_value_int64(value));
-        case SQLITE_FLOAT:
-            return sqlite3_value_double(value);
-        case SQLITE_TEXT:
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                     sqlite3_value_bytes(value));
-        default:
-            return {};
-        }
-    }
-
-    // One appeal: the keys first, then the amounts.
-    void count(int argc, sqlite3_value** argv)
-    {
-        const int keys = int(m_keys.size());
-        if (m_unsupported || argc != keys + int(m_amounts.size()))
-            return;
-        m_key.clear();
-        for (int i = 0; i < keys; ++i) {
-            if (!appendKey(argv[i])) {
-                m_unsupported = true;
-                return;
-            }
-        }
-        auto it = m_index.find(m_key);
-        if (it == m_index.end()) {
-            it = m_index.emplace(m_key, m_groups.size()).first;
-            Group group;
-            for (int i = 0; i < keys; ++i)
-                group.keys << keyValue(argv[i]);
-            group.amounts.resize(m_amounts.size());
-            m_groups.push_back(std::move(group));
-        }
-        Group& group = m_groups[it->second];
-        ++group.count;
-        for (int i = 0; i < m_amounts.size(); ++i)
-            group.amounts[i] += sqlite3_value_double(argv[keys + i]);
-    }
-
-    static void countStep(sqlite3_context* context, int argc, sqlite3_value** argv)
-    {
-        static_cast<GroupedSums*>(sqlite3_user_data(context))->count(argc, argv);
-    }
-    static void countFinal(sqlite3_context* context) { sqlite3_result_null(context); }
-
-    // The scan: the appeals of the query's period and filters; the workplaces are chosen over the
-    // groups.
-    bool readGroups(const ComplReportRequest& request, const ComplReportConditions& conditions)
-    {
-        sqlite3* handle = SqliteHandle(m_db);
-        if (!handle)
-            return false;
-        static const char* const function = "orvela_form_groups";
-        const int arguments = int(m_keys.size() + m_amounts.size());
-        if (sqlite3_create_function_v2(handle, function, arguments, SQLITE_UTF8, this, nullptr, countStep,
-                                       countFinal, nullptr) != SQLITE_OK)
-            return false; // more arguments than a function may take
-        struct Unregister
-        {
-            sqlite3* handle;
-            int arguments;
-            ~Unregister()
-            {
-                sqlite3_create_function_v2(handle, function, arguments, SQLITE_UTF8, nullptr, nullptr,
-                                           nullptr, nullptr, nullptr);
-            }
-        } unregister{handle, arguments};
-
-        QStringList values;
-        for (const QString& key : m_keys)
-            values << QStringLiteral("c.") + key;
-        values << m_amounts;
-        // The query's own condition under a unary plus, which leaves its value as it is but keeps
-        // the planner from reaching for an index by a type code (a third of the appeals, each looked
-        // up in the table): the appeals are read by the reporting date or in one pass instead.
-        const QString sql = QStringLiteral("select ") + QString::fromLatin1(function) + QLatin1Char('(') +
-                            values.join(QStringLiteral(", ")) + QLatin1Char(')') +
-                            ComplReportAppealsFrom(m_db) + QStringLiteral(" and +(") + m_query.base +
-                            QLatin1Char(')') + periodTerms(m_query.period, conditions) + conditions.filter;
-        ForEachReportRow(sql, request, conditions, [](const QSqlQuery&) { return false; });
-        return !m_unsupported;
-    }
-
-    // The groups go into the table in one transaction of their own (a savepoint, which also nests
-    // in a transaction the caller may hold), through one prepared statement.
-    void insertGroups(const QString& table, int columns)
-    {
-        sqlite3* handle = SqliteHandle(m_db);
-        auto fail = [handle]() { throw Error(QString::fromUtf8(sqlite3_errmsg(handle))); };
-        QStringList marks;
-        for (int i = 0; i < columns; ++i)
-            marks << QStringLiteral("?");
-        const QByteArray sql = QString(QStringLiteral("insert into ") + table + QStringLiteral(" values (") +
-                                       marks.join(QLatin1Char(',')) + QLatin1Char(')'))
-                                   .toUtf8();
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-            fail();
-        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> insert(raw, sqlite3_finalize);
-        if (sqlite3_exec(handle, "savepoint orvela_form_groups", nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail();
-        try {
-            for (const Group& group : m_groups) {
-                int i = 0;
-                for (const QVariant& key : group.keys)
-                    BindSqliteValue(raw, ++i, key);
-                sqlite3_bind_int64(raw, ++i, group.count);
-                for (double amount : group.amounts)
-                    sqlite3_bind_double(raw, ++i, amount);
-                if (sqlite3_step(raw) != SQLITE_DONE)
-                    fail();
-                sqlite3_reset(raw);
-            }
-        } catch (...) {
-            sqlite3_exec(handle, "rollback to orvela_form_groups", nullptr, nullptr, nullptr);
-            sqlite3_exec(handle, "release orvela_form_groups", nullptr, nullptr, nullptr);
-            throw;
-        }
-        if (sqlite3_exec(handle, "release orvela_form_groups", nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail();
-    }
-
     // Every row's sums over the groups of the chosen workplaces, each joined with its workplace.
-    QVector<QVariant> sumsOverGroups(const QString& table, const ComplReportRequest& request,
+    QVector<QVariant> sumsOverGroups(const ComplReportRequest& request,
                                      const ComplReportConditions& conditions)
     {
         QStringList sums;
@@ -703,16 +500,11 @@ private:
                             ComplFormRowTerm(row) + QStringLiteral("),") + value + QStringLiteral(",0))");
             }
         }
-        QVector<QVariant> values;
-        ForEachReportRow(
-            QStringLiteral("select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from ") + table +
-                QStringLiteral(" c cross join sets s where c.GUID_=s.GUID_") + conditions.workplace,
-            request, conditions, [&values, &sums](const QSqlQuery& row) {
-                for (int i = 0; i < sums.size(); ++i)
-                    values << row.value(i);
-                return false;
-            });
-        return values;
+        return firstRow(QStringLiteral("select ") + sums.join(QStringLiteral(", ")) +
+                            QStringLiteral(" from ") + ComplGroupTable::Name +
+                            QStringLiteral(" c cross join sets s where c.GUID_=s.GUID_") +
+                            conditions.workplace,
+                        request, conditions);
     }
 
     QSqlDatabase m_db;
@@ -720,10 +512,6 @@ private:
     const QList<FormRow>& m_rows;
     QStringList m_keys;
     QStringList m_amounts;
-    std::string m_key;
-    std::unordered_map<std::string, size_t> m_index;
-    std::vector<Group> m_groups;
-    bool m_unsupported = false;
 };
 
 } // namespace
