@@ -11,7 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -35,8 +37,6 @@ QVariant keyValue(sqlite3_value* value)
     }
 }
 
-const char* const CountFunction = "orvela_groups";
-
 void giveNull(sqlite3_context* context)
 {
     sqlite3_result_null(context);
@@ -49,33 +49,88 @@ ComplGroups::ComplGroups(const QSqlDatabase& db, const QStringList& keys, const 
 {
 }
 
+char* ComplGroups::extendKey(size_t size)
+{
+    if (m_keySize + size > m_key.size())
+        m_key.resize(2 * (m_keySize + size));
+    char* end = m_key.data() + m_keySize;
+    m_keySize += size;
+    return end;
+}
+
 bool ComplGroups::appendKey(sqlite3_value* value)
 {
-    const int type = sqlite3_value_type(value);
-    if (type == SQLITE_INTEGER) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: {
         const qint64 number = sqlite3_value_int64(value);
         if (number >= 0 && number < SmallNumbers) {
-            m_key.push_back(char(number));
-            return true;
+            *extendKey(1) = char(number);
+        } else {
+            char* key = extendKey(1 + sizeof number);
+            *key = char(Number);
+            std::memcpy(key + 1, &number, sizeof number);
         }
-        m_key.push_back(char(Number));
-        m_key.append(reinterpret_cast<const char*>(&number), sizeof number);
-    } else if (type == SQLITE_FLOAT) {
+        return true;
+    }
+    case SQLITE_FLOAT: {
         const double number = sqlite3_value_double(value);
-        m_key.push_back(char(Fraction));
-        m_key.append(reinterpret_cast<const char*>(&number), sizeof number);
-    } else if (type == SQLITE_TEXT) {
-        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        char* key = extendKey(1 + sizeof number);
+        *key = char(Fraction);
+        std::memcpy(key + 1, &number, sizeof number);
+        return true;
+    }
+    case SQLITE_TEXT: {
+        const unsigned char* text = sqlite3_value_text(value);
         const int size = sqlite3_value_bytes(value);
-        m_key.push_back(char(Text));
-        m_key.append(reinterpret_cast<const char*>(&size), sizeof size);
-        m_key.append(text, size_t(size));
-    } else if (type == SQLITE_NULL) {
-        m_key.push_back(char(Null));
-    } else {
+        char* key = extendKey(1 + sizeof size + size_t(size));
+        *key = char(Text);
+        std::memcpy(key + 1, &size, sizeof size);
+        std::memcpy(key + 1 + sizeof size, text, size_t(size));
+        return true;
+    }
+    case SQLITE_NULL:
+        *extendKey(1) = char(Null);
+        return true;
+    default:
         return false;
     }
-    return true;
+}
+
+void ComplGroups::grow()
+{
+    m_slots.assign(m_slots.empty() ? 64 : 2 * m_slots.size(), 0);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t group = 0; group < m_groups.size(); ++group) {
+        size_t slot = m_groupHashes[group] & mask;
+        while (m_slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = group + 1;
+    }
+}
+
+// The number of the appeal's group by the key in m_key; a new group when there is none yet.
+size_t ComplGroups::findOrAdd(int argc, sqlite3_value** argv)
+{
+    const std::string_view key(m_key.data(), m_keySize);
+    const size_t hash = std::hash<std::string_view>{}(key);
+    if (2 * (m_groups.size() + 1) > m_slots.size())
+        grow();
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = hash & mask;
+    for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+        const size_t group = m_slots[slot] - 1;
+        if (m_groupHashes[group] == hash && m_groupKeys[group] == key)
+            return group;
+    }
+    Group group;
+    for (int i = 0; i < argc; ++i)
+        group.keys << keyValue(argv[i]);
+    group.amounts.resize(m_amounts.size());
+    m_groups.push_back(std::move(group));
+    m_groupKeys.emplace_back(key);
+    m_groupHashes.push_back(hash);
+    m_slots[slot] = m_groups.size();
+    return m_groups.size() - 1;
 }
 
 // One appeal: the keys first, then the amounts.
@@ -84,23 +139,14 @@ void ComplGroups::count(int argc, sqlite3_value** argv)
     const int keys = keyCount();
     if (m_unsupported || argc != keys + amountCount())
         return;
-    m_key.clear();
+    m_keySize = 0;
     for (int i = 0; i < keys; ++i) {
         if (!appendKey(argv[i])) {
             m_unsupported = true;
             return;
         }
     }
-    auto it = m_index.find(m_key);
-    if (it == m_index.end()) {
-        it = m_index.emplace(m_key, m_groups.size()).first;
-        Group group;
-        for (int i = 0; i < keys; ++i)
-            group.keys << keyValue(argv[i]);
-        group.amounts.resize(m_amounts.size());
-        m_groups.push_back(std::move(group));
-    }
-    Group& group = m_groups[it->second];
+    Group& group = m_groups[findOrAdd(keys, argv)];
     ++group.count;
     for (int i = 0; i < m_amounts.size(); ++i)
         group.amounts[i] += sqlite3_value_double(argv[keys + i]);
@@ -111,31 +157,61 @@ void ComplGroups::countStep(sqlite3_context* context, int argc, sqlite3_value** 
     static_cast<ComplGroups*>(sqlite3_user_data(context))->count(argc, argv);
 }
 
+QString ComplGroups::call(const QString& function) const
+{
+    QString text =
+        function + QLatin1Char('(') + (m_keys + m_amounts).join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!m_filter.isEmpty())
+        text += QStringLiteral(" filter (where ") + m_filter + QLatin1Char(')');
+    return text;
+}
+
 bool ComplGroups::read(const QString& fromWhere, const ComplReportRequest& request,
                        const ComplReportConditions& conditions)
 {
-    sqlite3* handle = SqliteHandle(m_db);
+    return Read({this}, fromWhere, request, conditions);
+}
+
+bool ComplGroups::Read(const QList<ComplGroups*>& all, const QString& fromWhere,
+                       const ComplReportRequest& request, const ComplReportConditions& conditions)
+{
+    if (all.isEmpty())
+        return true;
+    sqlite3* handle = SqliteHandle(all.first()->m_db);
     if (!handle)
         return false;
-    const int arguments = keyCount() + amountCount();
-    if (sqlite3_create_function_v2(handle, CountFunction, arguments, SQLITE_UTF8, this, nullptr, countStep,
-                                   giveNull, nullptr) != SQLITE_OK)
-        return false; // more arguments than a function may take
-    struct Unregister
+    // Each set of groups counts through an aggregate function of its own, registered while the
+    // scan runs.
+    struct Registered
     {
         sqlite3* handle;
-        int arguments;
-        ~Unregister()
+        QList<QByteArray> names;
+        QList<int> arguments;
+        ~Registered()
         {
-            sqlite3_create_function_v2(handle, CountFunction, arguments, SQLITE_UTF8, nullptr, nullptr,
-                                       nullptr, nullptr, nullptr);
+            for (int i = 0; i < names.size(); ++i)
+                sqlite3_create_function_v2(handle, names[i].constData(), arguments[i], SQLITE_UTF8, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr);
         }
-    } unregister{handle, arguments};
-
-    const QString sql = QStringLiteral("select ") + QString::fromLatin1(CountFunction) + QLatin1Char('(') +
-                        (m_keys + m_amounts).join(QStringLiteral(", ")) + QLatin1Char(')') + fromWhere;
-    ForEachReportRow(sql, request, conditions, [](const QSqlQuery&) { return false; });
-    return !m_unsupported;
+    } registered{handle, {}, {}};
+    QStringList calls;
+    for (ComplGroups* groups : all) {
+        const QByteArray name = QByteArrayLiteral("orvela_groups_") + QByteArray::number(calls.size());
+        const int arguments = groups->keyCount() + groups->amountCount();
+        if (sqlite3_create_function_v2(handle, name.constData(), arguments, SQLITE_UTF8, groups, nullptr,
+                                       countStep, giveNull, nullptr) != SQLITE_OK)
+            return false; // more arguments than a function may take
+        registered.names << name;
+        registered.arguments << arguments;
+        calls << groups->call(QString::fromLatin1(name));
+    }
+    ForEachReportRow(QStringLiteral("select ") + calls.join(QStringLiteral(", ")) + fromWhere, request,
+                     conditions, [](const QSqlQuery&) { return false; });
+    for (const ComplGroups* groups : all) {
+        if (groups->m_unsupported)
+            return false;
+    }
+    return true;
 }
 
 const QString ComplGroupTable::Name = QStringLiteral("temp.orvela_groups");

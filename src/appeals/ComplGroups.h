@@ -8,7 +8,6 @@
 #include <QVector>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct sqlite3_context;
@@ -34,11 +33,17 @@ public:
     // appeals' alias "c".
     ComplGroups(const QSqlDatabase& db, const QStringList& keys, const QStringList& amounts = {});
 
+    // Only the appeals that meet `condition` (SQL over "c", no leading " and") are counted.
+    void setFilter(const QString& condition) { m_filter = condition; }
+
     // Counts the rows of " from ... where ..." with the report's parameters; false when the
     // connection is no SQLite one or a key's value is a blob, which the grouping does not cover.
     // Database errors raise Error.
     bool read(const QString& fromWhere, const ComplReportRequest& request,
               const ComplReportConditions& conditions);
+    // The same for several sets of groups in one pass over the appeals.
+    static bool Read(const QList<ComplGroups*>& all, const QString& fromWhere,
+                     const ComplReportRequest& request, const ComplReportConditions& conditions);
 
     const std::vector<Group>& groups() const { return m_groups; }
     int keyCount() const { return int(m_keys.size()); }
@@ -46,16 +51,27 @@ public:
 
 private:
     bool appendKey(sqlite3_value* value);
+    char* extendKey(size_t size);
+    size_t findOrAdd(int argc, sqlite3_value** argv);
+    void grow();
     void count(int argc, sqlite3_value** argv);
     static void countStep(sqlite3_context* context, int argc, sqlite3_value** argv);
+    QString call(const QString& function) const;
 
     QSqlDatabase m_db;
     QStringList m_keys;
     QStringList m_amounts;
-    std::string m_key;
-    std::unordered_map<std::string, size_t> m_index;
+    QString m_filter;
     std::vector<Group> m_groups;
     bool m_unsupported = false;
+
+    // The key of the appeal at hand, and the groups by their keys: an open-addressing table of
+    // group numbers + 1 (0 for a free slot), its size a power of two.
+    std::vector<char> m_key;
+    size_t m_keySize = 0;
+    std::vector<std::string> m_groupKeys;
+    std::vector<size_t> m_groupHashes;
+    std::vector<size_t> m_slots;
 };
 
 // The groups as the temporary table `Name` for statements over them: the columns `keyNames` (one a

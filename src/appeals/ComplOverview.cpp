@@ -2,13 +2,21 @@
 
 #include "appeals/ComplCodes.h"
 #include "appeals/ComplForms.h"
+#include "appeals/ComplGroups.h"
 #include "appeals/ComplSql.h"
 #include "framework/Connections.h"
+#include "framework/Error.h"
 #include "framework/RegisterSql.h"
+#include "framework/SqlText.h"
+#include "framework/sDate.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -58,30 +66,201 @@ SqlCondition appealsWhere(const ComplReportConditions& conditions, const QString
     return condition;
 }
 
-QString sumOf(const QString& condition, const QString& value = QStringLiteral("1"))
+using RowVisitor = std::function<bool(const QSqlQuery& row)>;
+using RowSource = std::function<void(const RowVisitor& visit)>;
+
+// A chart's aggregate over the appeals of the period, workplaces and filters: its result is the
+// keys, then one sum a series.
+struct ChartQuery
 {
-    return QStringLiteral("sum(iif(") + condition + QLatin1Char(',') + value + QStringLiteral(",0))");
+    QStringList keys;     // expressions grouped by, the first columns of the result
+    bool byMonth = false; // the first key is a date, grouped by its month
+    QStringList counts;   // per series: the appeals meeting the term are counted
+    QStringList values;   // per series: what an appeal counts for ("1", or its reasons)
+    QString filter;       // the chart's own condition over "c", without a leading " and"; empty for none
+    QString tail;         // grouping and order of the result by column position
+
+    void count(const QString& term, const QString& value = QStringLiteral("1"))
+    {
+        counts << term;
+        values << value;
+    }
+
+    QString filterTerms() const { return filter.isEmpty() ? QString() : QStringLiteral(" and ") + filter; }
+
+    // `weight` multiplies each count: "n_*" over the groups of appeals, nothing over the appeals.
+    QString statement(const QStringList& keyColumns, const QString& weight, const QString& from) const
+    {
+        QStringList columns = keyColumns;
+        if (byMonth)
+            columns.first() = monthOf(columns.first());
+        for (int i = 0; i < counts.size(); ++i)
+            columns << QStringLiteral("sum(iif(") + counts[i] + QLatin1Char(',') + weight + QLatin1Char('(') +
+                           values[i] + QStringLiteral("),0))");
+        return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + from + tail;
+    }
+};
+
+// A chart over the appeals: what it counts, and how its values come from the count. The count is
+// worked out once per combination of the values its keys and terms read: the appeals are counted
+// per combination in one pass (shared by the charts read together), then the chart's sums run over
+// the combinations, each weighted by its appeals. Where the appeals cannot be grouped the chart's
+// statement runs over the appeals.
+struct AppealChart
+{
+    OverviewChart chart;
+    ChartQuery query;
+    // The chart's values from the rows of its statement.
+    std::function<void(OverviewChart& chart, const RowSource& rows)> fill;
+    // Where set, the values come from the combinations themselves instead of from SQL over them.
+    std::function<void(OverviewChart& chart, const ComplGroups& groups, const QStringList& keyNames)>
+        fillFromGroups;
+    // The chart's appeals are a small share held by an index of their own: they are read in a pass
+    // of their own rather than with the other charts' appeals.
+    bool readAlone = false;
+
+    QStringList keyNames; // the combinations' columns: k_0, k_1, ... for the keys, then the columns read
+    std::unique_ptr<ComplGroups> groups;
+};
+
+// The appeals of the period, workplaces and filters, each workplace's appeals one range of the
+// overview's indexes (which begin with the workplace key and the reporting date): the chosen
+// workplaces are read first, so that no appeal is looked up in sets.
+QString groupedFrom(const QSqlDatabase& db, const ComplReportRequest& request,
+                    const ComplReportConditions& conditions)
+{
+    QVariantList keys;
+    for (const QString& key : request.workplaces)
+        keys << key;
+    QVariantMap params; // the names and values of the conditions' own workplace parameters
+    return QStringLiteral(" from sets s cross join ") + ComplReportSource(db) + QStringLiteral(" c where ") +
+           ComplReportCommonCond() + conditions.appealPeriod +
+           InListCondition(QStringLiteral("s.GUID_"), keys, QStringLiteral("WP"), params) + conditions.filter;
 }
 
-// Runs a statement grouped by month (its first column) and gives each further column as a series.
-void readByMonth(OverviewChart& chart, const QString& sql, const ComplReportRequest& request,
-                 const ComplReportConditions& conditions,
+// Counts the charts' appeals per combination in one pass; false when they cannot be grouped.
+bool readGroups(const std::vector<AppealChart*>& charts, const ComplReportRequest& request,
+                const ComplReportConditions& conditions)
+{
+    const QSqlDatabase db = localDatabase();
+    QString from = groupedFrom(db, request, conditions);
+    QList<ComplGroups*> all;
+    for (AppealChart* chart : charts) {
+        QStringList keys = chart->query.keys;
+        chart->keyNames.clear();
+        for (int i = 0; i < keys.size(); ++i)
+            chart->keyNames << QStringLiteral("k_%1").arg(i);
+        for (const QString& column : ComplColumnsRead(db, chart->query.counts + chart->query.values)) {
+            keys << QStringLiteral("c.") + column;
+            chart->keyNames << column;
+        }
+        chart->groups = std::make_unique<ComplGroups>(db, keys);
+        // A chart read alone narrows the scan, so that an index of its appeals can serve it.
+        if (charts.size() == 1)
+            from += chart->query.filterTerms();
+        else
+            chart->groups->setFilter(chart->query.filter);
+        all << chart->groups.get();
+    }
+    return ComplGroups::Read(all, from, request, conditions);
+}
+
+void fillFromGroups(AppealChart& chart, const ComplReportRequest& request,
+                    const ComplReportConditions& conditions)
+{
+    if (chart.fillFromGroups) {
+        chart.fillFromGroups(chart.chart, *chart.groups, chart.keyNames);
+        return;
+    }
+    const QSqlDatabase db = localDatabase();
+    const ComplGroupTable table(db, *chart.groups, chart.keyNames);
+    const QString sql =
+        chart.query.statement(chart.keyNames.mid(0, chart.query.keys.size()), QStringLiteral("n_*"),
+                              QStringLiteral(" from ") + ComplGroupTable::Name + QStringLiteral(" c"));
+    chart.fill(chart.chart,
+               [&](const RowVisitor& visit) { ForEachReportRow(sql, request, conditions, visit); });
+}
+
+void fillFromAppeals(AppealChart& chart, const ComplReportRequest& request,
+                     const ComplReportConditions& conditions)
+{
+    const QString sql = chart.query.statement(chart.query.keys, {},
+                                              ComplReportFrom(localDatabase()) + chart.query.filterTerms() +
+                                                  conditions.appeal);
+    chart.fill(chart.chart,
+               [&](const RowVisitor& visit) { ForEachReportRow(sql, request, conditions, visit); });
+}
+
+void makeCharts(const std::vector<AppealChart*>& charts, const ComplReportRequest& request,
+                const ComplReportConditions& conditions)
+{
+    const bool grouped = readGroups(charts, request, conditions);
+    for (AppealChart* chart : charts) {
+        if (grouped)
+            fillFromGroups(*chart, request, conditions);
+        else
+            fillFromAppeals(*chart, request, conditions);
+        chart->groups.reset();
+    }
+}
+
+OverviewChart newChart(OverviewChartKind kind, const QString& title, const QStringList& series)
+{
+    OverviewChart chart;
+    chart.kind = kind;
+    chart.title = title;
+    chart.series = series;
+    return chart;
+}
+
+// The sums of each month and series, given to the chart in month order.
+class MonthSums
+{
+public:
+    MonthSums(const ComplReportRequest& request, int series)
+        : m_months(periodMonths(request)), m_sums(m_months.size() * series), m_series(series)
+    {
+    }
+
+    void add(const QString& month, int series, double value)
+    {
+        const qsizetype category = m_months.indexOf(month);
+        if (category >= 0 && series >= 0 && series < m_series)
+            m_sums[category * m_series + series] += value;
+    }
+
+    // `appeals` gives the condition of the appeals a value counts; none for values that are no appeals.
+    void giveTo(OverviewChart& chart,
+                const std::function<SqlCondition(int series, const QString& month)>& appeals) const
+    {
+        chart.categories = monthCaptions(m_months);
+        for (int category = 0; category < m_months.size(); ++category) {
+            for (int series = 0; series < m_series; ++series) {
+                const double value = m_sums[category * m_series + series];
+                if (value != 0)
+                    chart.values.append({series, category, value,
+                                         appeals ? appeals(series, m_months[category]) : SqlCondition{}});
+            }
+        }
+    }
+
+private:
+    QStringList m_months;
+    QVector<double> m_sums;
+    int m_series;
+};
+
+// Rows grouped by month (the first column), each further column a series.
+void readByMonth(OverviewChart& chart, const ComplReportRequest& request, const RowSource& rows,
                  const std::function<SqlCondition(int series, const QString& month)>& appeals)
 {
-    const QStringList months = periodMonths(request);
-    chart.categories = monthCaptions(months);
-    ForEachReportRow(sql, request, conditions, [&](const QSqlQuery& row) {
-        const int category = int(months.indexOf(row.value(0).toString()));
-        if (category < 0)
-            return true;
-        for (int series = 0; series < chart.series.size(); ++series) {
-            const double value = row.value(series + 1).toDouble();
-            if (value != 0)
-                chart.values.append(
-                    {series, category, value, appeals ? appeals(series, months[category]) : SqlCondition{}});
-        }
+    MonthSums sums(request, int(chart.series.size()));
+    rows([&](const QSqlQuery& row) {
+        for (int series = 0; series < chart.series.size(); ++series)
+            sums.add(row.value(0).toString(), series, row.value(series + 1).toDouble());
         return true;
     });
+    sums.giveTo(chart, appeals);
 }
 
 QString monthTerm()
@@ -89,135 +268,214 @@ QString monthTerm()
     return QStringLiteral(" and ") + monthOf(ComplReportDate()) + QStringLiteral("=:") + MonthParam;
 }
 
-// The appeals of each month meeting each series' term, counted in one statement.
-void countByMonth(OverviewChart& chart, const QStringList& terms, const ComplReportRequest& request,
-                  const ComplReportConditions& conditions)
+// The appeals of each month meeting each series' term.
+AppealChart countByMonth(OverviewChartKind kind, const QString& title, const QStringList& series,
+                         const QStringList& terms, const ComplReportRequest& request,
+                         const ComplReportConditions& conditions)
 {
-    QStringList sums;
+    AppealChart chart{newChart(kind, title, series), {}, {}, {}, false, {}, {}};
+    // The appeals are counted by their date, which the scan reads as it is, and the dates by month.
+    chart.query.keys << ComplReportDate();
+    chart.query.byMonth = true;
     for (const QString& term : terms)
-        sums << sumOf(term);
-    const QString sql = QStringLiteral("select ") + monthOf(ComplReportDate()) + QStringLiteral(", ") +
-                        sums.join(QStringLiteral(", ")) + ComplReportFrom(localDatabase()) +
-                        conditions.appeal + QStringLiteral(" group by 1");
-    readByMonth(chart, sql, request, conditions, [&](int series, const QString& key) {
-        return appealsWhere(conditions, QStringLiteral(" and ") + terms[series] + monthTerm(),
-                            {{MonthParam, key}});
-    });
+        chart.query.count(term);
+    chart.query.tail = QStringLiteral(" group by 1");
+    chart.fill = [&request, &conditions, terms](OverviewChart& filled, const RowSource& rows) {
+        readByMonth(filled, request, rows, [&](int index, const QString& key) {
+            return appealsWhere(conditions, QStringLiteral(" and ") + terms[index] + monthTerm(),
+                                {{MonthParam, key}});
+        });
+    };
+    return chart;
 }
 
 // The kinds of appeal: the rows of ПГ 1.1 that count them.
-OverviewChart appealsByMonth(const ComplReportRequest& request, const ComplReportConditions& conditions)
+AppealChart appealsByMonth(const ComplReportRequest& request, const ComplReportConditions& conditions)
 {
-    OverviewChart chart;
-    chart.kind = OverviewChartKind::AppealsByMonth;
-    chart.title = QStringLiteral("Обращения по месяцам и видам");
-    chart.series = {QStringLiteral("Жалобы"), QStringLiteral("Заявления"), QStringLiteral("Консультации"),
-                    QStringLiteral("Предложения")};
     const ComplForm form = ComplFormDefinition(2, ComplFormNewLayout(request.filter.End));
     QStringList kinds;
     for (const char* code : {"2", "3", "4", "5"})
         kinds << ComplFormRowTerm(*ComplFormRow(form, QString::fromLatin1(code)));
-    countByMonth(chart, kinds, request, conditions);
-    return chart;
+    return countByMonth(OverviewChartKind::AppealsByMonth, QStringLiteral("Обращения по месяцам и видам"),
+                        {QStringLiteral("Жалобы"), QStringLiteral("Заявления"),
+                         QStringLiteral("Консультации"), QStringLiteral("Предложения")},
+                        kinds, request, conditions);
 }
 
 // The reason groups: the rows of ПГ 1.2 below "Причин, указанных в жалобах", counted as the form
 // counts them (a complaint counts once per reason of the group it gives).
-OverviewChart complaintsByReason(const ComplReportRequest& request, const ComplReportConditions& conditions)
+AppealChart complaintsByReason(const ComplReportRequest& request, const ComplReportConditions& conditions)
 {
-    OverviewChart chart;
-    chart.kind = OverviewChartKind::ComplaintsByReason;
-    chart.title = QStringLiteral("Жалобы по группам причин");
-    chart.pie = true;
-    chart.series = {QStringLiteral("Причины")};
+    AppealChart chart{newChart(OverviewChartKind::ComplaintsByReason,
+                               QStringLiteral("Жалобы по группам причин"), {QStringLiteral("Причины")}),
+                      {},
+                      {},
+                      {},
+                      false,
+                      {},
+                      {}};
+    chart.chart.pie = true;
     const ComplForm form = ComplFormDefinition(3, ComplFormNewLayout(request.filter.End));
-    const FormQuery& query = form.queries.first();
+    const QString base = form.queries.first().base;
     QList<FormRow> groups;
     for (const FormRow& row : form.rows) {
-        if (!row.code.contains(QLatin1Char('.')) && row.code.toInt() >= 3)
+        if (!row.code.contains(QLatin1Char('.')) && row.code.toInt() >= 3) {
             groups << row;
-    }
-    QStringList sums;
-    for (const FormRow& row : groups)
-        sums << sumOf(ComplFormRowTerm(row), row.reasons.isEmpty()
-                                                 ? QStringLiteral("1")
-                                                 : QLatin1Char('(') + row.reasons + QLatin1Char(')'));
-    const QString sql = QStringLiteral("select ") + sums.join(QStringLiteral(", ")) +
-                        ComplReportFrom(localDatabase()) + QStringLiteral(" and ") + query.base +
-                        conditions.appeal;
-    ForEachReportRow(sql, request, conditions, [&](const QSqlQuery& row) {
-        for (int i = 0; i < groups.size(); ++i) {
-            const double value = row.value(i).toDouble();
-            if (value == 0)
-                continue;
-            QString terms =
-                QStringLiteral(" and ") + query.base + QStringLiteral(" and ") + ComplFormRowTerm(groups[i]);
-            if (!groups[i].reasons.isEmpty())
-                terms += QStringLiteral(" and 0<(") + groups[i].reasons + QLatin1Char(')');
-            chart.categories << groups[i].label.section(QLatin1Char(','), 0, 0).trimmed();
-            chart.values.append(
-                {0, int(chart.categories.size()) - 1, value, appealsWhere(conditions, terms)});
+            chart.query.count(ComplFormRowTerm(row),
+                              row.reasons.isEmpty() ? QStringLiteral("1") : row.reasons);
         }
-        return false;
-    });
+    }
+    chart.query.filter = base;
+    chart.fill = [&conditions, groups, base](OverviewChart& filled, const RowSource& rows) {
+        rows([&](const QSqlQuery& row) {
+            for (int i = 0; i < groups.size(); ++i) {
+                const double value = row.value(i).toDouble();
+                if (value == 0)
+                    continue;
+                QString terms =
+                    QStringLiteral(" and ") + base + QStringLiteral(" and ") + ComplFormRowTerm(groups[i]);
+                if (!groups[i].reasons.isEmpty())
+                    terms += QStringLiteral(" and 0<(") + groups[i].reasons + QLatin1Char(')');
+                filled.categories << groups[i].label.section(QLatin1Char(','), 0, 0).trimmed();
+                filled.values.append(
+                    {0, int(filled.categories.size()) - 1, value, appealsWhere(conditions, terms)});
+            }
+            return false;
+        });
+    };
     return chart;
 }
 
-OverviewChart topFacilities(const ComplReportRequest& request, const ComplReportConditions& conditions)
+AppealChart topFacilities(const ComplReportConditions& conditions)
 {
-    OverviewChart chart;
-    chart.kind = OverviewChartKind::TopFacilities;
-    chart.title = QStringLiteral("Десять ЛПУ с наибольшим числом обоснованных жалоб");
-    chart.series = {QStringLiteral("Обоснованные жалобы")};
+    AppealChart chart{newChart(OverviewChartKind::TopFacilities,
+                               QStringLiteral("Десять ЛПУ с наибольшим числом обоснованных жалоб"),
+                               {QStringLiteral("Обоснованные жалобы")}),
+                      {},
+                      {},
+                      {},
+                      true,
+                      {},
+                      {}};
     const QString justified = ComplTotalsColumn(QStringLiteral("ex_сv")).condition;
     const QString terr = QStringLiteral("coalesce(c.Terr,'')");
     const QString lpu = QStringLiteral("coalesce(c.Lpu,'')");
-    const QString sql = QStringLiteral("select ") + terr + QStringLiteral(", ") + lpu +
-                        QStringLiteral(", count(*)") + ComplReportFrom(localDatabase()) +
-                        QStringLiteral(" and ") + justified + conditions.appeal +
-                        QStringLiteral(" group by 1, 2 order by 3 desc, 2, 1 limit 10");
-    ForEachReportRow(sql, request, conditions, [&](const QSqlQuery& row) {
-        const QString territory = row.value(0).toString();
-        const QString facility = row.value(1).toString();
-        chart.categories << (facility.isEmpty() ? QStringLiteral("(ЛПУ не указано)") : facility);
-        const QString terms = QStringLiteral(" and ") + justified + QStringLiteral(" and ") + terr +
-                              QStringLiteral("=:") + TerrParam + QStringLiteral(" and ") + lpu +
-                              QStringLiteral("=:") + LpuParam;
-        chart.values.append(
-            {0, int(chart.categories.size()) - 1, row.value(2).toDouble(),
-             appealsWhere(conditions, terms, {{TerrParam, territory}, {LpuParam, facility}})});
-        return true;
-    });
+    chart.query.keys = QStringList{terr, lpu};
+    chart.query.count(QStringLiteral("1=1"));
+    chart.query.filter = justified;
+    chart.query.tail = QStringLiteral(" group by 1, 2 order by 3 desc, 2, 1 limit 10");
+    chart.fill = [&conditions, justified, terr, lpu](OverviewChart& filled, const RowSource& rows) {
+        rows([&](const QSqlQuery& row) {
+            const QString territory = row.value(0).toString();
+            const QString facility = row.value(1).toString();
+            filled.categories << (facility.isEmpty() ? QStringLiteral("(ЛПУ не указано)") : facility);
+            const QString terms = QStringLiteral(" and ") + justified + QStringLiteral(" and ") + terr +
+                                  QStringLiteral("=:") + TerrParam + QStringLiteral(" and ") + lpu +
+                                  QStringLiteral("=:") + LpuParam;
+            filled.values.append(
+                {0, int(filled.categories.size()) - 1, row.value(2).toDouble(),
+                 appealsWhere(conditions, terms, {{TerrParam, territory}, {LpuParam, facility}})});
+            return true;
+        });
+    };
     return chart;
 }
 
-// Late and in time as the register's answer state tells them.
-OverviewChart answersByMonth(const ComplReportRequest& request, const ComplReportConditions& conditions)
+// The answer state of values ComplAnswerState cannot tell, from the register's own expression.
+class AnswerStates
 {
-    OverviewChart chart;
-    chart.kind = OverviewChartKind::AnswersByMonth;
-    chart.title = QStringLiteral("Ответы с нарушением срока и в срок по месяцам");
-    chart.series = {QStringLiteral("Нарушен срок"), QStringLiteral("В срок")};
+public:
+    explicit AnswerStates(const QDate& today) : m_known(today) {}
+
+    QString of(const ComplAnswerValues& values)
+    {
+        if (const std::optional<QString> state = m_known.of(values))
+            return *state;
+        if (!m_query) {
+            m_query.emplace(localDatabase());
+            const QString sql =
+                QStringLiteral("select ") + ComplDerivedExpression(QStringLiteral("answer_v")) +
+                QStringLiteral(
+                    " from (select ? as c_mode, ? as prolonged, ? as in_dat, ? as out_dat, ? as aw_5) c");
+            if (!m_query->prepare(RewriteJetCalls(sql)))
+                throw Error(m_query->lastError().text());
+        }
+        int i = 0;
+        for (const QVariant& value :
+             {values.c_mode, values.prolonged, values.in_dat, values.out_dat, values.aw_5})
+            m_query->bindValue(i++, value);
+        if (!m_query->exec() || !m_query->next())
+            throw Error(m_query->lastError().text());
+        return m_query->value(0).toString();
+    }
+
+private:
+    ComplAnswerStates m_known;
+    std::optional<QSqlQuery> m_query;
+};
+
+// Late and in time as the register's answer state tells them, worked out once per combination of
+// the values the state reads.
+AppealChart answersByMonth(const ComplReportRequest& request, const ComplReportConditions& conditions)
+{
     const QString answer = ComplDerivedExpression(QStringLiteral("answer_v"));
-    const QStringList states{answer + QStringLiteral("='") + AnswerLate + QLatin1Char('\''),
-                             answer + QStringLiteral("='") + AnswerInTime + QLatin1Char('\'')};
-    countByMonth(chart, states, request, conditions);
+    const QStringList states{AnswerLate, AnswerInTime};
+    AppealChart chart = countByMonth(OverviewChartKind::AnswersByMonth,
+                                     QStringLiteral("Ответы с нарушением срока и в срок по месяцам"),
+                                     {QStringLiteral("Нарушен срок"), QStringLiteral("В срок")},
+                                     {answer + QStringLiteral("='") + states[0] + QLatin1Char('\''),
+                                      answer + QStringLiteral("='") + states[1] + QLatin1Char('\'')},
+                                     request, conditions);
+    chart.fillFromGroups = [&request, &conditions, states, terms = chart.query.counts](
+                               OverviewChart& filled, const ComplGroups& groups, const QStringList& names) {
+        const auto at = [&names](const char* column) { return names.indexOf(QString::fromLatin1(column)); };
+        const qsizetype mode = at("c_mode"), prolonged = at("prolonged"), inDat = at("in_dat"),
+                        outDat = at("out_dat"), aw5 = at("aw_5");
+        AnswerStates answerStates(Today());
+        MonthSums sums(request, int(states.size()));
+        for (const ComplGroups::Group& group : groups.groups()) {
+            const QString state = answerStates.of({group.keys[mode], group.keys[prolonged], group.keys[inDat],
+                                                   group.keys[outDat], group.keys[aw5]});
+            sums.add(group.keys[0].toString().left(7), int(states.indexOf(state)), double(group.count));
+        }
+        sums.giveTo(filled, [&](int index, const QString& key) {
+            return appealsWhere(conditions, QStringLiteral(" and ") + terms[index] + monthTerm(),
+                                {{MonthParam, key}});
+        });
+    };
     return chart;
+}
+
+AppealChart appealChart(OverviewChartKind kind, const ComplReportRequest& request,
+                        const ComplReportConditions& conditions)
+{
+    switch (kind) {
+    case OverviewChartKind::ComplaintsByReason:
+        return complaintsByReason(request, conditions);
+    case OverviewChartKind::TopFacilities:
+        return topFacilities(conditions);
+    case OverviewChartKind::AnswersByMonth:
+        return answersByMonth(request, conditions);
+    case OverviewChartKind::AppealsByMonth:
+    case OverviewChartKind::MeeRefundsByMonth:
+        break;
+    }
+    return appealsByMonth(request, conditions);
 }
 
 // The acts of MEE of the period and workplaces by the month of their date: the sums to be refunded.
 OverviewChart meeRefundsByMonth(const ComplReportRequest& request, const ComplReportConditions& conditions)
 {
-    OverviewChart chart;
-    chart.kind = OverviewChartKind::MeeRefundsByMonth;
-    chart.title = QStringLiteral("Суммы к возмещению по актам МЭЭ по месяцам");
+    OverviewChart chart = newChart(OverviewChartKind::MeeRefundsByMonth,
+                                   QStringLiteral("Суммы к возмещению по актам МЭЭ по месяцам"),
+                                   {QStringLiteral("Сумма, руб.")});
     chart.amounts = true;
-    chart.series = {QStringLiteral("Сумма, руб.")};
     const QString sql =
         QStringLiteral("select ") + monthOf(QStringLiteral("c.in_dat")) +
         QStringLiteral(", sum(coalesce(c.q3,0)) from mee c where c.in_dat>=:DB and c.in_dat<:DE") +
         conditions.workplace + QStringLiteral(" group by 1");
-    readByMonth(chart, sql, request, conditions, {});
+    readByMonth(chart, request,
+                [&](const RowVisitor& visit) { ForEachReportRow(sql, request, conditions, visit); }, {});
     return chart;
 }
 
@@ -244,26 +502,40 @@ double OverviewChart::valueAt(int seriesIndex, int category) const
 OverviewChart ComplOverviewChart(OverviewChartKind kind, const ComplReportRequest& request,
                                  const ComplReportConditions& conditions)
 {
-    switch (kind) {
-    case OverviewChartKind::ComplaintsByReason:
-        return complaintsByReason(request, conditions);
-    case OverviewChartKind::TopFacilities:
-        return topFacilities(request, conditions);
-    case OverviewChartKind::AnswersByMonth:
-        return answersByMonth(request, conditions);
-    case OverviewChartKind::MeeRefundsByMonth:
+    if (kind == OverviewChartKind::MeeRefundsByMonth)
         return meeRefundsByMonth(request, conditions);
-    case OverviewChartKind::AppealsByMonth:
-        break;
-    }
-    return appealsByMonth(request, conditions);
+    AppealChart chart = appealChart(kind, request, conditions);
+    makeCharts({&chart}, request, conditions);
+    return chart.chart;
 }
 
 QList<OverviewChart> ComplOverview(const ComplReportRequest& request)
 {
     const ComplReportConditions conditions = BuildComplReportConditions(request);
+    // The appeals' charts in as few passes over the appeals as their indexes allow.
+    std::vector<AppealChart> appeals;
+    for (OverviewChartKind kind : OverviewChartKinds()) {
+        if (kind != OverviewChartKind::MeeRefundsByMonth)
+            appeals.push_back(appealChart(kind, request, conditions));
+    }
+    std::vector<AppealChart*> together;
+    for (AppealChart& chart : appeals) {
+        if (chart.readAlone)
+            makeCharts({&chart}, request, conditions);
+        else
+            together.push_back(&chart);
+    }
+    makeCharts(together, request, conditions);
     QList<OverviewChart> charts;
-    for (OverviewChartKind kind : OverviewChartKinds())
-        charts << ComplOverviewChart(kind, request, conditions);
+    for (OverviewChartKind kind : OverviewChartKinds()) {
+        if (kind == OverviewChartKind::MeeRefundsByMonth) {
+            charts << meeRefundsByMonth(request, conditions);
+            continue;
+        }
+        for (const AppealChart& chart : appeals) {
+            if (chart.chart.kind == kind)
+                charts << chart.chart;
+        }
+    }
     return charts;
 }

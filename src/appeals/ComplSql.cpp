@@ -1,6 +1,7 @@
 #include "appeals/ComplSql.h"
 
 #include "appeals/ComplCodes.h"
+#include "framework/sDate.h"
 
 #include <QHash>
 
@@ -151,6 +152,108 @@ const Derived& derived()
 }
 
 } // namespace
+
+namespace {
+
+// A whole number or NULL (nullopt); false for anything else.
+bool wholeNumber(const QVariant& value, std::optional<qint64>& number)
+{
+    number.reset();
+    if (value.isNull())
+        return true;
+    if (value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::Int)
+        return false;
+    number = value.toLongLong();
+    return true;
+}
+
+// YYYY-MM-DD: digits and the two hyphens, nothing else.
+bool plainIsoDateText(const QString& text)
+{
+    if (text.size() != 10)
+        return false;
+    for (int i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7 ? text[i] != QLatin1Char('-') : !text[i].isDigit())
+            return false;
+    }
+    return true;
+}
+
+// termStatus over day numbers: a comparison with a NULL day is NULL, which takes the "else" branch.
+QString termState(std::optional<qint64> answer, std::optional<qint64> registered, qint64 today, int limit,
+                  const QString& pending)
+{
+    if (answer)
+        return registered && *answer - *registered <= limit ? AnswerInTime : AnswerLate;
+    return registered && today - *registered > limit ? AnswerLate : pending;
+}
+
+} // namespace
+
+// julianday() of in_dat or out_dat: a YYYY-MM-DD text is its day, NULL none.
+ComplAnswerStates::Day ComplAnswerStates::isoDay(const QVariant& value)
+{
+    if (value.isNull())
+        return {true, std::nullopt};
+    if (value.typeId() != QMetaType::QString)
+        return {};
+    const QString text = value.toString();
+    const auto known = m_isoDays.constFind(text);
+    if (known != m_isoDays.cend())
+        return *known;
+    Day day;
+    const QDate date = plainIsoDateText(text) ? QDate::fromString(text, Qt::ISODate) : QDate();
+    if (date.isValid())
+        day = {true, date.toJulianDay()};
+    m_isoDays.insert(text, day);
+    return day;
+}
+
+// julianday(cdate(nullif(aw_5,''))): the day of a date text, none for an empty text or one that is
+// no date; a time of day is left to the expression.
+ComplAnswerStates::Day ComplAnswerStates::oralDay(const QVariant& value)
+{
+    if (value.isNull())
+        return {true, std::nullopt};
+    if (value.typeId() != QMetaType::QString)
+        return {};
+    const QString text = value.toString();
+    const auto known = m_oralDays.constFind(text);
+    if (known != m_oralDays.cend())
+        return *known;
+    Day day{true, std::nullopt};
+    const QDateTime date = text.isEmpty() ? QDateTime() : ParseAnyDateTime(text);
+    if (date.isValid())
+        day = date.time() == QTime(0, 0) ? Day{true, date.date().toJulianDay()} : Day{};
+    m_oralDays.insert(text, day);
+    return day;
+}
+
+std::optional<QString> ComplAnswerStates::of(const ComplAnswerValues& values)
+{
+    std::optional<qint64> mode;
+    std::optional<qint64> prolonged;
+    if (!wholeNumber(values.c_mode, mode) || !wholeNumber(values.prolonged, prolonged))
+        return std::nullopt;
+    const Day registered = isoDay(values.in_dat);
+    if (!registered.known)
+        return std::nullopt;
+    if (mode == 0) {
+        const Day answered = oralDay(values.aw_5);
+        if (!answered.known)
+            return std::nullopt;
+        return termState(answered.day, registered.day, m_today, 30, AnswerDateMissing);
+    }
+    if (mode == 1 && prolonged) {
+        const Day answered = isoDay(values.out_dat);
+        if (!answered.known)
+            return std::nullopt;
+        const bool longer = prolonged == 1;
+        return termState(answered.day, registered.day, m_today, longer ? 60 : 30,
+                         longer ? AnswerProlonged : AnswerDateMissing);
+    }
+    return QString();
+}
 
 QStringList ComplRegisterDateColumns()
 {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 // The derived values of an appeal as SQL expressions over the row of compl with the alias "c".
 // The register, the list reports, the printouts and the benchmark take them from here. Flags and
@@ -13,6 +18,41 @@
 // c_type_v, c_mode_v, cr_..._v, c_valid_v, ex, res_v, cres_1_1_v, cres_2_2_1_v, cres_2_2_2_v,
 // answer_dat, answer_v, represent_v, ComplDate); empty for any other name.
 QString ComplDerivedExpression(const QString& name);
+// The values the answer state (answer_v) reads, as the appeal's row holds them.
+struct ComplAnswerValues
+{
+    QVariant c_mode;
+    QVariant prolonged;
+    QVariant in_dat;
+    QVariant out_dat;
+    QVariant aw_5;
+};
+// answer_v worked out without the database, on the day `today`, for values as the program writes
+// them: whole numbers or NULL in c_mode and prolonged, dates as ISO text (YYYY-MM-DD) or NULL in
+// in_dat and out_dat, a text in aw_5 that is empty, NULL or a date without a time of day. For any
+// other value it gives nothing, and only the expression can tell. The days of the date texts met
+// are kept, as the same dates come again and again.
+class ComplAnswerStates
+{
+public:
+    explicit ComplAnswerStates(const QDate& today) : m_today(today.toJulianDay()) {}
+    std::optional<QString> of(const ComplAnswerValues& values);
+
+private:
+    // A date value as a day number: `known` false when the value is no date as the program writes
+    // it; `day` empty for NULL (and, in aw_5, for a text that is no date).
+    struct Day
+    {
+        bool known = false;
+        std::optional<qint64> day;
+    };
+    Day isoDay(const QVariant& value);
+    Day oralDay(const QVariant& value);
+
+    qint64 m_today;
+    QHash<QString, Day> m_isoDays;
+    QHash<QString, Day> m_oralDays;
+};
 // The names of the derived columns in the order the register's query selects them.
 const QStringList& ComplDerivedNames();
 // "<expression> as <name>" for every derived column, joined by ", ".

@@ -70,6 +70,19 @@ QStringList SchemaStatements()
                        " cres_2_2_2f, cr_1, cr_1_1, cr_2_1, cr_2_2, cr_3, cr_4, cr_5, cr_6, cr_7, cr_8_1,"
                        " cr_8_2, cr_8_3, cr_9_1, cr_9_2, cr_10_1, cr_10_2, cr_10_3, cr_11, cr_11_1, cr_12,"
                        " cr_12_1, cr_12_2, cr_13, cr_14, cr_15, cr_16, cr_17)"),
+        // The overview of a period: each chosen workplace's appeals by the date they are reported
+        // under, with every column its charts by month and by reason read (the answer state's values
+        // and the reasons of ПГ 1.2), so that its one pass reads the ranges of this index alone.
+        QStringLiteral("create index compl_overview on compl (guid_, iif(c_type=0, ForRprtDate, in_dat),"
+                       " deleted, dontrprt, c_type, ForRprtDate, in_dat, c_mode, prolonged, out_dat, aw_5,"
+                       " cr_1, cr_2_1, cr_2_2, cr_3, cr_12, cr_12_1, cr_12_2, cr_4, cr_5, cr_13, cr_6, cr_7,"
+                       " cr_8_1, cr_8_2, cr_8_3, cr_9_1, cr_9_2, cr_14, cr_10_1, cr_10_2, cr_15, cr_11)"),
+        // The overview's facilities with most justified complaints: the justified complaints alone
+        // (about a sixth of the appeals) the same way, with their facility.
+        QStringLiteral(
+            "create index compl_overview_justified on compl (guid_, iif(c_type=0, ForRprtDate, in_dat),"
+            " deleted, dontrprt, c_type, c_valid, ForRprtDate, in_dat, Terr, Lpu)"
+            " where c_type=0 and c_valid=1"),
         // The register sorted by the applicant's name (a title click): the rows before a record and
         // the rows beside it in that order are ranges of this index, which also holds the register's
         // filters. The key follows the name because the register's sorts end with it.

@@ -126,6 +126,8 @@ void makeVersion040(QSqlDatabase db)
     for (const char* statement : {
              "drop index compl_report_date",
              "drop index compl_report_date_forms",
+             "drop index compl_overview",
+             "drop index compl_overview_justified",
              "alter table compl drop column dontrprt",
              "alter table compl drop column ForRprtDate",
              "alter table compl drop column d_pol",
