@@ -51,9 +51,12 @@ ComplGroups::ComplGroups(const QSqlDatabase& db, const QStringList& keys, const 
 
 char* ComplGroups::extendKey(size_t size)
 {
-    if (m_keySize + size > m_key.size())
-        m_key.resize(2 * (m_keySize + size));
-    char* end = m_key.data() + m_keySize;
+    if (m_keySize + size > m_keyCapacity) {
+        m_keyBuffer.resize(2 * (m_keySize + size));
+        m_key = m_keyBuffer.data();
+        m_keyCapacity = m_keyBuffer.size();
+    }
+    char* end = m_key + m_keySize;
     m_keySize += size;
     return end;
 }
@@ -111,23 +114,33 @@ void ComplGroups::grow()
 // The number of the appeal's group by the key in m_key; a new group when there is none yet.
 size_t ComplGroups::findOrAdd(int argc, sqlite3_value** argv)
 {
-    const std::string_view key(m_key.data(), m_keySize);
-    const size_t hash = std::hash<std::string_view>{}(key);
+    const size_t hash = std::hash<std::string_view>{}(std::string_view(m_key, m_keySize));
     if (2 * (m_groups.size() + 1) > m_slots.size())
         grow();
+    const size_t* slots = m_slots.data();
+    const size_t* hashes = m_groupHashes.data();
+    const size_t* starts = m_keyStarts.data();
+    const char* keys = m_keyBytes.data();
     const size_t mask = m_slots.size() - 1;
     size_t slot = hash & mask;
-    for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
-        const size_t group = m_slots[slot] - 1;
-        if (m_groupHashes[group] == hash && m_groupKeys[group] == key)
+    for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+        const size_t group = slots[slot] - 1;
+        if (hashes[group] == hash && starts[group + 1] - starts[group] == m_keySize &&
+            std::memcmp(keys + starts[group], m_key, m_keySize) == 0)
             return group;
     }
+    return addGroup(hash, slot, argc, argv);
+}
+
+size_t ComplGroups::addGroup(size_t hash, size_t slot, int argc, sqlite3_value** argv)
+{
     Group group;
     for (int i = 0; i < argc; ++i)
         group.keys << keyValue(argv[i]);
     group.amounts.resize(m_amounts.size());
     m_groups.push_back(std::move(group));
-    m_groupKeys.emplace_back(key);
+    m_keyBytes.insert(m_keyBytes.end(), m_key, m_key + m_keySize);
+    m_keyStarts.push_back(m_keyBytes.size());
     m_groupHashes.push_back(hash);
     m_slots[slot] = m_groups.size();
     return m_groups.size() - 1;

@@ -52,6 +52,7 @@ public:
 private:
     bool appendKey(sqlite3_value* value);
     char* extendKey(size_t size);
+    size_t addGroup(size_t hash, size_t slot, int argc, sqlite3_value** argv);
     size_t findOrAdd(int argc, sqlite3_value** argv);
     void grow();
     void count(int argc, sqlite3_value** argv);
@@ -65,11 +66,16 @@ private:
     std::vector<Group> m_groups;
     bool m_unsupported = false;
 
-    // The key of the appeal at hand, and the groups by their keys: an open-addressing table of
-    // group numbers + 1 (0 for a free slot), its size a power of two.
-    std::vector<char> m_key;
+    // The key of the appeal at hand (m_keySize bytes at m_key, which holds m_keyCapacity), and the
+    // groups by their keys: an open-addressing table of group numbers + 1 (0 for a free slot), its
+    // size a power of two. Group g's key is m_keyBytes from m_keyStarts[g] to m_keyStarts[g + 1].
+    // The counting runs once per appeal, so it goes through plain buffers.
+    std::vector<char> m_keyBuffer;
+    char* m_key = nullptr;
+    size_t m_keyCapacity = 0;
     size_t m_keySize = 0;
-    std::vector<std::string> m_groupKeys;
+    std::vector<char> m_keyBytes;
+    std::vector<size_t> m_keyStarts{0};
     std::vector<size_t> m_groupHashes;
     std::vector<size_t> m_slots;
 };
