@@ -190,43 +190,36 @@ QString termState(std::optional<qint64> answer, std::optional<qint64> registered
 
 } // namespace
 
-// julianday() of in_dat or out_dat: a YYYY-MM-DD text is its day, NULL none.
-ComplAnswerStates::Day ComplAnswerStates::isoDay(const QVariant& value)
+// julianday() of in_dat or out_dat: a YYYY-MM-DD text is its day.
+ComplAnswerStates::Day ComplAnswerStates::isoDay(const QString& text)
 {
-    if (value.isNull())
-        return {true, std::nullopt};
-    if (value.typeId() != QMetaType::QString)
-        return {};
-    const QString text = value.toString();
-    const auto known = m_isoDays.constFind(text);
-    if (known != m_isoDays.cend())
-        return *known;
-    Day day;
     const QDate date = plainIsoDateText(text) ? QDate::fromString(text, Qt::ISODate) : QDate();
-    if (date.isValid())
-        day = {true, date.toJulianDay()};
-    m_isoDays.insert(text, day);
-    return day;
+    return date.isValid() ? Day{true, date.toJulianDay()} : Day{};
 }
 
 // julianday(cdate(nullif(aw_5,''))): the day of a date text, none for an empty text or one that is
 // no date; a time of day is left to the expression.
-ComplAnswerStates::Day ComplAnswerStates::oralDay(const QVariant& value)
+ComplAnswerStates::Day ComplAnswerStates::oralDay(const QString& text)
+{
+    const QDateTime date = text.isEmpty() ? QDateTime() : ParseAnyDateTime(text);
+    if (!date.isValid())
+        return {true, std::nullopt};
+    return date.time() == QTime(0, 0) ? Day{true, date.date().toJulianDay()} : Day{};
+}
+
+// The day of a value by `read` for a text, kept in `known`; NULL is no day.
+ComplAnswerStates::Day ComplAnswerStates::dayOf(const QVariant& value, QHash<QString, Day>& known,
+                                                Day (*read)(const QString&))
 {
     if (value.isNull())
         return {true, std::nullopt};
     if (value.typeId() != QMetaType::QString)
         return {};
     const QString text = value.toString();
-    const auto known = m_oralDays.constFind(text);
-    if (known != m_oralDays.cend())
-        return *known;
-    Day day{true, std::nullopt};
-    const QDateTime date = text.isEmpty() ? QDateTime() : ParseAnyDateTime(text);
-    if (date.isValid())
-        day = date.time() == QTime(0, 0) ? Day{true, date.date().toJulianDay()} : Day{};
-    m_oralDays.insert(text, day);
-    return day;
+    auto day = known.constFind(text);
+    if (day == known.cend())
+        day = known.insert(text, read(text));
+    return *day;
 }
 
 std::optional<QString> ComplAnswerStates::of(const ComplAnswerValues& values)
@@ -235,17 +228,17 @@ std::optional<QString> ComplAnswerStates::of(const ComplAnswerValues& values)
     std::optional<qint64> prolonged;
     if (!wholeNumber(values.c_mode, mode) || !wholeNumber(values.prolonged, prolonged))
         return std::nullopt;
-    const Day registered = isoDay(values.in_dat);
+    const Day registered = dayOf(values.in_dat, m_isoDays, isoDay);
     if (!registered.known)
         return std::nullopt;
     if (mode == 0) {
-        const Day answered = oralDay(values.aw_5);
+        const Day answered = dayOf(values.aw_5, m_oralDays, oralDay);
         if (!answered.known)
             return std::nullopt;
         return termState(answered.day, registered.day, m_today, 30, AnswerDateMissing);
     }
     if (mode == 1 && prolonged) {
-        const Day answered = isoDay(values.out_dat);
+        const Day answered = dayOf(values.out_dat, m_isoDays, isoDay);
         if (!answered.known)
             return std::nullopt;
         const bool longer = prolonged == 1;

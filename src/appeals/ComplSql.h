@@ -46,8 +46,9 @@ private:
         bool known = false;
         std::optional<qint64> day;
     };
-    Day isoDay(const QVariant& value);
-    Day oralDay(const QVariant& value);
+    static Day isoDay(const QString& text);
+    static Day oralDay(const QString& text);
+    static Day dayOf(const QVariant& value, QHash<QString, Day>& known, Day (*read)(const QString&));
 
     qint64 m_today;
     QHash<QString, Day> m_isoDays;

@@ -1,6 +1,9 @@
 #include "appeals/ComplSql.h"
 #include "appeals/ComplCodes.h"
 #include "framework/DataSet.h"
+#include "framework/sDate.h"
+
+#include <QSqlQuery>
 
 #include "AppealsFixture.h"
 
@@ -145,6 +148,75 @@ TEST_F(ComplSqlTest, DerivedValuesFollowTheAppealsCoding)
     };
     for (const DerivedCase& c : cases)
         EXPECT_EQ(derived(c.columns, QString::fromUtf8(c.column)), c.expected) << c.what;
+}
+
+// The answer state worked out without the database is the register's for the values the program
+// writes, and nothing for values only the register's expression can tell.
+TEST_F(ComplSqlTest, TheAnswerStateWithoutTheDatabaseIsTheRegistersOrNothing)
+{
+    struct AnswerCase
+    {
+        const char* what;
+        QVariantMap columns;
+        bool worked;
+    };
+    const QList<AnswerCase> cases{
+        {"written in time",
+         {{"c_mode", 1}, {"prolonged", 0}, {"in_dat", "2025-01-01"}, {"out_dat", "2025-01-31"}},
+         true},
+        {"written late",
+         {{"c_mode", 1}, {"prolonged", 0}, {"in_dat", "2025-01-01"}, {"out_dat", "2025-02-01"}},
+         true},
+        {"prolonged on day 60",
+         {{"c_mode", 1}, {"prolonged", 1}, {"in_dat", "2025-01-01"}, {"out_dat", "2025-03-02"}},
+         true},
+        {"prolonged on day 61",
+         {{"c_mode", 1}, {"prolonged", 1}, {"in_dat", "2025-01-01"}, {"out_dat", "2025-03-03"}},
+         true},
+        {"prolonged pending", {{"c_mode", 1}, {"prolonged", 1}, {"in_dat", daysAgo(60)}}, true},
+        {"prolonged overdue", {{"c_mode", 1}, {"prolonged", 1}, {"in_dat", daysAgo(61)}}, true},
+        {"written pending", {{"c_mode", 1}, {"prolonged", 0}, {"in_dat", daysAgo(30)}}, true},
+        {"written overdue", {{"c_mode", 1}, {"prolonged", 0}, {"in_dat", daysAgo(31)}}, true},
+        {"written without the prolongation", {{"c_mode", 1}, {"in_dat", "2025-01-01"}}, true},
+        {"answered, no registration date",
+         {{"c_mode", 1}, {"prolonged", 0}, {"out_dat", "2025-01-05"}},
+         true},
+        {"pending, no registration date", {{"c_mode", 1}, {"prolonged", 0}}, true},
+        {"oral in time", {{"c_mode", 0}, {"in_dat", "2025-01-01"}, {"aw_5", "31.01.2025"}}, true},
+        {"oral late", {{"c_mode", 0}, {"in_dat", "2025-01-01"}, {"aw_5", "1.2.2025"}}, true},
+        {"oral answer date empty", {{"c_mode", 0}, {"in_dat", daysAgo(31)}, {"aw_5", ""}}, true},
+        {"oral answer no date", {{"c_mode", 0}, {"in_dat", daysAgo(10)}, {"aw_5", "позже"}}, true},
+        {"oral answer as ISO", {{"c_mode", 0}, {"in_dat", "2025-01-01"}, {"aw_5", "2025-02-15"}}, true},
+        {"no way of appeal", {{"in_dat", "2025-01-01"}}, true},
+        {"another way of appeal", {{"c_mode", 2}, {"in_dat", "2025-01-01"}}, true},
+        {"answer with a time of day",
+         {{"c_mode", 1}, {"prolonged", 0}, {"in_dat", "2025-01-01"}, {"out_dat", "2025-01-31 10:00:00"}},
+         false},
+        {"oral answer with a time of day",
+         {{"c_mode", 0}, {"in_dat", "2025-01-01"}, {"aw_5", "31.01.2025 10:00"}},
+         false},
+        {"a day the month has not",
+         {{"c_mode", 1}, {"prolonged", 0}, {"in_dat", "2025-02-30"}, {"out_dat", "2025-03-30"}},
+         false},
+        {"a date in display form",
+         {{"c_mode", 1}, {"prolonged", 0}, {"in_dat", "01.01.2025"}, {"out_dat", "2025-01-05"}},
+         false},
+        {"a way of appeal in words", {{"c_mode", "устно"}, {"in_dat", "2025-01-01"}}, false},
+    };
+    ComplAnswerStates states(Today());
+    QSqlQuery stored(db.dm().Local());
+    for (const AnswerCase& c : cases) {
+        const QString expected = derived(c.columns, QStringLiteral("answer_v"));
+        ASSERT_TRUE(stored.exec(QStringLiteral(
+            "select c_mode, prolonged, in_dat, out_dat, aw_5 from compl order by compl_id desc limit 1")));
+        ASSERT_TRUE(stored.next());
+        const std::optional<QString> state =
+            states.of({stored.value(0), stored.value(1), stored.value(2), stored.value(3), stored.value(4)});
+        if (c.worked)
+            EXPECT_EQ(state.value_or(QStringLiteral("(nothing)")), expected) << c.what;
+        else
+            EXPECT_FALSE(state.has_value()) << c.what;
+    }
 }
 
 TEST_F(ComplSqlTest, RegisterQueryHasEveryColumnOfTheGrid)
