@@ -155,6 +155,52 @@ TEST_F(ComplOverviewTest, AnswersLateAndInTimeAsTheRegisterTellsThem)
     EXPECT_EQ(answers.valueAt(1, 1), 1);
 }
 
+TEST_F(ComplOverviewTest, AnswersWithDatesInOtherFormsCountAsTheRegisterTellsThem)
+{
+    // A time of day, a day February has not, a date typed with a time: the register's expression
+    // tells these.
+    appeal(1, "2024-01-10", {{"prolonged", 0}, {"out_dat", "2024-02-09 10:00:00"}}); // late
+    appeal(1, "2024-01-10", {{"prolonged", 0}, {"out_dat", "2024-02-08 23:00:00"}}); // in time
+    appeal(1, "2024-02-30", {{"prolonged", 0}, {"out_dat", "2024-03-05"}});          // in time
+    appeal(3, "2024-01-11", {{"c_mode", 0}, {"aw_5", "10.03.2024 09:30"}});          // late
+    appeal(3, "2024-01-12", {{"c_mode", 0}, {"aw_5", "20.01.2024"}});                // in time
+    const ComplReportRequest request = year2024();
+    const OverviewChart answers = chart(OverviewChartKind::AnswersByMonth, request);
+    EXPECT_EQ(answers.valueAt(0, 0), 2);
+    EXPECT_EQ(answers.valueAt(1, 0), 2);
+    EXPECT_EQ(answers.valueAt(1, 1), 1);
+    for (const OverviewValue& value : answers.values)
+        EXPECT_EQ(registerKeys(value.appeals, request).size(), value.value);
+}
+
+TEST_F(ComplOverviewTest, TheChartsReadTogetherAreEachChartReadAlone)
+{
+    appeal(0, "2024-01-20",
+           {{"ForRprtDate", "2024-02-03 00:00:00"}, {"c_valid", 1}, {"Lpu", "ЛПУ 1"}, {"cr_7", 1}});
+    appeal(0, "2024-02-05",
+           {{"c_valid", 1}, {"Lpu", "ЛПУ 2"}, {"cr_1", 1}, {"prolonged", 0}, {"out_dat", "2024-02-06"}});
+    appeal(0, "2024-03-05", {{"c_valid", 0}, {"cr_2_1", 1}, {"cr_2_2", 1}, {"prolonged", 1}});
+    appeal(1, "2024-03-06", {{"prolonged", 0}, {"out_dat", "2024-05-01"}});
+    appeal(3, "2024-04-07", {{"c_mode", 0}, {"aw_5", "08.04.2024"}, {"cr_7", 1}});
+    appeal(4, "2024-12-30", {{"Lpu", "ЛПУ 1"}});
+    const ComplReportRequest request = year2024();
+    const QList<OverviewChart> together = ComplOverview(request);
+    ASSERT_EQ(together.size(), OverviewChartKinds().size());
+    for (const OverviewChart& read : together) {
+        const OverviewChart alone = chart(read.kind, request);
+        SCOPED_TRACE(alone.title.toStdString());
+        EXPECT_FALSE(alone.values.isEmpty() && read.kind != OverviewChartKind::MeeRefundsByMonth);
+        EXPECT_EQ(read.categories, alone.categories);
+        ASSERT_EQ(read.values.size(), alone.values.size());
+        for (int i = 0; i < read.values.size(); ++i) {
+            EXPECT_EQ(read.values[i].series, alone.values[i].series);
+            EXPECT_EQ(read.values[i].category, alone.values[i].category);
+            EXPECT_EQ(read.values[i].value, alone.values[i].value);
+            EXPECT_EQ(read.values[i].appeals.text, alone.values[i].appeals.text);
+        }
+    }
+}
+
 TEST_F(ComplOverviewTest, MeeRefundsByMonthOfTheChosenWorkplaces)
 {
     auto act = [&](const char* date, const QVariant& amount, const QString& workplace) {
