@@ -45,7 +45,8 @@ void giveNull(sqlite3_context* context)
 } // namespace
 
 ComplGroups::ComplGroups(const QSqlDatabase& db, const QStringList& keys, const QStringList& amounts)
-    : m_db(db), m_keys(keys), m_amounts(amounts)
+    : m_db(db), m_keys(keys), m_amounts(amounts), m_keyCount(int(keys.size())),
+      m_amountCount(int(amounts.size()))
 {
 }
 
@@ -149,8 +150,8 @@ size_t ComplGroups::addGroup(size_t hash, size_t slot, int argc, sqlite3_value**
 // One appeal: the keys first, then the amounts.
 void ComplGroups::count(int argc, sqlite3_value** argv)
 {
-    const int keys = keyCount();
-    if (m_unsupported || argc != keys + amountCount())
+    const int keys = m_keyCount;
+    if (m_unsupported || argc != keys + m_amountCount)
         return;
     m_keySize = 0;
     for (int i = 0; i < keys; ++i) {
@@ -161,7 +162,7 @@ void ComplGroups::count(int argc, sqlite3_value** argv)
     }
     Group& group = m_groups[findOrAdd(keys, argv)];
     ++group.count;
-    for (int i = 0; i < m_amounts.size(); ++i)
+    for (int i = 0; i < m_amountCount; ++i)
         group.amounts[i] += sqlite3_value_double(argv[keys + i]);
 }
 

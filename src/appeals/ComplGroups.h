@@ -46,8 +46,8 @@ public:
                      const ComplReportRequest& request, const ComplReportConditions& conditions);
 
     const std::vector<Group>& groups() const { return m_groups; }
-    int keyCount() const { return int(m_keys.size()); }
-    int amountCount() const { return int(m_amounts.size()); }
+    int keyCount() const { return m_keyCount; }
+    int amountCount() const { return m_amountCount; }
 
 private:
     bool appendKey(sqlite3_value* value);
@@ -62,6 +62,8 @@ private:
     QSqlDatabase m_db;
     QStringList m_keys;
     QStringList m_amounts;
+    int m_keyCount;
+    int m_amountCount;
     QString m_filter;
     std::vector<Group> m_groups;
     bool m_unsupported = false;

@@ -220,11 +220,13 @@ public:
     MonthSums(const ComplReportRequest& request, int series)
         : m_months(periodMonths(request)), m_sums(m_months.size() * series), m_series(series)
     {
+        for (int category = 0; category < m_months.size(); ++category)
+            m_categories.insert(m_months[category], category);
     }
 
     void add(const QString& month, int series, double value)
     {
-        const qsizetype category = m_months.indexOf(month);
+        const int category = m_categories.value(month, -1);
         if (category >= 0 && series >= 0 && series < m_series)
             m_sums[category * m_series + series] += value;
     }
@@ -246,6 +248,7 @@ public:
 
 private:
     QStringList m_months;
+    QHash<QString, int> m_categories;
     QVector<double> m_sums;
     int m_series;
 };
