@@ -13,6 +13,7 @@
 #include "reports/XlsxReadBack.h"
 #include "shell/PersonLookup.h"
 #include "shell/ui/TFormMain.h"
+#include "support/CardPersons.h"
 #include "support/CentralRegister.h"
 #include "support/PgServer.h"
 #include "support/ProgramRun.h"
@@ -66,10 +67,7 @@ protected:
     // "Добавить (F2)" in the register's grid.
     TFormEditCompl* addCard()
     {
-        QApplication::setActiveWindow(&main());
-        reg->DBGrid1->setFocus();
-        QTest::keyClick(reg->DBGrid1, Qt::Key_F2);
-        QCoreApplication::processEvents();
+        run.pressInRegister(reg);
         return activeCard();
     }
 
@@ -532,28 +530,8 @@ TEST_F(CentralCardTest, EnterInThePolicyNumberFillsThePersonOrSaysItIsNotFound)
     ASSERT_TRUE(run.dm().CentralConnected());
     TFormEditCompl* card = addCard();
     ASSERT_TRUE(card);
-    EXPECT_TRUE(card->ButtonPersData->isEnabled());
-    TypeInto(card->EditDNpol, QStringLiteral("1234567890"));
-    QTest::keyClick(card->EditDNpol, Qt::Key_Return);
-    EXPECT_TRUE(run.messages().shown().isEmpty())
-        << run.messages().texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(card->EditDName->text(), QStringLiteral("СМИРНОВА АННА ПЕТРОВНА"));
-    EXPECT_EQ(card->EditDDr->text(), QStringLiteral("17.05.1980"));
-    EXPECT_EQ(card->ComboBoxDPol->currentText(), QStringLiteral("жен"));
-    EXPECT_EQ(card->ComboBoxDStatus->currentText(), QStringLiteral("работающий"));
-    EXPECT_EQ(card->EditDWork->text(), QStringLiteral("Офис на Ленина"));
-    EXPECT_EQ(card->EditDAddr->text(), QStringLiteral("Г. ВЕЛМАРСК, УЛ. САДОВАЯ, Д. 12, КВ. 4"));
-
-    TypeInto(card->EditDNpol, QStringLiteral("АБВ123456"));
-    card->ButtonPersData->click();
-    EXPECT_EQ(card->EditDNpol->text(), QStringLiteral("123456 АБВ"));
-    EXPECT_EQ(card->EditDName->text(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ"));
-    EXPECT_EQ(card->EditDWork->text(), QString()) << "not working";
-
-    TypeInto(card->EditDNpol, QStringLiteral("999"));
-    card->ButtonPersData->click();
-    EXPECT_EQ(run.messages().texts(), QStringList{PolicyNotFoundText});
-    EXPECT_EQ(card->EditDName->text(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ")) << "the card is unchanged";
+    ExpectAppealCardFillsPersons(card, run);
+    EXPECT_EQ(card->EditDWork->text(), QString()) << "ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ is not working";
 }
 
 TEST_F(CardTest, WithoutTheCentralConnectionTheButtonSaysSo)

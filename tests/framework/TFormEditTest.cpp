@@ -3,6 +3,7 @@
 #include "framework/sSettings.h"
 #include "framework/ui/TFrameCapt.h"
 #include "support/TestEnv.h"
+#include "support/WindowDriving.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -556,9 +557,7 @@ TEST(CardPlacement, ADialogOpensOverItsOwnerUnlessItsPlacementLiesOnTheScreen)
 {
     TestProgramFolder folder;
     QWidget owner;
-    owner.setGeometry(120, 90, 520, 440);
-    owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(ShowExposed(owner, QRect(120, 90, 520, 440)));
     const QRect screen = owner.screen()->availableGeometry();
 
     struct Case

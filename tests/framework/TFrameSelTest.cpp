@@ -4,6 +4,7 @@
 #include "shell/ui/MkbSelect.h"
 #include "support/PgServer.h"
 #include "support/TestEnv.h"
+#include "support/WindowDriving.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -51,30 +52,6 @@ public:
     TFrameSel* FrameMkb;
     QLineEdit* EditAfter;
 };
-
-// Runs `act` on the selection window as soon as it runs modally; a window the act leaves open is
-// cancelled, so that a failing test cannot hang.
-void WhenSelectionWindowRuns(std::function<void(TFormDirEh*)> act, int tries = 50)
-{
-    QTimer::singleShot(0, [act = std::move(act), tries]() mutable {
-        auto* window = qobject_cast<TFormDirEh*>(QApplication::activeModalWidget());
-        if (!window) {
-            if (tries > 0)
-                WhenSelectionWindowRuns(std::move(act), tries - 1);
-            else
-                ADD_FAILURE() << "no selection window was shown";
-            return;
-        }
-        // Keys go where the user's would: to the selection window, not to the card below it.
-        window->activateWindow();
-        if (QTest::qWaitForWindowActive(window))
-            act(window);
-        else
-            ADD_FAILURE() << "the selection window did not become active";
-        if (window->isVisible())
-            window->reject();
-    });
-}
 
 // Pressing Enter in the name field, or the select button.
 enum class Opener { EnterKey, SelectButton };

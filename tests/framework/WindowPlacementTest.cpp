@@ -86,9 +86,7 @@ TEST(WindowPlacement, ACardOnItsOwnOpensWhollyOnTheScreenShowingItsFields)
 {
     TestProgramFolder folder;
     QWidget owner;
-    owner.setGeometry(100, 80, 500, 400);
-    owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(ShowExposed(owner, QRect(100, 80, 500, 400)));
     const QRect screen = owner.screen()->availableGeometry();
     for (const Stored& s : storedPlacements) {
         SCOPED_TRACE(s.what);
@@ -110,9 +108,7 @@ TEST(WindowPlacement, ACardInTheMainWindowOpensWhollyInItsAreaShowingItsFields)
 {
     TestProgramFolder folder;
     QMdiArea area;
-    area.resize(900, 640);
-    area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(ShowExposed(area, QSize(900, 640)));
     for (const Stored& s : storedPlacements) {
         SCOPED_TRACE(s.what);
         StorePlacement(QStringLiteral("TFormEdit"), s.placement);
@@ -130,9 +126,7 @@ TEST(WindowPlacement, AnAreaTooSmallForTheFieldsIsFilledAndNoMore)
 {
     TestProgramFolder folder;
     QMdiArea area;
-    area.resize(420, 300);
-    area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(ShowExposed(area, QSize(420, 300)));
     StorePlacement(QStringLiteral("TFormEdit"), {});
     auto* card = new ScrolledCard;
     QMdiSubWindow* sub = showInArea(area, card);

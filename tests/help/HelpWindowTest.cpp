@@ -65,11 +65,7 @@ protected:
     // "Добавить (F2)" in the appeals register.
     TFormEditCompl* addAppeal(TFormDirCompl* reg)
     {
-        QApplication::setActiveWindow(&main());
-        reg->DBGrid1->setFocus();
-        QTest::keyClick(reg->DBGrid1, Qt::Key_F2);
-        QCoreApplication::processEvents();
-        return qobject_cast<TFormEditCompl*>(main().ActiveChild());
+        return qobject_cast<TFormEditCompl*>(run.pressInRegister(reg));
     }
 
     ProgramRun run;

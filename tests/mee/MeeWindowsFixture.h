@@ -54,10 +54,7 @@ protected:
 
     TFormEditMee* addAct()
     {
-        QApplication::setActiveWindow(&main());
-        reg->DBGrid1->setFocus();
-        QTest::keyClick(reg->DBGrid1, Qt::Key_F2);
-        QCoreApplication::processEvents();
+        run.pressInRegister(reg);
         return activeEditor();
     }
 

@@ -81,10 +81,7 @@ protected:
 
     TFormEditForm* pressInRegister(TFormDirForm* reg, Qt::Key key)
     {
-        QApplication::setActiveWindow(&main());
-        reg->DBGrid1->setFocus();
-        QTest::keyClick(reg->DBGrid1, key);
-        QCoreApplication::processEvents();
+        run.pressInRegister(reg, key);
         return reg->Card();
     }
 

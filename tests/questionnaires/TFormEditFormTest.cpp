@@ -102,10 +102,7 @@ protected:
         reg = qobject_cast<TFormDirForm*>(main().ActiveChild());
         if (!reg)
             return nullptr;
-        QApplication::setActiveWindow(&main());
-        reg->DBGrid1->setFocus();
-        QTest::keyClick(reg->DBGrid1, Qt::Key_F2);
-        QCoreApplication::processEvents();
+        run.pressInRegister(reg);
         return reg->Card();
     }
 

@@ -28,8 +28,7 @@ class RegisterServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RequireRegisterServers();
-        if (IsSkipped() || HasFatalFailure())
+        if (!RegisterServersReady())
             return;
         servers = RegisterServers();
         client.setSettings(servers->clientSettings());

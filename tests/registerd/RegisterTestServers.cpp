@@ -93,6 +93,20 @@ void RequireRegisterServers()
     FAIL() << servers->error.toStdString();
 }
 
+bool RegisterServersReady()
+{
+    RequireRegisterServers();
+    return !::testing::Test::IsSkipped() && !::testing::Test::HasFatalFailure();
+}
+
+bool RegisterServersReadyWithRows()
+{
+    if (!RegisterServersReady())
+        return false;
+    AddCentralRows();
+    return !::testing::Test::HasFatalFailure();
+}
+
 void CentralExec(const QString& sql)
 {
     QSqlQuery query(RegisterServers()->central());

@@ -44,6 +44,12 @@ RegisterTestServers* RegisterServers();
 // IsSkipped() or HasFatalFailure().
 void RequireRegisterServers();
 
+// For SetUp: RequireRegisterServers; false when the test was skipped or failed, and the caller
+// returns.
+bool RegisterServersReady();
+// The same with the rows of AddCentralRows in the central register.
+bool RegisterServersReadyWithRows();
+
 // Runs a statement on the central database; fails the test on error.
 void CentralExec(const QString& sql);
 

@@ -15,6 +15,7 @@
 #include "mee/ui/TFormEditMee.h"
 #include "shell/CentralFillIn.h"
 #include "shell/ui/TFormMain.h"
+#include "support/CardPersons.h"
 #include "support/ProgramRun.h"
 #include "support/WindowDriving.h"
 
@@ -49,10 +50,8 @@ class RemoteProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RequireRegisterServers();
-        if (IsSkipped() || HasFatalFailure())
+        if (!RegisterServersReadyWithRows())
             return;
-        AddCentralRows();
         PointProgramAt(RegisterServers()->clientSettings());
         run.prepareInsurer(Guid);
         ASSERT_TRUE(run.start([](TFormMain& w) {
@@ -66,14 +65,7 @@ protected:
 
     template <class Card> Card* addIn(const QString& registerAction)
     {
-        auto* reg = qobject_cast<TFormDirEh*>(run.showAndRun(registerAction));
-        if (!reg)
-            return nullptr;
-        QApplication::setActiveWindow(&main());
-        reg->DBGrid1->setFocus();
-        QTest::keyClick(reg->DBGrid1, Qt::Key_F2);
-        QCoreApplication::processEvents();
-        return qobject_cast<Card*>(main().ActiveChild());
+        return qobject_cast<Card*>(run.newRecordCard(registerAction));
     }
 
     ProgramRun run;
@@ -83,27 +75,7 @@ TEST_F(RemoteProgramTest, TheAppealCardFillsThePersonThroughTheServer)
 {
     auto* card = addIn<TFormEditCompl>(QStringLiteral("ActionDirCompl"));
     ASSERT_TRUE(card);
-    EXPECT_TRUE(card->ButtonPersData->isEnabled());
-    TypeInto(card->EditDNpol, QStringLiteral("1234567890"));
-    QTest::keyClick(card->EditDNpol, Qt::Key_Return);
-    EXPECT_TRUE(run.messages().shown().isEmpty())
-        << run.messages().texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(card->EditDName->text(), QStringLiteral("СМИРНОВА АННА ПЕТРОВНА"));
-    EXPECT_EQ(card->EditDDr->text(), QStringLiteral("17.05.1980"));
-    EXPECT_EQ(card->ComboBoxDPol->currentText(), QStringLiteral("жен"));
-    EXPECT_EQ(card->ComboBoxDStatus->currentText(), QStringLiteral("работающий"));
-    EXPECT_EQ(card->EditDWork->text(), QStringLiteral("Офис на Ленина"));
-    EXPECT_EQ(card->EditDAddr->text(), QStringLiteral("Г. ВЕЛМАРСК, УЛ. САДОВАЯ, Д. 12, КВ. 4"));
-
-    TypeInto(card->EditDNpol, QStringLiteral("АБВ123456"));
-    card->ButtonPersData->click();
-    EXPECT_EQ(card->EditDNpol->text(), QStringLiteral("123456 АБВ"));
-    EXPECT_EQ(card->EditDName->text(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ"));
-
-    TypeInto(card->EditDNpol, QStringLiteral("999"));
-    card->ButtonPersData->click();
-    EXPECT_EQ(run.messages().texts(), QStringList{PolicyNotFoundText});
-    EXPECT_EQ(card->EditDName->text(), QStringLiteral("ЛЕБЕДЕВ ОЛЕГ ИВАНОВИЧ")) << "the card is unchanged";
+    ExpectAppealCardFillsPersons(card, run);
 }
 
 TEST_F(RemoteProgramTest, TheActEditorFillsThePersonThroughTheServer)
@@ -171,26 +143,6 @@ public:
     }
     TFrameSel* FrameMkb;
 };
-
-// Acts on the selection window once it is shown modally.
-void WhenSelectionWindowRuns(std::function<void(TFormDirEh*)> act, int tries = 100)
-{
-    QTimer::singleShot(20, [act = std::move(act), tries]() mutable {
-        auto* window = qobject_cast<TFormDirEh*>(QApplication::activeModalWidget());
-        if (!window) {
-            if (tries > 0)
-                WhenSelectionWindowRuns(std::move(act), tries - 1);
-            else
-                ADD_FAILURE() << "no selection window was shown";
-            return;
-        }
-        window->activateWindow();
-        if (QTest::qWaitForWindowActive(window))
-            act(window);
-        if (window->isVisible())
-            window->reject();
-    });
-}
 
 TEST_F(RemoteProgramTest, SelectionFramesLookCodesUpAndChooseThemThroughTheServer)
 {

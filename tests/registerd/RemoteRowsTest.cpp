@@ -42,10 +42,8 @@ class RemoteRowsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RequireRegisterServers();
-        if (IsSkipped() || HasFatalFailure())
+        if (!RegisterServersReadyWithRows())
             return;
-        AddCentralRows();
         client.setSettings(RegisterServers()->clientSettings());
         client.ConnectAppServer();
         dataSet.setRowSource(std::make_shared<RemoteRows>(&client));

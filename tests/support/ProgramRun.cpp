@@ -79,12 +79,17 @@ QWidget* ProgramRun::newRecordCard(const QString& registerCommand)
     auto* reg = qobject_cast<TFormDirEh*>(showAndRun(registerCommand));
     if (!reg)
         return nullptr;
+    QWidget* card = pressInRegister(reg);
+    return card == reg ? nullptr : card;
+}
+
+QWidget* ProgramRun::pressInRegister(TFormDirEh* reg, Qt::Key key)
+{
     QApplication::setActiveWindow(m_window.get());
     reg->DBGrid1->setFocus();
-    QTest::keyClick(reg->DBGrid1, Qt::Key_F2);
+    QTest::keyClick(reg->DBGrid1, key);
     QCoreApplication::processEvents();
-    QWidget* card = m_window->ActiveChild();
-    return card == reg ? nullptr : card;
+    return m_window->ActiveChild();
 }
 
 void ProgramRun::exec(const QString& sql, const QVariantList& values)

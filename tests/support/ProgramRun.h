@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class TFormDirEh;
 class TFormMain;
 
 // One run of the program for a window test: a temporary program folder, a data module (DM) and
@@ -43,6 +44,9 @@ public:
     // The main window shown (showMain), the register of the command opened and F2 pressed in its
     // grid: the card of a new record, or none when no card opened.
     QWidget* newRecordCard(const QString& registerCommand);
+    // The main window made active and the key pressed in the register's grid: the active child
+    // window afterwards.
+    QWidget* pressInRegister(TFormDirEh* reg, Qt::Key key = Qt::Key_F2);
 
     // After the start: runs a statement with positional values on the program's database; fails the
     // test on error.

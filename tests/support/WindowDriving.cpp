@@ -1,6 +1,7 @@
 #include "support/WindowDriving.h"
 
 #include "framework/sSettings.h"
+#include "framework/ui/TFormDirEh.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -27,6 +28,42 @@ void TypeDate(QLineEdit* edit, const QString& digits)
     edit->setText(QStringLiteral("__.__.____"));
     edit->setCursorPosition(0);
     QTest::keyClicks(edit, digits);
+}
+
+void WhenSelectionWindowRuns(std::function<void(TFormDirEh*)> act, int tries)
+{
+    QTimer::singleShot(20, [act = std::move(act), tries]() mutable {
+        auto* window = qobject_cast<TFormDirEh*>(QApplication::activeModalWidget());
+        if (!window) {
+            if (tries > 0)
+                WhenSelectionWindowRuns(std::move(act), tries - 1);
+            else
+                ADD_FAILURE() << "no selection window was shown";
+            return;
+        }
+        // Keys go where the user's would: to the selection window, not to the card below it.
+        window->activateWindow();
+        if (QTest::qWaitForWindowActive(window))
+            act(window);
+        else
+            ADD_FAILURE() << "the selection window did not become active";
+        if (window->isVisible())
+            window->reject();
+    });
+}
+
+bool ShowExposed(QWidget& window, const QRect& geometry)
+{
+    window.setGeometry(geometry);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+bool ShowExposed(QWidget& window, const QSize& size)
+{
+    window.resize(size);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
 }
 
 void StorePlacement(const QString& section, const QRect& placement)

@@ -13,6 +13,8 @@
 #include <functional>
 #include <type_traits>
 
+class TFormDirEh;
+
 // Driving the program's windows as a user does, for window tests.
 
 // Types the text into the control, one key event per character (QTest::keyClicks types Latin
@@ -21,6 +23,16 @@ void TypeInto(QWidget* control, const QString& text);
 
 // Types the digits of a date into a masked date field, from its start over an empty mask.
 void TypeDate(QLineEdit* edit, const QString& digits);
+
+// Runs `act` on the register window that runs modally next (a selection window) once it is active;
+// a window the act leaves open is cancelled, so that a failing test cannot hang. The window is
+// looked for every 20 ms, `tries` times.
+void WhenSelectionWindowRuns(std::function<void(TFormDirEh*)> act, int tries = 100);
+
+// Shows the window at the geometry, or at the size where the platform puts it, and waits until it
+// is exposed; false when it is not.
+bool ShowExposed(QWidget& window, const QRect& geometry);
+bool ShowExposed(QWidget& window, const QSize& size);
 
 // Keeps a window placement in a settings section as the program keeps it (Left, Top, Width, Height);
 // an empty rectangle keeps none.
