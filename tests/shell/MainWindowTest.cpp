@@ -243,8 +243,10 @@ TEST(MainWindowStart, EveryEmptyDirectoryTableIsFilledFromItsFile)
 
 TEST(MainWindowStart, ADatabaseOfAnEarlierTemplateGainsTheIndexesAddedSince)
 {
+    // compl_overview_justified is a partial index: its condition comes along.
     const QStringList added{QStringLiteral("compl_npol"), QStringLiteral("compl_person"),
-                            QStringLiteral("compl_name")};
+                            QStringLiteral("compl_name"), QStringLiteral("compl_overview"),
+                            QStringLiteral("compl_overview_justified")};
     ProgramRun run;
     run.prepareDatabase([&added](QSqlDatabase db) {
         addWorkplace(db);
@@ -254,10 +256,14 @@ TEST(MainWindowStart, ADatabaseOfAnEarlierTemplateGainsTheIndexesAddedSince)
             ASSERT_TRUE(query.exec(QStringLiteral("drop index ") + index));
     });
     ASSERT_TRUE(run.start());
-    const QString present =
-        QStringLiteral("select count(*) from sqlite_master where type='index' and name in "
-                       "('compl_npol', 'compl_person', 'compl_name')");
-    EXPECT_EQ(run.scalar(present).toInt(), 3);
+    const QString present = QStringLiteral(
+        "select count(*) from sqlite_master where type='index' and name in "
+        "('compl_npol', 'compl_person', 'compl_name', 'compl_overview', 'compl_overview_justified')");
+    EXPECT_EQ(run.scalar(present).toInt(), 5);
+    EXPECT_TRUE(
+        run.scalar(QStringLiteral("select sql from sqlite_master where name='compl_overview_justified'"))
+            .toString()
+            .endsWith(QStringLiteral(" where c_type=0 and c_valid=1")));
     QFile log(run.file(QStringLiteral("Orvela_upd.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
