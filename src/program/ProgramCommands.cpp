@@ -9,7 +9,7 @@
 #include "migration/ui/MigrationCommands.h"
 #include "questionnaires/ui/FormCommands.h"
 #include "reports/ui/GridExportCommand.h"
-#include "reports/ui/QuestReportCommands.h"
+#include "questionnaires/ui/QuestReportCommands.h"
 #include "workplaces/ui/WorkplaceCommands.h"
 
 void InstallProgramCommands(TFormMain& mainWindow)

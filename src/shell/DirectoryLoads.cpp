@@ -1,6 +1,6 @@
 #include "shell/DirectoryLoads.h"
 
-#include "exchange/MemTable.h"
+#include "exchangeformat/MemTable.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"

@@ -1,6 +1,6 @@
-#include "exchange/TSXmlOVReader.h"
+#include "exchangeformat/TSXmlOVReader.h"
 
-#include "exchange/TSXmlWriter.h"
+#include "exchangeformat/TSXmlWriter.h"
 #include "framework/DatabaseFiles.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"

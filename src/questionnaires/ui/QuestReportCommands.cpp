@@ -1,4 +1,4 @@
-#include "reports/ui/QuestReportCommands.h"
+#include "questionnaires/ui/QuestReportCommands.h"
 
 #include "framework/DataSet.h"
 #include "framework/Progress.h"
@@ -6,7 +6,7 @@
 #include "framework/ui/TFormDirEh.h"
 #include "framework/ui/TFormEditDbDe.h"
 #include "questionnaires/ui/TFormDirQuest.h"
-#include "reports/QuestReports.h"
+#include "questionnaires/QuestReports.h"
 #include "reports/ReportClient.h"
 #include "reports/TFormReportXls2k.h"
 #include "reports/ui/MessageBoxPrompts.h"

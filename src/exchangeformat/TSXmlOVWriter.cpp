@@ -1,4 +1,4 @@
-#include "exchange/TSXmlOVWriter.h"
+#include "exchangeformat/TSXmlOVWriter.h"
 
 #include "framework/DataSet.h"
 #include "framework/Progress.h"

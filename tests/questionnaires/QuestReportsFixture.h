@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/Progress.h"
-#include "reports/QuestReports.h"
+#include "questionnaires/QuestReports.h"
 #include "reports/TFormReportXls2k.h"
 #include "support/ReportFixture.h"
 

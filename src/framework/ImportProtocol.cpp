@@ -1,4 +1,4 @@
-#include "exchange/ImportProtocol.h"
+#include "framework/ImportProtocol.h"
 
 #include "framework/sDate.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/ValueConversion.h"
+#include "exchangeformat/ValueConversion.h"
 
 #include "framework/sDate.h"
 

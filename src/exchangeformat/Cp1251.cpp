@@ -1,4 +1,4 @@
-#include "exchange/Cp1251.h"
+#include "exchangeformat/Cp1251.h"
 
 #include "framework/Error.h"
 

@@ -1,5 +1,5 @@
-#include "exchange/Cp1251.h"
-#include "exchange/TSXmlOVReader.h"
+#include "exchangeformat/Cp1251.h"
+#include "exchangeformat/TSXmlOVReader.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "support/TestEnv.h"

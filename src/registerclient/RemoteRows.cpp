@@ -1,9 +1,9 @@
-#include "shell/RemoteRows.h"
+#include "registerclient/RemoteRows.h"
 
 #include "framework/Error.h"
 #include "framework/SqlText.h"
-#include "shell/RegisterClient.h"
-#include "shell/RegisterProtocol.h"
+#include "registerclient/RegisterClient.h"
+#include "registerclient/RegisterProtocol.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

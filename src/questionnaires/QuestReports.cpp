@@ -1,4 +1,4 @@
-#include "reports/QuestReports.h"
+#include "questionnaires/QuestReports.h"
 
 #include "framework/Connections.h"
 #include "framework/Error.h"
@@ -7,7 +7,7 @@
 #include "framework/SqlText.h"
 #include "framework/sDate.h"
 #include "reports/CellText.h"
-#include "reports/QuestSatisfaction.h"
+#include "questionnaires/QuestSatisfaction.h"
 #include "reports/ReportPeriod.h"
 #include "reports/SheetColumns.h"
 #include "reports/TFormReportXls2k.h"

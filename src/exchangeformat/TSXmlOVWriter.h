@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exchange/TSXmlOVHeader.h"
-#include "exchange/TSXmlWriter.h"
+#include "exchangeformat/TSXmlOVHeader.h"
+#include "exchangeformat/TSXmlWriter.h"
 
 #include <QStringList>
 #include <QVariant>

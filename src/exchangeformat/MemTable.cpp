@@ -1,4 +1,4 @@
-#include "exchange/MemTable.h"
+#include "exchangeformat/MemTable.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "exchange/TSXmlOVReader.h"
-#include "exchange/TSXmlOVWriter.h"
+#include "exchangeformat/TSXmlOVReader.h"
+#include "exchangeformat/TSXmlOVWriter.h"
 #include "framework/DataSet.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"

@@ -1,7 +1,7 @@
-#include "shell/RegisterClient.h"
+#include "registerclient/RegisterClient.h"
 
 #include "framework/Error.h"
-#include "shell/RegisterProtocol.h"
+#include "registerclient/RegisterProtocol.h"
 
 #include <QEventLoop>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "reports/ui/QuestReportCommands.h"
+#include "questionnaires/ui/QuestReportCommands.h"
 #include "framework/sSettings.h"
 #include "framework/ui/TFormEditDbDe.h"
 #include "questionnaires/ui/TFormDirQuest.h"

@@ -1,4 +1,4 @@
-#include "reports/QuestSatisfaction.h"
+#include "questionnaires/QuestSatisfaction.h"
 
 #include <QHash>
 #include <QStringList>

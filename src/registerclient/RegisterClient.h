@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/Error.h"
-#include "shell/PersonLookup.h"
+#include "registerclient/PersonLookup.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -56,7 +56,7 @@ public:
     bool LoggedIn() const;
     void Disconnect();
 
-    // A request of the protocol (shell/RegisterProtocol.h) in the session; a session the server
+    // A request of the protocol (registerclient/RegisterProtocol.h) in the session; a session the server
     // no longer knows is opened again by one new login.
     QJsonObject Call(const char* path, const QJsonObject& body);
 

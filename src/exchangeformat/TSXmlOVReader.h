@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exchange/MemTable.h"
-#include "exchange/TSXmlOVHeader.h"
+#include "exchangeformat/MemTable.h"
+#include "exchangeformat/TSXmlOVHeader.h"
 
 #include <QString>
 #include <QVector>

@@ -1,4 +1,4 @@
-#include "shell/PersonLookup.h"
+#include "registerclient/PersonLookup.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

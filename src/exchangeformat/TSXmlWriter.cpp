@@ -1,6 +1,6 @@
-#include "exchange/TSXmlWriter.h"
+#include "exchangeformat/TSXmlWriter.h"
 
-#include "exchange/Cp1251.h"
+#include "exchangeformat/Cp1251.h"
 #include "framework/Error.h"
 
 #include <QDir>
