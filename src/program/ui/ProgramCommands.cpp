@@ -1,4 +1,4 @@
-#include "program/ProgramCommands.h"
+#include "program/ui/ProgramCommands.h"
 
 #include "appeals/ui/AppealCommands.h"
 #include "appeals/ui/ComplReportCommands.h"
@@ -7,6 +7,7 @@
 #include "help/ui/HelpCommands.h"
 #include "mee/ui/MeeCommands.h"
 #include "migration/ui/MigrationCommands.h"
+#include "program/ProgramMaintenance.h"
 #include "questionnaires/ui/FormCommands.h"
 #include "reports/ui/GridExportCommand.h"
 #include "questionnaires/ui/QuestReportCommands.h"
@@ -25,4 +26,5 @@ void InstallProgramCommands(TFormMain& mainWindow)
     InstallMigrationCommands(mainWindow);
     InstallHelpCommands(mainWindow);
     InstallGridExport();
+    AddProgramMaintenance();
 }
