@@ -6,7 +6,7 @@
 #include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "framework/Progress.h"
-#include "reports/QuestReports.h"
+#include "questionnaires/QuestReports.h"
 #include "reports/TFormReportXls2k.h"
 #include "shell/DirectoryLoads.h"
 

@@ -3,11 +3,11 @@
 # and, from its ui/ folder, the windows (QtWidgets):
 #
 #   orvela_add_library(orvela_exchange SUBSYSTEM exchange
-#       SOURCES Cp1251.cpp Cp1251.h ...
-#       LINKS orvela_framework)
+#       SOURCES ExchangeImport.cpp ExchangeImport.h ...
+#       LINKS orvela_exchangeformat orvela_shell)
 #   orvela_add_library(orvela_exchange_ui SUBSYSTEM exchange UI
 #       SOURCES ui/TFormDirFiles.cpp ui/TFormDirFiles.h
-#       LINKS orvela_exchange orvela_framework_ui)
+#       LINKS orvela_exchange orvela_shell_ui orvela_framework_ui)
 #
 # LINKS names the libraries below it. A library compiles against the headers of its own subsystem
 # and of what it links, nothing more: the headers of a subsystem are reached through a folder of

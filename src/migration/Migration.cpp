@@ -1,6 +1,6 @@
 #include "migration/Migration.h"
 
-#include "exchange/ImportProtocol.h"
+#include "framework/ImportProtocol.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"

@@ -4,8 +4,8 @@
 #include "framework/Progress.h"
 #include "framework/sLog.h"
 #include "shell/LocalTransaction.h"
-#include "shell/PersonLookup.h"
-#include "shell/RegisterClient.h"
+#include "registerclient/PersonLookup.h"
+#include "registerclient/RegisterClient.h"
 #include "shell/TDM.h"
 
 #include <QList>

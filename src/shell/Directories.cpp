@@ -1,7 +1,7 @@
 #include "shell/Directories.h"
 
-#include "exchange/Cp1251.h"
-#include "exchange/MemTable.h"
+#include "exchangeformat/Cp1251.h"
+#include "exchangeformat/MemTable.h"
 #include "framework/DataSet.h"
 #include "framework/DirectoryLists.h"
 #include "framework/ProgramFolder.h"

@@ -1,8 +1,8 @@
 #include "shell/DirectoryFile.h"
 
-#include "exchange/MemTable.h"
-#include "exchange/TSXmlOVReader.h"
-#include "exchange/TSXmlOVWriter.h"
+#include "exchangeformat/MemTable.h"
+#include "exchangeformat/TSXmlOVReader.h"
+#include "exchangeformat/TSXmlOVWriter.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/OutputFile.h"

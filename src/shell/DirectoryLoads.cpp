@@ -1,6 +1,6 @@
 #include "shell/DirectoryLoads.h"
 
-#include "exchange/MemTable.h"
+#include "exchangeformat/MemTable.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
@@ -12,6 +12,7 @@
 #include "shell/FacilityReferences.h"
 #include "shell/LocalTransaction.h"
 #include "shell/LoggedSql.h"
+#include "shell/Maintenance.h"
 #include "shell/TDM.h"
 
 #include <QSqlError>
@@ -291,4 +292,15 @@ void FillEmptyDirectories()
         LoadQuestions();
     if (tableRows(QStringLiteral("mareas")) == 0)
         LoadDistricts();
+}
+
+void AddDirectoryMaintenance()
+{
+    AddMaintenanceStep(QStringLiteral("lpu"), MaintenanceStage::Directories, [](const MaintenanceRun& run) {
+        run.progress.SetText(QStringLiteral("Загрузка справочника ЛПУ"));
+        ForgetDirectoryFiles(); // the lists read the new file too
+        LogOperation(QStringLiteral("Загружено строк lpu: ") + QString::number(LoadFacilities()));
+        FixFacilityReferences(run.progress);
+        run.ResumeProgress();
+    });
 }

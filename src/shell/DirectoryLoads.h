@@ -46,3 +46,7 @@ void FillEmptyDirectories();
 
 // The web address named in the message about an outdated facility file (setting "FundWebSite").
 QString FundWebSite();
+
+// The directories' step of maintenance ("Профилактика"): the facility directory loaded again from
+// its file, followed by the facility fix-ups.
+void AddDirectoryMaintenance();

@@ -6,8 +6,8 @@
 #include "shell/ConnectionFile.h"
 #include "shell/Directories.h"
 #include "shell/JetFunctions.h"
-#include "shell/RegisterClient.h"
-#include "shell/RemoteRows.h"
+#include "registerclient/RegisterClient.h"
+#include "registerclient/RemoteRows.h"
 #include "shell/SharedDatabase.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "framework/Connections.h"
 #include "framework/DataSet.h"
-#include "shell/PersonLookup.h"
+#include "registerclient/PersonLookup.h"
 #include "shell/ProgramSettings.h"
 #include "shell/SharedDatabase.h"
 

@@ -11,7 +11,7 @@
 #include "framework/sSettings.h"
 #include "reports/TFormReportXls2k.h"
 #include "reports/XlsxReadBack.h"
-#include "shell/PersonLookup.h"
+#include "registerclient/PersonLookup.h"
 #include "shell/ui/TFormMain.h"
 #include "support/CentralRegister.h"
 #include "support/PgServer.h"

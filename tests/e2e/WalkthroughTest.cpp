@@ -20,7 +20,7 @@
 #include "questionnaires/ui/TFormDirQuest.h"
 #include "questionnaires/ui/TFormEditForm.h"
 #include "reports/ui/GridExportCommand.h"
-#include "reports/ui/QuestReportCommands.h"
+#include "questionnaires/ui/QuestReportCommands.h"
 #include "shell/Directories.h"
 #include "shell/ui/TFormMain.h"
 #include "shell/ui/TFormMemo.h"

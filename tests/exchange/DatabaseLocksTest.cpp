@@ -6,7 +6,7 @@
 #include "ExchangeFiles.h"
 
 #include "exchange/ExchangeImport.h"
-#include "exchange/ImportProtocol.h"
+#include "framework/ImportProtocol.h"
 #include "exchange/ui/ExchangeCommands.h"
 #include "framework/Progress.h"
 #include "reports/ReportPrompts.h"

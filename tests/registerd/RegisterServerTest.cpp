@@ -5,8 +5,8 @@
 
 #include "framework/Progress.h"
 #include "shell/CentralFillIn.h"
-#include "shell/PersonLookup.h"
-#include "shell/RegisterProtocol.h"
+#include "registerclient/PersonLookup.h"
+#include "registerclient/RegisterProtocol.h"
 #include "support/TestEnv.h"
 
 #include <QElapsedTimer>

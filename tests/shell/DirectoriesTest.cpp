@@ -1,5 +1,5 @@
 #include "shell/Directories.h"
-#include "exchange/MemTable.h"
+#include "exchangeformat/MemTable.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"

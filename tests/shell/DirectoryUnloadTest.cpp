@@ -2,7 +2,7 @@
 
 #include "DbaseFiles.h"
 
-#include "exchange/MemTable.h"
+#include "exchangeformat/MemTable.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "shell/Directories.h"

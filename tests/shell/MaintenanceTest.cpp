@@ -1,7 +1,9 @@
 #include "shell/Maintenance.h"
+#include "appeals/ComplMaintenance.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/sLog.h"
+#include "program/ProgramMaintenance.h"
 #include "shell/DirectoryFile.h"
 #include "shell/DirectoryLoads.h"
 #include "shell/FacilityReferences.h"
@@ -67,6 +69,7 @@ class Maintenance : public ::testing::Test
 protected:
     void SetUp() override
     {
+        AddProgramMaintenance();
         local = database.addWorkplace();
         database.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER) values (?, 'Другое', '0.98')"),
                       {OtherWorkplace});

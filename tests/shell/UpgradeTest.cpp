@@ -4,7 +4,7 @@
 #include "appeals/ComplSearch.h"
 #include "appeals/ui/AppealCommands.h"
 #include "appeals/ui/TFormDirCompl.h"
-#include "exchange/MemTable.h"
+#include "exchangeformat/MemTable.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"

@@ -11,7 +11,7 @@
 #include "framework/ui/EditRules.h"
 #include "framework/ui/sMsg.h"
 #include "shell/Directories.h"
-#include "shell/PersonLookup.h"
+#include "registerclient/PersonLookup.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/InsuredLookupWait.h"

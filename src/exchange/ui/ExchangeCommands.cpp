@@ -3,7 +3,7 @@
 #include "exchange/CheckLog.h"
 #include "exchange/ExchangeExport.h"
 #include "exchange/ExchangeImport.h"
-#include "exchange/ImportProtocol.h"
+#include "framework/ImportProtocol.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"

@@ -11,7 +11,7 @@
 #include "mee/MeeSave.h"
 #include "mee/ui/TFormDirMee.h"
 #include "shell/Directories.h"
-#include "shell/PersonLookup.h"
+#include "registerclient/PersonLookup.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/InsuredLookupWait.h"

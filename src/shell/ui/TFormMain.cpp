@@ -14,7 +14,7 @@
 #include "shell/DirectoryUnload.h"
 #include "shell/MainCaption.h"
 #include "shell/Maintenance.h"
-#include "shell/RegisterClient.h"
+#include "registerclient/RegisterClient.h"
 #include "shell/TDM.h"
 #include "shell/UpgradeChain.h"
 #include "shell/Workplace.h"
