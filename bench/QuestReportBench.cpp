@@ -8,7 +8,7 @@
 #include "framework/Progress.h"
 #include "questionnaires/QuestReports.h"
 #include "reports/TFormReportXls2k.h"
-#include "shell/DirectoryLoads.h"
+#include "directories/DirectoryLoads.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 // are comments. The target is the exchange-file container the program reads directories from.
 
 #include "framework/Error.h"
-#include "shell/DirectoryFile.h"
+#include "directories/DirectoryFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -11,7 +11,7 @@
 // project's data folder).
 
 #include "framework/ProgramFolder.h"
-#include "shell/DirectoryFile.h"
+#include "directories/DirectoryFile.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -4,7 +4,7 @@
 //   orvela-mkdb --out Orvela.md_ [--fund data/fund.tsv]
 
 #include "framework/Error.h"
-#include "shell/DirectoryFile.h"
+#include "directories/DirectoryFile.h"
 #include "shell/JetFunctions.h"
 #include "shell/Schema.h"
 

@@ -41,11 +41,11 @@
 #include "reports/ReportPrompts.h"
 #include "reports/TFormReportXls2k.h"
 #include "shell/ConnectionFile.h"
-#include "shell/Directories.h"
+#include "directories/Directories.h"
 #include "shell/RussianLocale.h"
 #include "shell/Schema.h"
 #include "shell/TDM.h"
-#include "shell/UpgradeChain.h"
+#include "upgrade/UpgradeChain.h"
 #include "workplaces/LocalConnectionSetup.h"
 
 #include <QCoreApplication>

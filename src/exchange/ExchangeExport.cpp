@@ -14,8 +14,8 @@
 #include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "framework/sSettings.h"
-#include "shell/Directories.h"
-#include "shell/DirectoryFile.h"
+#include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "migration/JetFile.h"
 #include "shell/JetFunctions.h"
 #include "shell/Schema.h"
-#include "shell/UpgradeChain.h"
+#include "upgrade/UpgradeChain.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,6 @@
 #include "framework/ProgramFolder.h"
 #include "framework/SharedDataSets.h"
 #include "shell/ConnectionFile.h"
-#include "shell/Directories.h"
 #include "shell/JetFunctions.h"
 #include "registerclient/RegisterClient.h"
 #include "registerclient/RemoteRows.h"
@@ -54,7 +53,6 @@ TDM::TDM()
         }
         return nullptr;
     });
-    ProvideDirectoryLists();
 }
 
 TDM::~TDM()

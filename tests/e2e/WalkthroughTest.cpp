@@ -21,7 +21,7 @@
 #include "questionnaires/ui/TFormEditForm.h"
 #include "reports/ui/GridExportCommand.h"
 #include "questionnaires/ui/QuestReportCommands.h"
-#include "shell/Directories.h"
+#include "directories/Directories.h"
 #include "shell/ui/TFormMain.h"
 #include "shell/ui/TFormMemo.h"
 #include "support/ProgramRun.h"

@@ -10,8 +10,8 @@
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/sSettings.h"
-#include "shell/Directories.h"
-#include "shell/DirectoryFile.h"
+#include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "questionnaires/ui/FormCommands.h"
 #include "questionnaires/ui/TFormDirQuest.h"
 #include "questionnaires/ui/TFormEditForm.h"
-#include "shell/Directories.h"
+#include "directories/Directories.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
 #include "workplaces/SettingsWindowSupport.h"

@@ -4,7 +4,7 @@
 #include "questionnaires/FormDetailFields.h"
 #include "questionnaires/ui/FormCommands.h"
 #include "questionnaires/ui/TFormDirForm.h"
-#include "shell/Directories.h"
+#include "directories/Directories.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
 #include "support/WindowDriving.h"

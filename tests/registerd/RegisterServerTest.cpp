@@ -4,7 +4,7 @@
 #include "RegisterTestServers.h"
 
 #include "framework/Progress.h"
-#include "shell/CentralFillIn.h"
+#include "central/CentralFillIn.h"
 #include "registerclient/PersonLookup.h"
 #include "registerclient/RegisterProtocol.h"
 #include "support/TestEnv.h"

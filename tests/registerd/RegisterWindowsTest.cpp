@@ -13,7 +13,7 @@
 #include "mee/ui/MeeCommands.h"
 #include "mee/ui/TFormDirMee.h"
 #include "mee/ui/TFormEditMee.h"
-#include "shell/CentralFillIn.h"
+#include "central/CentralFillIn.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
 #include "support/WindowDriving.h"

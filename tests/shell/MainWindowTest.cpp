@@ -1,3 +1,4 @@
+#include "directories/ui/DirectoryCommands.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
@@ -270,7 +271,7 @@ TEST(MainWindowCommands, DirectoryLoadsReportWhenDone)
 {
     ProgramRun run;
     run.messages().answerPrompt(QStringLiteral("Рабочее место"));
-    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.start(InstallDirectoryCommands));
     run.messages().clear();
     run.window()->findChild<QAction*>(QStringLiteral("ActionQuestDirImport"))->trigger();
     EXPECT_EQ(run.messages().texts(),

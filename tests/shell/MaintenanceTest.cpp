@@ -3,10 +3,9 @@
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/sLog.h"
-#include "program/ProgramMaintenance.h"
-#include "shell/DirectoryFile.h"
-#include "shell/DirectoryLoads.h"
-#include "shell/FacilityReferences.h"
+#include "directories/DirectoryFile.h"
+#include "directories/DirectoryLoads.h"
+#include "directories/FacilityReferences.h"
 #include "shell/SharedDatabase.h"
 #include "support/TestEnv.h"
 
@@ -69,7 +68,6 @@ class Maintenance : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AddProgramMaintenance();
         local = database.addWorkplace();
         database.exec(QStringLiteral("insert into sets (GUID_, CLIENT, VER) values (?, 'Другое', '0.98')"),
                       {OtherWorkplace});

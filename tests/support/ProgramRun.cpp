@@ -3,8 +3,8 @@
 #include "framework/ProgramFolder.h"
 #include "framework/sDate.h"
 #include "framework/ui/TFormDirEh.h"
-#include "program/ProgramMaintenance.h"
-#include "shell/Directories.h"
+#include "program/ProgramAssembly.h"
+#include "directories/Directories.h"
 #include "shell/ui/TFormMain.h"
 
 #include <QAction>
@@ -18,9 +18,9 @@
 ProgramRun::ProgramRun() : m_dm(std::make_unique<TDM>())
 {
     DM = m_dm.get();
-    // The program adds its subsystems' steps of maintenance with its commands; a test that drives
-    // the main window alone gets them too.
-    AddProgramMaintenance();
+    // The program assembles itself with its commands; a test that drives the main window alone is
+    // assembled too.
+    AssembleProgram();
 }
 
 ProgramRun::~ProgramRun()

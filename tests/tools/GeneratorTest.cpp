@@ -6,7 +6,7 @@
 #include "framework/DataSet.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
-#include "shell/DirectoryLoads.h"
+#include "directories/DirectoryLoads.h"
 #include "support/TestEnv.h"
 
 #include <QDate>

@@ -2,8 +2,8 @@
 #include "framework/DataSet.h"
 #include "framework/sLog.h"
 #include "framework/sSettings.h"
-#include "shell/Directories.h"
-#include "shell/DirectoryFile.h"
+#include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
 #include "support/TestEnv.h"
 #include "workplaces/AdminPassword.h"
 

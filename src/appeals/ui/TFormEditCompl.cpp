@@ -10,7 +10,7 @@
 #include "framework/sSettings.h"
 #include "framework/ui/EditRules.h"
 #include "framework/ui/sMsg.h"
-#include "shell/Directories.h"
+#include "directories/Directories.h"
 #include "registerclient/PersonLookup.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"

@@ -10,12 +10,12 @@
 #include "mee/MeeCodes.h"
 #include "mee/MeeSave.h"
 #include "mee/ui/TFormDirMee.h"
-#include "shell/Directories.h"
+#include "directories/Directories.h"
 #include "registerclient/PersonLookup.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/InsuredLookupWait.h"
-#include "shell/ui/MkbSelect.h"
+#include "directories/ui/MkbSelect.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -3,11 +3,12 @@
 #include "appeals/ui/AppealCommands.h"
 #include "appeals/ui/ComplReportCommands.h"
 #include "central/ui/CentralCommands.h"
+#include "directories/ui/DirectoryCommands.h"
 #include "exchange/ui/ExchangeCommands.h"
 #include "help/ui/HelpCommands.h"
 #include "mee/ui/MeeCommands.h"
 #include "migration/ui/MigrationCommands.h"
-#include "program/ProgramMaintenance.h"
+#include "program/ProgramAssembly.h"
 #include "questionnaires/ui/FormCommands.h"
 #include "reports/ui/GridExportCommand.h"
 #include "questionnaires/ui/QuestReportCommands.h"
@@ -16,6 +17,7 @@
 void InstallProgramCommands(TFormMain& mainWindow)
 {
     InstallWorkplaceCommands(mainWindow);
+    InstallDirectoryCommands(mainWindow);
     InstallAppealCommands(mainWindow);
     InstallMeeCommands(mainWindow);
     InstallFormCommands(mainWindow);
@@ -26,5 +28,5 @@ void InstallProgramCommands(TFormMain& mainWindow)
     InstallMigrationCommands(mainWindow);
     InstallHelpCommands(mainWindow);
     InstallGridExport();
-    AddProgramMaintenance();
+    AssembleProgram();
 }

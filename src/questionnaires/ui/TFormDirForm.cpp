@@ -11,7 +11,7 @@
 #include "questionnaires/FormSave.h"
 #include "questionnaires/FormSql.h"
 #include "questionnaires/ui/TFormEditForm.h"
-#include "shell/Directories.h"
+#include "directories/Directories.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"

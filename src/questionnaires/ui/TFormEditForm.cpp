@@ -11,7 +11,7 @@
 #include "questionnaires/FormDetailFields.h"
 #include "questionnaires/FormKinds.h"
 #include "questionnaires/FormSave.h"
-#include "shell/Directories.h"
+#include "directories/Directories.h"
 #include "shell/TDM.h"
 
 #include <QAbstractItemView>

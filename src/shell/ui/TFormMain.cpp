@@ -9,14 +9,10 @@
 #include "framework/ui/ChildRoles.h"
 #include "framework/ui/WindowPlacement.h"
 #include "framework/ui/sMsg.h"
-#include "shell/CentralFillIn.h"
-#include "shell/DirectoryLoads.h"
-#include "shell/DirectoryUnload.h"
 #include "shell/MainCaption.h"
 #include "shell/Maintenance.h"
-#include "registerclient/RegisterClient.h"
 #include "shell/TDM.h"
-#include "shell/UpgradeChain.h"
+#include "upgrade/UpgradeChain.h"
 #include "shell/Workplace.h"
 #include "shell/ui/LayoutReset.h"
 #include "shell/ui/ProgramIcon.h"
@@ -555,49 +551,7 @@ void TFormMain::installOwnHandlers()
     });
     SetCommandHandler(QStringLiteral("ActionNews"), [this] { ShowNews(this); });
     SetCommandHandler(QStringLiteral("ActionAbout"), [this] { ShowAbout(this); });
-    SetCommandHandler(QStringLiteral("ActionLPUMKBimport"), [this] { runDirectoryLoad(RunLpuMkbImport); });
-    SetCommandHandler(QStringLiteral("ActionQuestDirImport"),
-                      [this] { runDirectoryLoad(RunQuestDirImport); });
-    SetCommandHandler(QStringLiteral("ActionMAreasImport"), [this] { runDirectoryLoad(RunMAreasImport); });
     SetCommandHandler(QStringLiteral("ActionReindex"), [this] { runMaintenance(); });
-    SetCommandHandler(QStringLiteral("ActionImportDRAndPolFromOracle"), [this] { runCentralFillIn(); });
-    SetCommandHandler(QStringLiteral("ActionSaveDirs"), [this] {
-        bool problems = false;
-        runDirectoryLoad(
-            [&problems] {
-                const DirectoryUnloadOutcome outcome = RunUnloadDirectories();
-                problems = !outcome.problems.isEmpty();
-                return outcome.message;
-            },
-            &problems);
-    });
-}
-
-// Birth dates and sex of the appeals from the central register, under the operation progress with
-// its own caption; the progress closes and gets its caption back whatever happens.
-void TFormMain::runCentralFillIn()
-{
-    const QString caption = m_operationProgress->windowTitle();
-    m_operationProgress->setWindowTitle(FillInCaption);
-    const auto finish = [this, &caption] {
-        OperationProgress().Finish();
-        m_operationProgress->setWindowTitle(caption);
-    };
-    SetStopFlag(false);
-    FillInOutcome outcome;
-    try {
-        RegisterClient* server = nullptr;
-        if (DM->Settings.ConnectToTarvis == QLatin1String("1")) {
-            DM->SocketConnection1->setSettings(DM->RemoteServerSettings());
-            server = DM->SocketConnection1;
-        }
-        outcome = FillBirthDatesAndSex(DM->Central(), server, OperationProgress());
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-    InfoBox(outcome.message, QMessageBox::Ok, this);
 }
 
 // "Профилактика": every child window is closed first; maintenance runs only when nothing but this
@@ -636,24 +590,6 @@ bool TFormMain::otherWindowOpen() const
             return true;
     }
     return false;
-}
-
-// A directory load closes the operation progress whatever happens and reports what it did, with a
-// warning when `warn` is set by then.
-void TFormMain::runDirectoryLoad(const std::function<QString()>& load, const bool* warn)
-{
-    QString message;
-    try {
-        message = load();
-    } catch (...) {
-        OperationProgress().Finish();
-        throw;
-    }
-    OperationProgress().Finish();
-    if (warn && *warn)
-        WarningBox(message, QMessageBox::Ok, this);
-    else
-        InfoBox(message, QMessageBox::Ok, this);
 }
 
 // Child windows one under another (Qt::Vertical) or side by side (Qt::Horizontal), filling the

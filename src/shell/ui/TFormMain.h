@@ -66,6 +66,8 @@ public:
     // The two shared progress displays (registers; every other long operation), owned by this
     // window for the whole run.
     void SetSharedProgress(Progress* registers, Progress* operations);
+    // The window of the operation progress, whose caption a long operation may change for its run.
+    TFormProcess* OperationProgressWindow() const { return m_operationProgress; }
 
     // Child windows.
     QMdiArea* MdiArea() const { return m_mdi; }
@@ -133,13 +135,11 @@ private:
     void tileStacked(Qt::Orientation orientation);
     void arrangeIcons();
     void runMaintenance();
-    void runCentralFillIn();
     bool otherWindowOpen() const;
 
     // Start-up and closing.
     void connectCentral();
     bool upgradeDatabase();
-    void runDirectoryLoad(const std::function<QString()>& load, const bool* warn = nullptr);
     void setupFirstStartWorkplace();
     void askWorkplaceName();
     void showArchiveCopyCaption();

@@ -6,7 +6,7 @@
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/SetControlEditable.h"
 #include "framework/ui/sMsg.h"
-#include "shell/Directories.h"
+#include "directories/Directories.h"
 #include "shell/Schema.h"
 #include "shell/TDM.h"
 #include "shell/ui/LayoutReset.h"

@@ -1,4 +1,4 @@
-#include "shell/FacilityReferences.h"
+#include "directories/FacilityReferences.h"
 
 #include "framework/Progress.h"
 #include "shell/LocalTransaction.h"

@@ -1,4 +1,4 @@
-#include "shell/DbaseTable.h"
+#include "central/DbaseTable.h"
 
 #include "framework/Error.h"
 

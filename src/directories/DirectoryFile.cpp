@@ -1,4 +1,4 @@
-#include "shell/DirectoryFile.h"
+#include "directories/DirectoryFile.h"
 
 #include "exchangeformat/MemTable.h"
 #include "exchangeformat/TSXmlOVReader.h"

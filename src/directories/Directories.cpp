@@ -1,11 +1,11 @@
-#include "shell/Directories.h"
+#include "directories/Directories.h"
 
 #include "exchangeformat/Cp1251.h"
 #include "exchangeformat/MemTable.h"
 #include "framework/DataSet.h"
 #include "framework/DirectoryLists.h"
 #include "framework/ProgramFolder.h"
-#include "shell/DirectoryFile.h"
+#include "directories/DirectoryFile.h"
 #include "shell/TDM.h"
 
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "shell/DirectoryUnload.h"
+#include "central/DirectoryUnload.h"
 
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
-#include "shell/DbaseTable.h"
-#include "shell/Directories.h"
-#include "shell/DirectoryFile.h"
+#include "central/DbaseTable.h"
+#include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
 #include "shell/TDM.h"
 
 #include <QDir>

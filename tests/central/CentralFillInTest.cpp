@@ -1,4 +1,5 @@
-#include "shell/CentralFillIn.h"
+#include "central/CentralFillIn.h"
+#include "central/ui/CentralCommands.h"
 #include "framework/Progress.h"
 #include "framework/sSettings.h"
 #include "shell/TDM.h"
@@ -234,7 +235,7 @@ protected:
         addOddRegisterRows();
         ConnectProgramToCentral(server, run);
         run.prepareDatabase(addWorkplaceAndAppeals);
-        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.start(InstallCentralCommands));
         ASSERT_TRUE(run.dm().CentralConnected());
         SetStopFlag(false);
     }

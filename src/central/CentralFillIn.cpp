@@ -1,4 +1,4 @@
-#include "shell/CentralFillIn.h"
+#include "central/CentralFillIn.h"
 
 #include "framework/Error.h"
 #include "framework/Progress.h"

@@ -1,12 +1,14 @@
-#include "program/ProgramMaintenance.h"
+#include "program/ProgramAssembly.h"
 
 #include "appeals/ComplMaintenance.h"
+#include "directories/Directories.h"
+#include "directories/DirectoryLoads.h"
 #include "mee/MeeMaintenance.h"
 #include "questionnaires/FormMaintenance.h"
-#include "shell/DirectoryLoads.h"
 
-void AddProgramMaintenance()
+void AssembleProgram()
 {
+    ProvideDirectoryLists();
     AddAppealMaintenance();
     AddFormMaintenance();
     AddMeeMaintenance();

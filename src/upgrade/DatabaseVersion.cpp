@@ -1,4 +1,4 @@
-#include "shell/DatabaseVersion.h"
+#include "upgrade/DatabaseVersion.h"
 
 #include "framework/sSettings.h"
 #include "shell/Schema.h"

@@ -1,4 +1,4 @@
-#include "shell/TableColumnsAdd.h"
+#include "upgrade/TableColumnsAdd.h"
 
 #include "framework/Error.h"
 #include "shell/LoggedSql.h"

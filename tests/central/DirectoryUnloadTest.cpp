@@ -1,13 +1,14 @@
-#include "shell/DirectoryUnload.h"
+#include "central/DirectoryUnload.h"
+#include "central/ui/CentralCommands.h"
 
 #include "DbaseFiles.h"
 
 #include "exchangeformat/MemTable.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
-#include "shell/Directories.h"
-#include "shell/DirectoryFile.h"
-#include "shell/DirectoryLoads.h"
+#include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
+#include "directories/DirectoryLoads.h"
 #include "shell/ui/TFormMain.h"
 #include "support/CentralRegister.h"
 #include "support/PgServer.h"
@@ -208,7 +209,7 @@ TEST(DirectoryUnloadCommand, TheMainWindowUnloadsAndNamesTheFolder)
     ConnectProgramToCentral(server, run);
     run.prepareDatabase(addWorkplace);
     WriteDbaseDirectories(run);
-    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.start(InstallCentralCommands));
     QAction* command = run.window()->Action(QStringLiteral("ActionSaveDirs"));
     ASSERT_TRUE(command->isVisible());
     ASSERT_TRUE(command->isEnabled());

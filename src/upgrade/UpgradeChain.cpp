@@ -1,16 +1,16 @@
-#include "shell/UpgradeChain.h"
+#include "upgrade/UpgradeChain.h"
 
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/WriteTransaction.h"
 #include "framework/sLog.h"
-#include "shell/DatabaseVersion.h"
-#include "shell/DirectoryLoads.h"
+#include "upgrade/DatabaseVersion.h"
+#include "directories/DirectoryLoads.h"
 #include "shell/LayoutSettings.h"
 #include "shell/LoggedSql.h"
 #include "shell/Schema.h"
 #include "shell/TDM.h"
-#include "shell/TableColumnsAdd.h"
+#include "upgrade/TableColumnsAdd.h"
 #include "shell/Workplace.h"
 
 #include <QSqlError>

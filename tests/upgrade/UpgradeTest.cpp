@@ -11,10 +11,10 @@
 #include "framework/Progress.h"
 #include "framework/SqliteHandle.h"
 #include "framework/sSettings.h"
-#include "shell/DatabaseVersion.h"
-#include "shell/DirectoryFile.h"
+#include "upgrade/DatabaseVersion.h"
+#include "directories/DirectoryFile.h"
 #include "shell/JetFunctions.h"
-#include "shell/UpgradeChain.h"
+#include "upgrade/UpgradeChain.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
 

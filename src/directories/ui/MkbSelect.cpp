@@ -1,4 +1,4 @@
-#include "shell/ui/MkbSelect.h"
+#include "directories/ui/MkbSelect.h"
 
 #include "framework/ui/TFormDirAdo.h"
 #include "framework/ui/TFrameSel.h"

@@ -1,4 +1,4 @@
-#include "shell/DirectoryLoads.h"
+#include "directories/DirectoryLoads.h"
 
 #include "exchangeformat/MemTable.h"
 #include "framework/Error.h"
@@ -7,9 +7,9 @@
 #include "framework/sDate.h"
 #include "framework/sLog.h"
 #include "framework/sSettings.h"
-#include "shell/Directories.h"
-#include "shell/DirectoryFile.h"
-#include "shell/FacilityReferences.h"
+#include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
+#include "directories/FacilityReferences.h"
 #include "shell/LocalTransaction.h"
 #include "shell/LoggedSql.h"
 #include "shell/Maintenance.h"
