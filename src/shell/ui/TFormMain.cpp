@@ -12,13 +12,13 @@
 #include "shell/MainCaption.h"
 #include "shell/Maintenance.h"
 #include "shell/TDM.h"
-#include "upgrade/UpgradeChain.h"
 #include "shell/Workplace.h"
 #include "shell/ui/LayoutReset.h"
 #include "shell/ui/ProgramIcon.h"
 #include "shell/ui/TFormAbout.h"
 #include "shell/ui/TFormNews.h"
 #include "shell/ui/TFormProcess.h"
+#include "upgrade/UpgradeChain.h"
 
 #include <QAction>
 #include <QApplication>
