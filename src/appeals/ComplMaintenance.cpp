@@ -38,10 +38,11 @@ void AddAppealMaintenance()
                         QStringLiteral("Удаление старых строк compl"),
                         QStringLiteral("delete from compl where DELETED=1"),
                         QStringLiteral("Удалено старых строк compl: "));
-    AddMaintenancePurge(QStringLiteral("compl orphans"), MaintenanceStage::PurgeRecords,
-                        QStringLiteral("Удаление некорректных строк compl"),
-                        QStringLiteral("delete from compl where not exists(select * from sets where GUID_=compl.GUID_)"),
-                        QStringLiteral("Удалено некорректных строк compl: "));
+    AddMaintenancePurge(
+        QStringLiteral("compl orphans"), MaintenanceStage::PurgeRecords,
+        QStringLiteral("Удаление некорректных строк compl"),
+        QStringLiteral("delete from compl where not exists(select * from sets where GUID_=compl.GUID_)"),
+        QStringLiteral("Удалено некорректных строк compl: "));
     AddMaintenanceStep(QStringLiteral("compl values"), MaintenanceStage::Repair, repairValues);
 }
 

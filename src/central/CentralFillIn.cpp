@@ -3,9 +3,9 @@
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/sLog.h"
-#include "shell/LocalTransaction.h"
 #include "registerclient/PersonLookup.h"
 #include "registerclient/RegisterClient.h"
+#include "shell/LocalTransaction.h"
 #include "shell/TDM.h"
 
 #include <QList>

@@ -1,11 +1,11 @@
 #include "central/DirectoryUnload.h"
 
-#include "framework/Error.h"
-#include "framework/ProgramFolder.h"
-#include "framework/Progress.h"
 #include "central/DbaseTable.h"
 #include "directories/Directories.h"
 #include "directories/DirectoryFile.h"
+#include "framework/Error.h"
+#include "framework/ProgramFolder.h"
+#include "framework/Progress.h"
 #include "shell/TDM.h"
 
 #include <QDir>

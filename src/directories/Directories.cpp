@@ -1,11 +1,11 @@
 #include "directories/Directories.h"
 
+#include "directories/DirectoryFile.h"
 #include "exchangeformat/Cp1251.h"
 #include "exchangeformat/MemTable.h"
 #include "framework/DataSet.h"
 #include "framework/DirectoryLists.h"
 #include "framework/ProgramFolder.h"
-#include "directories/DirectoryFile.h"
 #include "shell/TDM.h"
 
 #include <QFile>

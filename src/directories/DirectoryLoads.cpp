@@ -1,5 +1,8 @@
 #include "directories/DirectoryLoads.h"
 
+#include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
+#include "directories/FacilityReferences.h"
 #include "exchangeformat/MemTable.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
@@ -7,9 +10,6 @@
 #include "framework/sDate.h"
 #include "framework/sLog.h"
 #include "framework/sSettings.h"
-#include "directories/Directories.h"
-#include "directories/DirectoryFile.h"
-#include "directories/FacilityReferences.h"
 #include "shell/LocalTransaction.h"
 #include "shell/LoggedSql.h"
 #include "shell/Maintenance.h"

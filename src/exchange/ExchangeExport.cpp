@@ -1,9 +1,11 @@
 #include "exchange/ExchangeExport.h"
 
+#include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
 #include "exchange/CheckLog.h"
-#include "exchangeformat/Cp1251.h"
 #include "exchange/ExchangeKinds.h"
 #include "exchange/ExchangeSql.h"
+#include "exchangeformat/Cp1251.h"
 #include "exchangeformat/MemTable.h"
 #include "exchangeformat/TSXmlOVWriter.h"
 #include "framework/Connections.h"
@@ -14,8 +16,6 @@
 #include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "framework/sSettings.h"
-#include "directories/Directories.h"
-#include "directories/DirectoryFile.h"
 
 #include <QDir>
 #include <QFile>

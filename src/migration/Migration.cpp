@@ -1,7 +1,7 @@
 #include "migration/Migration.h"
 
-#include "framework/ImportProtocol.h"
 #include "framework/Error.h"
+#include "framework/ImportProtocol.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
 #include "framework/SqlText.h"

@@ -1,8 +1,8 @@
 #include "registerd/Providers.h"
 
-#include "registerd/PgPool.h"
 #include "registerclient/PersonLookup.h"
 #include "registerclient/RegisterProtocol.h"
+#include "registerd/PgPool.h"
 
 #include <QJsonArray>
 

@@ -47,7 +47,7 @@ void logAndShow(Progress& progress, const QString& text)
 }
 
 std::function<void(const MaintenanceRun&)> purgeStep(const QString& stageText, const QString& statement,
-                                                    const QString& resultText)
+                                                     const QString& resultText)
 {
     return [stageText, statement, resultText](const MaintenanceRun& run) {
         run.progress.SetText(stageText);
@@ -306,14 +306,16 @@ QList<RegisteredStep> workplacePurges()
                                            "and SETS_ID <> (select min(SETS_ID) from sets)");
     QString filesStatement = QStringLiteral("delete from files where 1=1");
     for (const QString& table : tables) {
-        setsStatement += QStringLiteral(" and not exists(select * from %1 where GUID_=sets.GUID_)").arg(table);
+        setsStatement +=
+            QStringLiteral(" and not exists(select * from %1 where GUID_=sets.GUID_)").arg(table);
         filesStatement +=
             QStringLiteral(" and not exists(select * from %1 where FILE_ID=files.FILE_ID)").arg(table);
     }
     const auto purge = [](const QString& table, const QString& statement) {
-        return RegisteredStep{table, MaintenanceStage::PurgeWorkplaces,
-                              purgeStep(QStringLiteral("Удаление старых строк ") + table, statement,
-                                        QStringLiteral("Удалено старых строк ") + table + QStringLiteral(": "))};
+        return RegisteredStep{
+            table, MaintenanceStage::PurgeWorkplaces,
+            purgeStep(QStringLiteral("Удаление старых строк ") + table, statement,
+                      QStringLiteral("Удалено старых строк ") + table + QStringLiteral(": "))};
     };
     const QList<RegisteredStep> purges{purge(QStringLiteral("sets"), setsStatement),
                                        purge(QStringLiteral("files"), filesStatement)};
@@ -324,9 +326,8 @@ QList<RegisteredStep> workplacePurges()
 QList<RegisteredStep> stepsInOrder()
 {
     QList<RegisteredStep> steps = registeredSteps() + workplacePurges();
-    std::stable_sort(steps.begin(), steps.end(), [](const RegisteredStep& a, const RegisteredStep& b) {
-        return a.stage < b.stage;
-    });
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const RegisteredStep& a, const RegisteredStep& b) { return a.stage < b.stage; });
     return steps;
 }
 

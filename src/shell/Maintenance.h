@@ -56,8 +56,8 @@ struct MaintenanceHooks
 // "Профилактика": runs the steps the subsystems added (purges of rows marked deleted and of rows that
 // lost their workplace, file or questionnaire; repairs of known bad values; directory reloads), the
 // purge of the workplace rows and files no record refers to and, when the user agrees, compacts the
-// database file; then identifies the workplace again. Every statement and result goes to the operations log. The local
-// workplace's row of sets is never purged. A failing statement ends maintenance with its error; in
+// database file; then identifies the workplace again. Every statement and result goes to the operations log.
+// The local workplace's row of sets is never purged. A failing statement ends maintenance with its error; in
 // every case the progress is closed and the local connection is open again afterwards.
 // The windows must be closed before (the command refuses while any is open).
 void RunMaintenance(const QString& workplaceGuid, Progress& progress, const MaintenanceHooks& hooks);

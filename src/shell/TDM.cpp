@@ -3,10 +3,10 @@
 #include "framework/DatabaseFiles.h"
 #include "framework/ProgramFolder.h"
 #include "framework/SharedDataSets.h"
-#include "shell/ConnectionFile.h"
-#include "shell/JetFunctions.h"
 #include "registerclient/RegisterClient.h"
 #include "registerclient/RemoteRows.h"
+#include "shell/ConnectionFile.h"
+#include "shell/JetFunctions.h"
 #include "shell/SharedDatabase.h"
 
 #include <QFile>

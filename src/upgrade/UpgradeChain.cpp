@@ -1,17 +1,17 @@
 #include "upgrade/UpgradeChain.h"
 
+#include "directories/DirectoryLoads.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/WriteTransaction.h"
 #include "framework/sLog.h"
-#include "upgrade/DatabaseVersion.h"
-#include "directories/DirectoryLoads.h"
 #include "shell/LayoutSettings.h"
 #include "shell/LoggedSql.h"
 #include "shell/Schema.h"
 #include "shell/TDM.h"
-#include "upgrade/TableColumnsAdd.h"
 #include "shell/Workplace.h"
+#include "upgrade/DatabaseVersion.h"
+#include "upgrade/TableColumnsAdd.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

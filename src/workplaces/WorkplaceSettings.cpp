@@ -1,7 +1,7 @@
 #include "workplaces/WorkplaceSettings.h"
 
-#include "framework/DataSet.h"
 #include "directories/Directories.h"
+#include "framework/DataSet.h"
 #include "shell/TDM.h"
 
 namespace {

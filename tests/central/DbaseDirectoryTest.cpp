@@ -1,8 +1,8 @@
 #include "DbaseFiles.h"
-#include "framework/Error.h"
 #include "central/DbaseTable.h"
-#include "directories/DirectoryLoads.h"
 #include "central/DirectoryUnload.h"
+#include "directories/DirectoryLoads.h"
+#include "framework/Error.h"
 #include "support/TestEnv.h"
 
 #include <QFile>

@@ -3,12 +3,12 @@
 
 #include "DbaseFiles.h"
 
-#include "exchangeformat/MemTable.h"
-#include "framework/Error.h"
-#include "framework/Progress.h"
 #include "directories/Directories.h"
 #include "directories/DirectoryFile.h"
 #include "directories/DirectoryLoads.h"
+#include "exchangeformat/MemTable.h"
+#include "framework/Error.h"
+#include "framework/Progress.h"
 #include "shell/ui/TFormMain.h"
 #include "support/CentralRegister.h"
 #include "support/PgServer.h"

@@ -1,12 +1,12 @@
 #include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
+#include "directories/DirectoryLoads.h"
 #include "exchangeformat/MemTable.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
 #include "framework/sLog.h"
 #include "framework/sSettings.h"
-#include "directories/DirectoryFile.h"
-#include "directories/DirectoryLoads.h"
 #include "support/TestEnv.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 
 #include "RegisterTestServers.h"
 
-#include "framework/Progress.h"
 #include "central/CentralFillIn.h"
+#include "framework/Progress.h"
 #include "registerclient/PersonLookup.h"
 #include "registerclient/RegisterProtocol.h"
 #include "support/TestEnv.h"

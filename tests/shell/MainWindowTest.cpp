@@ -36,7 +36,7 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 
-// Stand-ins for the registers and cards: the main window knows them by their roles and class names.
+// Stand-ins for the registers and cards: the main window knows them by their roles.
 namespace window_fakes {
 
 class FakeRegister : public QWidget, public RegisterChild
@@ -67,6 +67,8 @@ class TFormDirCompl : public FakeRegister
 
 public:
     using FakeRegister::FakeRegister;
+    QStringList RecordCommands() const override { return {QStringLiteral("ActionRepCard")}; }
+    bool HeldWhileACardIsActive() const override { return true; }
 };
 
 class TFormDirMee : public FakeRegister
@@ -75,6 +77,8 @@ class TFormDirMee : public FakeRegister
 
 public:
     using FakeRegister::FakeRegister;
+    QStringList RecordCommands() const override { return {QStringLiteral("ActionRepCardMee")}; }
+    bool HeldWhileACardIsActive() const override { return true; }
 };
 
 class FakeCard : public QWidget, public CardChild

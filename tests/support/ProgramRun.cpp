@@ -1,10 +1,10 @@
 #include "support/ProgramRun.h"
 
+#include "directories/Directories.h"
 #include "framework/ProgramFolder.h"
 #include "framework/sDate.h"
 #include "framework/ui/TFormDirEh.h"
 #include "program/ProgramAssembly.h"
-#include "directories/Directories.h"
 #include "shell/ui/TFormMain.h"
 
 #include <QAction>

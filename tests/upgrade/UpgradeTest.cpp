@@ -4,6 +4,7 @@
 #include "appeals/ComplSearch.h"
 #include "appeals/ui/AppealCommands.h"
 #include "appeals/ui/TFormDirCompl.h"
+#include "directories/DirectoryFile.h"
 #include "exchangeformat/MemTable.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
@@ -11,12 +12,11 @@
 #include "framework/Progress.h"
 #include "framework/SqliteHandle.h"
 #include "framework/sSettings.h"
-#include "upgrade/DatabaseVersion.h"
-#include "directories/DirectoryFile.h"
 #include "shell/JetFunctions.h"
-#include "upgrade/UpgradeChain.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
+#include "upgrade/DatabaseVersion.h"
+#include "upgrade/UpgradeChain.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "workplaces/WorkplaceSettings.h"
-#include "framework/sSettings.h"
 #include "directories/Directories.h"
 #include "directories/DirectoryFile.h"
+#include "framework/sSettings.h"
 #include "support/TestEnv.h"
 #include "workplaces/AdminPassword.h"
 #include "workplaces/LocalConnectionSetup.h"

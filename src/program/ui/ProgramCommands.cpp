@@ -10,8 +10,8 @@
 #include "migration/ui/MigrationCommands.h"
 #include "program/ProgramAssembly.h"
 #include "questionnaires/ui/FormCommands.h"
-#include "reports/ui/GridExportCommand.h"
 #include "questionnaires/ui/QuestReportCommands.h"
+#include "reports/ui/GridExportCommand.h"
 #include "workplaces/ui/WorkplaceCommands.h"
 
 void InstallProgramCommands(TFormMain& mainWindow)

@@ -3,10 +3,11 @@
 #include "framework/DataSet.h"
 #include "framework/Progress.h"
 #include "framework/sSettings.h"
+#include "framework/ui/ChildRoles.h"
 #include "framework/ui/TFormDirEh.h"
 #include "framework/ui/TFormEditDbDe.h"
-#include "questionnaires/ui/TFormDirQuest.h"
 #include "questionnaires/QuestReports.h"
+#include "questionnaires/ui/TFormDirQuest.h"
 #include "reports/ReportClient.h"
 #include "reports/TFormReportXls2k.h"
 #include "reports/ui/MessageBoxPrompts.h"
@@ -74,16 +75,15 @@ bool choosePeriod(QWidget* owner, QuestReportRequest& request)
     return true;
 }
 
-// The workplace the list starts on: the appeals register's current row's, else this workplace.
+// The workplace the list starts on: that of the current record of an open register that names one
+// (the appeals register), else this workplace.
 QString startWorkplace(TFormMain& mainWindow)
 {
     for (QWidget* child : mainWindow.ChildWindows()) {
-        auto* appeals = dynamic_cast<TFormDirEh*>(child);
-        if (appeals && child->inherits("TFormDirCompl")) {
-            const QString key = appeals->GetStr(QStringLiteral("GUID_"));
-            if (!key.isEmpty())
-                return key;
-        }
+        auto* reg = dynamic_cast<RegisterChild*>(child);
+        const QString key = reg ? reg->CurrentRecordWorkplace() : QString();
+        if (!key.isEmpty())
+            return key;
     }
     return WorkplaceField(QStringLiteral("GUID_"));
 }

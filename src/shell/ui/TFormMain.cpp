@@ -12,13 +12,13 @@
 #include "shell/MainCaption.h"
 #include "shell/Maintenance.h"
 #include "shell/TDM.h"
-#include "upgrade/UpgradeChain.h"
 #include "shell/Workplace.h"
 #include "shell/ui/LayoutReset.h"
 #include "shell/ui/ProgramIcon.h"
 #include "shell/ui/TFormAbout.h"
 #include "shell/ui/TFormNews.h"
 #include "shell/ui/TFormProcess.h"
+#include "upgrade/UpgradeChain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,24 +38,6 @@ namespace {
 
 const QString MainWindowGroup = QStringLiteral("TFormMain");
 
-// The class name without its namespace, for this class and every base class: windows are known by
-// the class names "TFormDirCompl", "TFormDirMee", "TFormEditCompl".
-bool isWindowOfClass(const QObject* object, const char* className)
-{
-    if (!object)
-        return false;
-    const QByteArray wanted(className);
-    for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
-        QByteArray name(meta->className());
-        const qsizetype colon = name.lastIndexOf("::");
-        if (colon >= 0)
-            name = name.mid(colon + 2);
-        if (name == wanted)
-            return true;
-    }
-    return false;
-}
-
 // A register whose rows cannot be read counts as having none.
 bool registerHasRows(RegisterChild* reg)
 {
@@ -67,29 +49,12 @@ bool registerHasRows(RegisterChild* reg)
     }
 }
 
-// The commands that open the registers a card works with; they stay disabled while a card is active.
-const QStringList& cardOwnerRegisterCommands()
-{
-    static const QStringList names{QStringLiteral("ActionDirCompl"), QStringLiteral("ActionDirMee"),
-                                   QStringLiteral("ActionDirForm1"), QStringLiteral("ActionDirForm2"),
-                                   QStringLiteral("ActionDirForm3"), QStringLiteral("ActionDirForm4"),
-                                   QStringLiteral("ActionDirForm6")};
-    return names;
-}
-
+// The main window's own commands on the active register or card.
 const QStringList& cardCommands()
 {
     static const QStringList names{QStringLiteral("ActionComplIns"), QStringLiteral("ActionComplEdit"),
                                    QStringLiteral("ActionComplDel"), QStringLiteral("ActionComplEditOk"),
                                    QStringLiteral("ActionComplEditCancel")};
-    return names;
-}
-
-const QStringList& centralCommands()
-{
-    static const QStringList names{QStringLiteral("ActionSaveDirs"),
-                                   QStringLiteral("ActionImportDRAndPolFromOracle"),
-                                   QStringLiteral("ActionExportToOracle")};
     return names;
 }
 
@@ -416,22 +381,7 @@ bool TFormMain::CloseChildren()
             return false;
     }
     m_mdi->closeAllSubWindows();
-    if (AppealsWindowOpen())
-        return false;
-    for (QWidget* child : ChildWindows()) {
-        if (dynamic_cast<CardChild*>(child))
-            return false;
-    }
-    return true;
-}
-
-bool TFormMain::AppealsWindowOpen() const
-{
-    for (QWidget* child : ChildWindows()) {
-        if (isWindowOfClass(child, "TFormDirCompl") || isWindowOfClass(child, "TFormEditCompl"))
-            return true;
-    }
-    return false;
+    return ChildWindows().isEmpty();
 }
 
 void TFormMain::watchChild(QWidget* child)
@@ -660,10 +610,48 @@ void TFormMain::scheduleUpdate()
     });
 }
 
+QStringList TFormMain::commandsWith(unsigned use) const
+{
+    QStringList names;
+    for (const QString& name : m_commandNames) {
+        if (m_commandUses.value(name) & use)
+            names << name;
+    }
+    return names;
+}
+
+// The registers that take no input while a card is active are disabled while one is, and enabled
+// again once no card is open. A register's search box may take the focus as it is disabled, which
+// would bring that register over the active card: the active window and its focus are kept.
+void TFormMain::holdRegistersForCard(bool cardActive, bool anyCardOpen)
+{
+    const QPointer<QMdiSubWindow> activeWindow = m_mdi->currentSubWindow();
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    for (QWidget* child : ChildWindows()) {
+        auto* reg = dynamic_cast<RegisterChild*>(child);
+        if (!reg || !reg->HeldWhileACardIsActive())
+            continue;
+        if (cardActive)
+            child->setEnabled(false);
+        else if (!anyCardOpen)
+            child->setEnabled(true);
+    }
+    if (activeWindow && m_mdi->currentSubWindow() != activeWindow) {
+        m_mdi->setActiveSubWindow(activeWindow);
+        if (focused && activeWindow->isAncestorOf(focused))
+            focused->setFocus();
+    }
+}
+
 void TFormMain::UpdateActions()
 {
     QSet<QString> denied;
-    const bool ready = DM && DM->LocalConnected() && !WorkplaceName.isEmpty();
+    const auto deny = [&denied](const QStringList& names) {
+        for (const QString& name : names)
+            denied << name;
+    };
+    const bool connected = DM && DM->LocalConnected();
+    const bool ready = connected && !WorkplaceName.isEmpty();
     for (QMenu* menu : std::as_const(m_dataMenus))
         menu->menuAction()->setEnabled(ready);
 
@@ -681,55 +669,28 @@ void TFormMain::UpdateActions()
                 }
             }
         }
-        denied << QStringLiteral("ActionReindex") << QStringLiteral("ActionDirSets");
-        // The directory loads, the statistics upload and the fill-in read or write the database.
-        if (!DM || !DM->LocalConnected())
-            denied << QStringLiteral("ActionLPUMKBimport") << QStringLiteral("ActionQuestDirImport")
-                   << QStringLiteral("ActionMAreasImport") << QStringLiteral("ActionExportToOracle")
-                   << QStringLiteral("ActionImportDRAndPolFromOracle");
-        for (const QString& name : cardOwnerRegisterCommands())
-            denied << name;
-        for (const QString& name : cardCommands())
-            denied << name;
+        deny(commandsWith(NeedsWorkplace | OpensCardRegister));
+        if (!connected)
+            deny(commandsWith(NeedsDatabase));
+        deny(cardCommands());
     } else {
         QWidget* active = ActiveChild();
         CardChild* card = dynamic_cast<CardChild*>(active);
         RegisterChild* reg = dynamic_cast<RegisterChild*>(active);
-        if (card) {
-            for (const QString& name : cardOwnerRegisterCommands())
-                denied << name;
-        }
+        if (card)
+            deny(commandsWith(OpensCardRegister));
 
         bool anyCardOpen = false;
-        RegisterChild* appealsRegister = nullptr;
-        RegisterChild* meeRegister = nullptr;
-        const QList<QWidget*> children = ChildWindows();
-        for (QWidget* child : children) {
+        QSet<QString> offered; // the record commands of the open registers that have a current row
+        for (QWidget* child : ChildWindows()) {
             anyCardOpen = anyCardOpen || dynamic_cast<CardChild*>(child);
-            if (isWindowOfClass(child, "TFormDirCompl"))
-                appealsRegister = dynamic_cast<RegisterChild*>(child);
-            else if (isWindowOfClass(child, "TFormDirMee"))
-                meeRegister = dynamic_cast<RegisterChild*>(child);
+            auto* childRegister = dynamic_cast<RegisterChild*>(child);
+            if (childRegister && registerHasRows(childRegister)) {
+                for (const QString& name : childRegister->RecordCommands())
+                    offered << name;
+            }
         }
-        // The appeals and MEE registers take no input while a card is active; the card's own
-        // register stays disabled until its card closes. A register's search box may take the
-        // focus as it is disabled, which would bring that register over the active card: the
-        // active window and its focus are kept.
-        const QPointer<QMdiSubWindow> activeWindow = m_mdi->currentSubWindow();
-        const QPointer<QWidget> focused = QApplication::focusWidget();
-        for (QWidget* child : children) {
-            if (!isWindowOfClass(child, "TFormDirCompl") && !isWindowOfClass(child, "TFormDirMee"))
-                continue;
-            if (card)
-                child->setEnabled(false);
-            else if (!anyCardOpen)
-                child->setEnabled(true);
-        }
-        if (activeWindow && m_mdi->currentSubWindow() != activeWindow) {
-            m_mdi->setActiveSubWindow(activeWindow);
-            if (focused && activeWindow->isAncestorOf(focused))
-                focused->setFocus();
-        }
+        holdRegistersForCard(card != nullptr, anyCardOpen);
 
         if (card || !reg || !reg->CanInsert())
             denied << QStringLiteral("ActionComplIns");
@@ -739,18 +700,17 @@ void TFormMain::UpdateActions()
             denied << QStringLiteral("ActionComplEditOk");
         if (!card && !reg)
             denied << QStringLiteral("ActionComplEditCancel");
-        if (!registerHasRows(appealsRegister))
-            denied << QStringLiteral("ActionRepCard");
-        if (!registerHasRows(meeRegister))
-            denied << QStringLiteral("ActionRepCardMee");
+        for (const QString& name : commandsWith(OnRegisterRecord)) {
+            if (!offered.contains(name))
+                denied << name;
+        }
     }
 
-    const QStringList& central = centralCommands();
-    command(central[0])->setVisible(m_centralVisible);
-    command(central[1])->setVisible(m_centralVisible);
-    command(central[2])->setVisible(m_exportToOracleVisible);
-    for (const QString& name : central) {
-        if (!command(name)->isVisible())
+    for (const QString& name : commandsWith(CentralOnly | CentralUpload)) {
+        QAction* action = command(name);
+        action->setVisible((m_commandUses.value(name) & CentralUpload) ? m_exportToOracleVisible
+                                                                       : m_centralVisible);
+        if (!action->isVisible())
             denied << name;
     }
 
