@@ -4,8 +4,8 @@
 
 #include "exchange/ExchangeExport.h"
 #include "exchange/ExchangeImport.h"
-#include "exchange/ImportProtocol.h"
-#include "exchange/TSXmlOVWriter.h"
+#include "exchangeformat/TSXmlOVWriter.h"
+#include "framework/ImportProtocol.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "shell/TDM.h"

@@ -3,12 +3,12 @@
 #include "BenchPrint.h"
 #include "ReportTiming.h"
 
+#include "directories/DirectoryLoads.h"
 #include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "framework/Progress.h"
-#include "reports/QuestReports.h"
+#include "questionnaires/QuestReports.h"
 #include "reports/TFormReportXls2k.h"
-#include "shell/DirectoryLoads.h"
 
 #include <cstdio>
 

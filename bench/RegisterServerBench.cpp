@@ -1,6 +1,6 @@
 #include "RegisterServerBench.h"
 
-#include "shell/RegisterProtocol.h"
+#include "registerclient/RegisterProtocol.h"
 #include "support/CentralRegister.h"
 #include "support/PgServer.h"
 #include "support/RegisterServerRun.h"

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as an exchange file, scanned and read as appeals. A file may be
 // refused with an error; it may not crash, hang, or trip a sanitizer.
 
-#include "exchange/TSXmlOVReader.h"
+#include "exchangeformat/TSXmlOVReader.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 

@@ -28,6 +28,7 @@
 #include "framework/SqlText.h"
 #include "framework/sDate.h"
 #include "framework/ui/DirGridHeader.h"
+#include "program/ProgramAssembly.h"
 #include "shell/TDM.h"
 
 #include <QAction>
@@ -184,6 +185,7 @@ int main(int argc, char* argv[])
     udl.close();
     TDM dm;
     DM = &dm;
+    AssembleProgram();
     if (!dm.OpenLocalDatabase()) {
         std::fprintf(stderr, "orvela-bench: %s\n", qPrintable(dm.LocalConnectError));
         return 1;

@@ -1,13 +1,13 @@
 # The libraries of the subsystems. Each subsystem folder under src/ has a CMakeLists.txt that lists
-# its files and makes up to two libraries with orvela_add_library: the core (QtCore and QtSql only)
-# and, from its ui/ folder, the windows (QtWidgets):
+# its files and makes up to two libraries with orvela_add_library, named after the folder: the core
+# (QtCore and QtSql only) and, from its ui/ folder, the windows (QtWidgets):
 #
 #   orvela_add_library(orvela_exchange SUBSYSTEM exchange
-#       SOURCES Cp1251.cpp Cp1251.h ...
-#       LINKS orvela_framework)
+#       SOURCES ExchangeImport.cpp ExchangeImport.h ...
+#       LINKS orvela_exchangeformat orvela_shell)
 #   orvela_add_library(orvela_exchange_ui SUBSYSTEM exchange UI
 #       SOURCES ui/TFormDirFiles.cpp ui/TFormDirFiles.h
-#       LINKS orvela_exchange orvela_framework_ui)
+#       LINKS orvela_exchange orvela_shell_ui orvela_framework_ui)
 #
 # LINKS names the libraries below it. A library compiles against the headers of its own subsystem
 # and of what it links, nothing more: the headers of a subsystem are reached through a folder of
@@ -20,6 +20,20 @@ function(orvela_add_library target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "UI" "SUBSYSTEM" "SOURCES;LINKS")
     if(NOT arg_SUBSYSTEM OR NOT arg_SOURCES)
         message(FATAL_ERROR "orvela_add_library(${target}): SUBSYSTEM and SOURCES are required")
+    endif()
+    # A folder is one subsystem at one height: its core library is named after it, its windows'
+    # library too with "_ui", and it holds no other.
+    if(arg_UI)
+        set(expected orvela_${arg_SUBSYSTEM}_ui)
+    else()
+        set(expected orvela_${arg_SUBSYSTEM})
+    endif()
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    if(NOT arg_SUBSYSTEM STREQUAL folder)
+        message(FATAL_ERROR "${target} is made in the folder ${folder}, not ${arg_SUBSYSTEM}")
+    endif()
+    if(NOT target STREQUAL expected)
+        message(FATAL_ERROR "The library ${target} of the folder ${arg_SUBSYSTEM} must be named ${expected}")
     endif()
     add_library(${target} STATIC ${arg_SOURCES})
     orvela_note_listed(${arg_SOURCES})

@@ -1,4 +1,4 @@
-#include "program/ProgramCommands.h"
+#include "program/ui/ProgramCommands.h"
 #include "shell/RussianLocale.h"
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"

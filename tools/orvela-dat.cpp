@@ -5,8 +5,8 @@
 // The source is UTF-8 text, tab-separated, its first line the column names; lines beginning with "#"
 // are comments. The target is the exchange-file container the program reads directories from.
 
+#include "directories/DirectoryFile.h"
 #include "framework/Error.h"
-#include "shell/DirectoryFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -10,8 +10,8 @@
 // departments and questions come from the readable directory sources (--data, by default the
 // project's data folder).
 
+#include "directories/DirectoryFile.h"
 #include "framework/ProgramFolder.h"
-#include "shell/DirectoryFile.h"
 
 #include <QCoreApplication>
 #include <QDate>

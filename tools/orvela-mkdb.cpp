@@ -3,8 +3,8 @@
 //
 //   orvela-mkdb --out Orvela.md_ [--fund data/fund.tsv]
 
+#include "directories/DirectoryFile.h"
 #include "framework/Error.h"
-#include "shell/DirectoryFile.h"
 #include "shell/JetFunctions.h"
 #include "shell/Schema.h"
 

@@ -17,7 +17,7 @@
 #include "framework/ui/sMsg.h"
 #include "help/GuideBuild.h"
 #include "help/ui/TFormHelp.h"
-#include "program/ProgramCommands.h"
+#include "program/ui/ProgramCommands.h"
 #include "shell/RussianLocale.h"
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"

@@ -1,11 +1,13 @@
 #include "exchange/ExchangeExport.h"
 
+#include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
 #include "exchange/CheckLog.h"
-#include "exchange/Cp1251.h"
 #include "exchange/ExchangeKinds.h"
 #include "exchange/ExchangeSql.h"
-#include "exchange/MemTable.h"
-#include "exchange/TSXmlOVWriter.h"
+#include "exchangeformat/Cp1251.h"
+#include "exchangeformat/MemTable.h"
+#include "exchangeformat/TSXmlOVWriter.h"
 #include "framework/Connections.h"
 #include "framework/DatabaseError.h"
 #include "framework/Error.h"
@@ -14,8 +16,6 @@
 #include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "framework/sSettings.h"
-#include "shell/Directories.h"
-#include "shell/DirectoryFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "mee/MeeChecks.h"
 
+#include "directories/Directories.h"
 #include "framework/Error.h"
-#include "shell/Directories.h"
 #include "shell/TDM.h"
 
 #include <QSqlError>

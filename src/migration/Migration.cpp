@@ -1,7 +1,7 @@
 #include "migration/Migration.h"
 
-#include "exchange/ImportProtocol.h"
 #include "framework/Error.h"
+#include "framework/ImportProtocol.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
 #include "framework/SqlText.h"
@@ -11,7 +11,7 @@
 #include "migration/JetFile.h"
 #include "shell/JetFunctions.h"
 #include "shell/Schema.h"
-#include "shell/UpgradeChain.h"
+#include "upgrade/UpgradeChain.h"
 
 #include <QDir>
 #include <QFile>

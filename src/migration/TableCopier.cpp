@@ -1,6 +1,6 @@
 #include "migration/TableCopier.h"
 
-#include "exchange/ValueConversion.h"
+#include "exchangeformat/ValueConversion.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/ScratchDatabase.h"

@@ -1,8 +1,8 @@
 #include "registerd/Providers.h"
 
+#include "registerclient/PersonLookup.h"
+#include "registerclient/RegisterProtocol.h"
 #include "registerd/PgPool.h"
-#include "shell/PersonLookup.h"
-#include "shell/RegisterProtocol.h"
 
 #include <QJsonArray>
 

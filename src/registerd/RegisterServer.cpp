@@ -1,7 +1,7 @@
 #include "registerd/RegisterServer.h"
 
+#include "registerclient/RegisterProtocol.h"
 #include "registerd/PasswordHash.h"
-#include "shell/RegisterProtocol.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -15,7 +15,7 @@ struct Request;
 struct Response;
 } // namespace httplib
 
-// orvela-registerd: the central register served over HTTPS with JSON (see shell/RegisterProtocol.h)
+// orvela-registerd: the central register served over HTTPS with JSON (see registerclient/RegisterProtocol.h)
 // to the offices that have no connection of their own to the central database.
 class RegisterServer
 {

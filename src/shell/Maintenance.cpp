@@ -1,13 +1,8 @@
 #include "shell/Maintenance.h"
 
-#include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
-#include "framework/sDate.h"
 #include "framework/sLog.h"
-#include "shell/Directories.h"
-#include "shell/DirectoryLoads.h"
-#include "shell/FacilityReferences.h"
 #include "shell/LoggedSql.h"
 #include "shell/SharedDatabase.h"
 #include "shell/TDM.h"
@@ -19,64 +14,51 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-const int MaintenanceSteps = 10;
+const QString ProgressCaption = QStringLiteral("Идет обработка...");
 
-struct Purge
+struct RegisteredStep
 {
-    QString stage;
-    QString statement;
-    QString result;
+    QString name;
+    MaintenanceStage stage;
+    std::function<void(const MaintenanceRun&)> run;
 };
 
-// The purges of maintenance. The local workplace's row of sets is kept by its GUID (bound) and by
-// being the first row, whatever its GUID holds.
-const QList<Purge>& purges()
+QList<RegisteredStep>& registeredSteps()
 {
-    static const QList<Purge> list{
-        {QStringLiteral("Удаление старых строк compl"), QStringLiteral("delete from compl where DELETED=1"),
-         QStringLiteral("Удалено старых строк compl: ")},
-        {QStringLiteral("Удаление некорректных строк compl"),
-         QStringLiteral("delete from compl where not exists(select * from sets where GUID_=compl.GUID_)"),
-         QStringLiteral("Удалено некорректных строк compl: ")},
-        {QStringLiteral("Удаление некорректных строк form"),
-         QStringLiteral("delete from form where not exists(select * from sets where GUID_=form.GUID_) "
-                        "or F_TYPE is null"),
-         QStringLiteral("Удалено некорректных строк form: ")},
-        {QStringLiteral("Удаление некорректных строк form_quest"),
-         QStringLiteral("delete from form_quest where ANSW is null "
-                        "or not exists(select * from form where FORM_ID=form_quest.FORM_ID)"),
-         QStringLiteral("Удалено некорректных строк form_quest: ")},
-        {QStringLiteral("Удаление некорректных строк mee"),
-         QStringLiteral("delete from mee where not exists(select * from sets where GUID_=mee.GUID_)"),
-         QStringLiteral("Удалено некорректных строк mee: ")},
-        {QStringLiteral("Удаление старых строк sets"),
-         QStringLiteral("delete from sets where GUID_<>:GUID "
-                        "and SETS_ID <> (select min(SETS_ID) from sets)"
-                        " and not exists(select * from compl where GUID_=sets.GUID_)"
-                        " and not exists(select * from form where GUID_=sets.GUID_)"
-                        " and not exists(select * from mee where GUID_=sets.GUID_)"),
-         QStringLiteral("Удалено старых строк sets: ")},
-        {QStringLiteral("Удаление старых строк files"),
-         QStringLiteral("delete from files where 1=1"
-                        " and not exists(select * from compl where FILE_ID=files.FILE_ID)"
-                        " and not exists(select * from form where FILE_ID=files.FILE_ID)"
-                        " and not exists(select * from mee where FILE_ID=files.FILE_ID)"),
-         QStringLiteral("Удалено старых строк files: ")},
-    };
-    return list;
+    static QList<RegisteredStep> steps;
+    return steps;
 }
 
-const char* const ZeroedColumns[] = {"cres_1_1",    "cres_1_1s",   "cres_2_2_1",  "cres_2_2_2",
-                                     "cres_2_2_1s", "cres_2_2_2s", "cres_2_2_1f", "cres_2_2_2f"};
+QStringList& workplaceRecordTables()
+{
+    static QStringList tables;
+    return tables;
+}
 
 void logAndShow(Progress& progress, const QString& text)
 {
     LogOperation(text);
     progress.SetText(text);
+}
+
+std::function<void(const MaintenanceRun&)> purgeStep(const QString& stageText, const QString& statement,
+                                                     const QString& resultText)
+{
+    return [stageText, statement, resultText](const MaintenanceRun& run) {
+        run.progress.SetText(stageText);
+        QVariantMap params;
+        if (statement.contains(QLatin1String(":GUID")))
+            params.insert(QStringLiteral("GUID"),
+                          run.workplaceGuid.isNull() ? QStringLiteral("") : run.workplaceGuid);
+        const int rows = RunLoggedSql(statement, params);
+        logAndShow(run.progress, resultText + QString::number(rows));
+        run.progress.Step();
+    };
 }
 
 // The database file named by "Data Source=" in a connection string; empty when there is none.
@@ -279,47 +261,77 @@ bool CompactLocalDatabase(const MaintenanceHooks& hooks)
     return compactClosedDatabase(file, hooks);
 }
 
-int RepairAnswerDates(Progress& progress)
+void MaintenanceRun::ResumeProgress() const
 {
-    RunLoggedSql(
-        QStringLiteral("select compl_id, aw_5 from compl where c_mode=0 and aw_5 is not null and aw_5<>''"));
-    QList<std::pair<QVariant, QString>> rows;
-    DataSet* query = DM->ADOQueryUpd;
-    for (query->first(); !query->eof(); query->next())
-        rows.append({query->fieldValue(QStringLiteral("compl_id")),
-                     query->fieldValue(QStringLiteral("aw_5")).toString()});
-    query->close();
+    progress.Start(stepCount, ProgressCaption);
+    progress.SetPosition(stepsTaken + 1);
+}
 
-    QSqlQuery save(DM->Local());
-    if (!save.prepare(QStringLiteral("update compl set aw_5=? where compl_id=?")))
-        throw Error(save.lastError().text());
-    auto store = [&save](const QVariant& id, const QVariant& value) {
-        save.bindValue(0, value);
-        save.bindValue(1, id);
-        if (!save.exec())
-            throw Error(save.lastError().databaseText().isEmpty() ? save.lastError().text()
-                                                                  : save.lastError().databaseText());
-    };
-    int changes = 0;
-    const int count = int(rows.size());
-    for (int i = 0; i < count; ++i) {
-        progress.SetText(QStringLiteral("Корректировка ошибочных дат %1/%2").arg(i + 1).arg(count));
-        if (i % 50 == 0)
-            progress.ProcessEvents();
-        QString text = rows[i].second;
-        if (text.contains(QLatin1Char('_'))) {
-            text.remove(QLatin1Char('_'));
-            store(rows[i].first, text);
-            ++changes;
-        }
-        if (!ParseAnyDateTime(text).isValid()) {
-            store(rows[i].first, QVariant());
-            ++changes;
+void AddMaintenanceStep(const QString& name, MaintenanceStage stage,
+                        std::function<void(const MaintenanceRun&)> step)
+{
+    for (RegisteredStep& known : registeredSteps()) {
+        if (known.name == name) {
+            known.stage = stage;
+            known.run = std::move(step);
+            return;
         }
     }
-    LogOperation(QStringLiteral("Изменено строк compl: ") + QString::number(changes));
-    return changes;
+    registeredSteps().append({name, stage, std::move(step)});
 }
+
+void AddMaintenancePurge(const QString& name, MaintenanceStage stage, const QString& stageText,
+                         const QString& statement, const QString& resultText)
+{
+    AddMaintenanceStep(name, stage, purgeStep(stageText, statement, resultText));
+}
+
+void AddWorkplaceRecordTable(const QString& table)
+{
+    if (!workplaceRecordTables().contains(table))
+        workplaceRecordTables().append(table);
+}
+
+namespace {
+
+// The workplace rows and the files that no record of the tables the subsystems named refers to. The
+// local workplace's row of sets is kept by its GUID (bound) and by being the first row, whatever its
+// GUID holds. Without any such table nothing is known to refer to them: they are all kept.
+QList<RegisteredStep> workplacePurges()
+{
+    const QStringList& tables = workplaceRecordTables();
+    if (tables.isEmpty())
+        return {};
+    QString setsStatement = QStringLiteral("delete from sets where GUID_<>:GUID "
+                                           "and SETS_ID <> (select min(SETS_ID) from sets)");
+    QString filesStatement = QStringLiteral("delete from files where 1=1");
+    for (const QString& table : tables) {
+        setsStatement +=
+            QStringLiteral(" and not exists(select * from %1 where GUID_=sets.GUID_)").arg(table);
+        filesStatement +=
+            QStringLiteral(" and not exists(select * from %1 where FILE_ID=files.FILE_ID)").arg(table);
+    }
+    const auto purge = [](const QString& table, const QString& statement) {
+        return RegisteredStep{
+            table, MaintenanceStage::PurgeWorkplaces,
+            purgeStep(QStringLiteral("Удаление старых строк ") + table, statement,
+                      QStringLiteral("Удалено старых строк ") + table + QStringLiteral(": "))};
+    };
+    const QList<RegisteredStep> purges{purge(QStringLiteral("sets"), setsStatement),
+                                       purge(QStringLiteral("files"), filesStatement)};
+    return purges;
+}
+
+// The steps of a run in their order.
+QList<RegisteredStep> stepsInOrder()
+{
+    QList<RegisteredStep> steps = registeredSteps() + workplacePurges();
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const RegisteredStep& a, const RegisteredStep& b) { return a.stage < b.stage; });
+    return steps;
+}
+
+} // namespace
 
 void RunMaintenance(const QString& workplaceGuid, Progress& progress, const MaintenanceHooks& hooks)
 {
@@ -330,35 +342,13 @@ void RunMaintenance(const QString& workplaceGuid, Progress& progress, const Main
     } finish{progress};
     ReopenLocal reopen;
 
-    progress.Start(MaintenanceSteps, QStringLiteral("Идет обработка..."));
+    const QList<RegisteredStep> steps = stepsInOrder();
+    const int stepCount = int(steps.size()) + 1; // the compaction is the last
+    progress.Start(stepCount, ProgressCaption);
     LogOperation(QStringLiteral("Начало профилактики..."));
 
-    for (const Purge& purge : purges()) {
-        progress.SetText(purge.stage);
-        QVariantMap params;
-        if (purge.statement.contains(QLatin1String(":GUID")))
-            params.insert(QStringLiteral("GUID"),
-                          workplaceGuid.isNull() ? QStringLiteral("") : workplaceGuid);
-        const int rows = RunLoggedSql(purge.statement, params);
-        logAndShow(progress, purge.result + QString::number(rows));
-        progress.Step();
-    }
-
-    progress.SetText(QStringLiteral("Корректировка ошибочных значений"));
-    for (const char* column : ZeroedColumns) {
-        const QString name = QString::fromLatin1(column);
-        RunLoggedSql(QStringLiteral("update compl set %1=0 where %1 is null").arg(name));
-    }
-    progress.Step();
-
-    RepairAnswerDates(progress);
-
-    progress.SetText(QStringLiteral("Загрузка справочника ЛПУ"));
-    ForgetDirectoryFiles(); // the lists read the new file too
-    LogOperation(QStringLiteral("Загружено строк lpu: ") + QString::number(LoadFacilities()));
-    FixFacilityReferences(progress);
-    progress.Start(MaintenanceSteps, QStringLiteral("Идет обработка..."));
-    progress.SetPosition(MaintenanceSteps - 1);
+    for (int taken = 0; taken < steps.size(); ++taken)
+        steps[taken].run(MaintenanceRun{workplaceGuid, progress, stepCount, taken});
 
     const QString question =
         QStringLiteral("Выполнить сжатие базы данных? Для этого все пользователи должны быть отключены.");

@@ -3,11 +3,10 @@
 #include "framework/DatabaseFiles.h"
 #include "framework/ProgramFolder.h"
 #include "framework/SharedDataSets.h"
+#include "registerclient/RegisterClient.h"
+#include "registerclient/RemoteRows.h"
 #include "shell/ConnectionFile.h"
-#include "shell/Directories.h"
 #include "shell/JetFunctions.h"
-#include "shell/RegisterClient.h"
-#include "shell/RemoteRows.h"
 #include "shell/SharedDatabase.h"
 
 #include <QFile>
@@ -54,7 +53,6 @@ TDM::TDM()
         }
         return nullptr;
     });
-    ProvideDirectoryLists();
 }
 
 TDM::~TDM()

@@ -2,7 +2,7 @@
 
 #include "framework/Connections.h"
 #include "framework/DataSet.h"
-#include "shell/PersonLookup.h"
+#include "registerclient/PersonLookup.h"
 #include "shell/ProgramSettings.h"
 #include "shell/SharedDatabase.h"
 
@@ -17,7 +17,7 @@ struct RegisterServerSettings;
 
 // The data module: the connections, the shared query objects and the program settings, for the
 // whole run. The program creates it first; everything above the framework reaches it through DM,
-// and it hands the framework the shared data sets and the directory lists when it is created.
+// and it hands the framework the shared data sets when it is created.
 class TDM : public QObject
 {
     Q_OBJECT

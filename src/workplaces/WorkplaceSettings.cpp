@@ -1,7 +1,7 @@
 #include "workplaces/WorkplaceSettings.h"
 
+#include "directories/Directories.h"
 #include "framework/DataSet.h"
-#include "shell/Directories.h"
 #include "shell/TDM.h"
 
 namespace {

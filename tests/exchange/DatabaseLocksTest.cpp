@@ -6,8 +6,8 @@
 #include "ExchangeFiles.h"
 
 #include "exchange/ExchangeImport.h"
-#include "exchange/ImportProtocol.h"
 #include "exchange/ui/ExchangeCommands.h"
+#include "framework/ImportProtocol.h"
 #include "framework/Progress.h"
 #include "reports/ReportPrompts.h"
 #include "reports/TFormReportXls2k.h"

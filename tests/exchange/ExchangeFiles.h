@@ -1,8 +1,8 @@
 #pragma once
 
-#include "exchange/Cp1251.h"
-#include "exchange/TSXmlOVReader.h"
-#include "exchange/TSXmlWriter.h"
+#include "exchangeformat/Cp1251.h"
+#include "exchangeformat/TSXmlOVReader.h"
+#include "exchangeformat/TSXmlWriter.h"
 #include "framework/Progress.h"
 
 #include <QFile>

@@ -1,17 +1,17 @@
 #include "ExchangeFiles.h"
 
+#include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
 #include "exchange/CheckLog.h"
 #include "exchange/ExchangeExport.h"
 #include "exchange/ExchangeImport.h"
-#include "exchange/ImportProtocol.h"
-#include "exchange/TSXmlOVWriter.h"
-#include "exchange/ValueConversion.h"
+#include "exchangeformat/TSXmlOVWriter.h"
+#include "exchangeformat/ValueConversion.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
+#include "framework/ImportProtocol.h"
 #include "framework/Progress.h"
 #include "framework/sSettings.h"
-#include "shell/Directories.h"
-#include "shell/DirectoryFile.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

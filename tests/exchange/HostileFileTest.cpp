@@ -1,10 +1,10 @@
 #include "ExchangeFiles.h"
 
 #include "exchange/ExchangeImport.h"
-#include "exchange/ImportProtocol.h"
-#include "exchange/TSXmlOVReader.h"
-#include "exchange/TSXmlOVWriter.h"
+#include "exchangeformat/TSXmlOVReader.h"
+#include "exchangeformat/TSXmlOVWriter.h"
 #include "framework/Error.h"
+#include "framework/ImportProtocol.h"
 #include "framework/Progress.h"
 #include "support/TestEnv.h"
 

@@ -2,7 +2,7 @@
 
 #include "exchange/ExchangeExport.h"
 #include "exchange/ExchangeImport.h"
-#include "exchange/ImportProtocol.h"
+#include "framework/ImportProtocol.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "support/TestEnv.h"

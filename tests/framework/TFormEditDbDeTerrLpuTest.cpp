@@ -1,8 +1,8 @@
 #include "framework/ui/TFormEditDbDeTerrLpu.h"
+#include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
 #include "framework/DataSet.h"
 #include "framework/sDate.h"
-#include "shell/Directories.h"
-#include "shell/DirectoryFile.h"
 #include "support/TestEnv.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "framework/ui/TFrameSel.h"
+#include "directories/ui/MkbSelect.h"
 #include "framework/ui/TFormDirCds.h"
 #include "framework/ui/TFormEdit.h"
-#include "shell/ui/MkbSelect.h"
 #include "support/PgServer.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriving.h"

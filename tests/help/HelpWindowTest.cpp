@@ -7,7 +7,7 @@
 #include "framework/sSettings.h"
 #include "help/Guide.h"
 #include "help/ui/TFormHelp.h"
-#include "program/ProgramCommands.h"
+#include "program/ui/ProgramCommands.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
 #include "support/WindowDriving.h"

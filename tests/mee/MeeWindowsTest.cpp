@@ -4,7 +4,7 @@
 #include "framework/ui/DirGrid.h"
 #include "framework/ui/TFrameSel.h"
 #include "mee/MeeChecks.h"
-#include "shell/PersonLookup.h"
+#include "registerclient/PersonLookup.h"
 #include "support/CentralRegister.h"
 #include "support/PgServer.h"
 

@@ -1,6 +1,6 @@
 #include "migration/Migration.h"
 #include "MigrationFixture.h"
-#include "exchange/ImportProtocol.h"
+#include "framework/ImportProtocol.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
 #include "shell/Schema.h"

@@ -1,4 +1,5 @@
 #include "questionnaires/ui/TFormDirForm.h"
+#include "directories/Directories.h"
 #include "framework/DataSet.h"
 #include "framework/sDate.h"
 #include "framework/sSettings.h"
@@ -6,7 +7,6 @@
 #include "questionnaires/ui/FormCommands.h"
 #include "questionnaires/ui/TFormDirQuest.h"
 #include "questionnaires/ui/TFormEditForm.h"
-#include "shell/Directories.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
 #include "workplaces/SettingsWindowSupport.h"

@@ -3,10 +3,10 @@
 
 #include "RegisterTestServers.h"
 
+#include "central/CentralFillIn.h"
 #include "framework/Progress.h"
-#include "shell/CentralFillIn.h"
-#include "shell/PersonLookup.h"
-#include "shell/RegisterProtocol.h"
+#include "registerclient/PersonLookup.h"
+#include "registerclient/RegisterProtocol.h"
 #include "support/TestEnv.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/RegisterClient.h"
+#include "registerclient/RegisterClient.h"
 #include "support/PgServer.h"
 #include "support/RegisterServerRun.h"
 

@@ -6,8 +6,8 @@
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/sAdo.h"
-#include "shell/RegisterProtocol.h"
-#include "shell/RemoteRows.h"
+#include "registerclient/RegisterProtocol.h"
+#include "registerclient/RemoteRows.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>

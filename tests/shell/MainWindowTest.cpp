@@ -1,3 +1,4 @@
+#include "directories/ui/DirectoryCommands.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
@@ -35,7 +36,7 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 
-// Stand-ins for the registers and cards: the main window knows them by their roles and class names.
+// Stand-ins for the registers and cards: the main window knows them by their roles.
 namespace window_fakes {
 
 class FakeRegister : public QWidget, public RegisterChild
@@ -66,6 +67,8 @@ class TFormDirCompl : public FakeRegister
 
 public:
     using FakeRegister::FakeRegister;
+    QStringList RecordCommands() const override { return {QStringLiteral("ActionRepCard")}; }
+    bool HeldWhileACardIsActive() const override { return true; }
 };
 
 class TFormDirMee : public FakeRegister
@@ -74,6 +77,8 @@ class TFormDirMee : public FakeRegister
 
 public:
     using FakeRegister::FakeRegister;
+    QStringList RecordCommands() const override { return {QStringLiteral("ActionRepCardMee")}; }
+    bool HeldWhileACardIsActive() const override { return true; }
 };
 
 class FakeCard : public QWidget, public CardChild
@@ -276,7 +281,7 @@ TEST(MainWindowCommands, DirectoryLoadsReportWhenDone)
 {
     ProgramRun run;
     run.messages().answerPrompt(QStringLiteral("Рабочее место"));
-    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.start(InstallDirectoryCommands));
     run.messages().clear();
     run.window()->findChild<QAction*>(QStringLiteral("ActionQuestDirImport"))->trigger();
     EXPECT_EQ(run.messages().texts(),

@@ -1,9 +1,10 @@
 #include "support/ProgramRun.h"
 
+#include "directories/Directories.h"
 #include "framework/ProgramFolder.h"
 #include "framework/sDate.h"
 #include "framework/ui/TFormDirEh.h"
-#include "shell/Directories.h"
+#include "program/ProgramAssembly.h"
 #include "shell/ui/TFormMain.h"
 
 #include <QAction>
@@ -17,6 +18,9 @@
 ProgramRun::ProgramRun() : m_dm(std::make_unique<TDM>())
 {
     DM = m_dm.get();
+    // The program assembles itself with its commands; a test that drives the main window alone is
+    // assembled too.
+    AssembleProgram();
 }
 
 ProgramRun::~ProgramRun()

@@ -2,6 +2,7 @@
 
 #include "framework/ProgramFolder.h"
 #include "framework/sDate.h"
+#include "program/ProgramAssembly.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,7 @@ void TestProgramFolder::writeFile(const QString& name, const QByteArray& content
 TestDatabase::TestDatabase() : m_dm(std::make_unique<TDM>())
 {
     DM = m_dm.get();
+    AssembleProgram();
     QFile::copy(AssetsFolder() + QStringLiteral("/Orvela.udl"), file(QStringLiteral("Orvela.udl")));
     QFile::copy(AssetsFolder() + QStringLiteral("/Orvela.md_"), file(QStringLiteral("Orvela.md_")));
     if (!m_dm->OpenLocalDatabase())

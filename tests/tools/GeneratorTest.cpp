@@ -2,11 +2,11 @@
 #include "appeals/ComplChecks.h"
 #include "appeals/ComplForms.h"
 #include "appeals/ComplReports.h"
+#include "directories/DirectoryLoads.h"
 #include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
-#include "shell/DirectoryLoads.h"
 #include "support/TestEnv.h"
 
 #include <QDate>

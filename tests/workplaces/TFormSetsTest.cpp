@@ -1,9 +1,9 @@
 #include "workplaces/ui/TFormSets.h"
+#include "directories/Directories.h"
+#include "directories/DirectoryFile.h"
 #include "framework/DataSet.h"
 #include "framework/sLog.h"
 #include "framework/sSettings.h"
-#include "shell/Directories.h"
-#include "shell/DirectoryFile.h"
 #include "support/TestEnv.h"
 #include "workplaces/AdminPassword.h"
 

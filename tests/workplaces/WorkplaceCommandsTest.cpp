@@ -1,5 +1,5 @@
 #include "workplaces/ui/WorkplaceCommands.h"
-#include "shell/Directories.h"
+#include "directories/Directories.h"
 #include "shell/ui/TFormMain.h"
 #include "support/ProgramRun.h"
 

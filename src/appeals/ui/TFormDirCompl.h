@@ -35,6 +35,13 @@ public:
     // ends it.
     void ShowAppeals(const SqlCondition& condition, const TerrLpuFilter& filter);
 
+    // Its roles in the main window: "Учетная карточка обращения" prints its current appeal; it
+    // takes no input while a card is active; the questionnaire reports start on the workplace of
+    // its current appeal.
+    QStringList RecordCommands() const override { return {QStringLiteral("ActionRepCard")}; }
+    bool HeldWhileACardIsActive() const override { return true; }
+    QString CurrentRecordWorkplace() const override { return GetStr(QStringLiteral("GUID_")); }
+
     QFrame* PanelFlags;
     QCheckBox* CheckBoxExceptHotline;
     QCheckBox* CheckBoxOnlyHotline;

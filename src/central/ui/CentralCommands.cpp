@@ -1,11 +1,16 @@
 #include "central/ui/CentralCommands.h"
 
+#include "central/CentralFillIn.h"
+#include "central/DirectoryUnload.h"
 #include "central/StatisticsUpload.h"
+#include "directories/ui/DirectoryCommands.h"
 #include "framework/Progress.h"
 #include "framework/ui/TFormEditDbDe.h"
 #include "framework/ui/sMsg.h"
+#include "registerclient/RegisterClient.h"
 #include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
+#include "shell/ui/TFormProcess.h"
 
 #include <QLabel>
 
@@ -23,8 +28,52 @@ void UploadStatisticsInteractive(TFormMain& mainWindow)
                 QMessageBox::Ok, &mainWindow);
 }
 
+void FillInFromCentralRegister(TFormMain& mainWindow)
+{
+    TFormProcess* window = mainWindow.OperationProgressWindow();
+    FillInOutcome outcome;
+    {
+        struct RestoreProgress
+        {
+            TFormProcess* window;
+            QString caption;
+            ~RestoreProgress()
+            {
+                OperationProgress().Finish();
+                window->setWindowTitle(caption);
+            }
+        } restore{window, window->windowTitle()};
+        window->setWindowTitle(FillInCaption);
+        SetStopFlag(false);
+        RegisterClient* server = nullptr;
+        if (DM->Settings.ConnectToTarvis == QLatin1String("1")) {
+            DM->SocketConnection1->setSettings(DM->RemoteServerSettings());
+            server = DM->SocketConnection1;
+        }
+        outcome = FillBirthDatesAndSex(DM->Central(), server, OperationProgress());
+    }
+    InfoBox(outcome.message, QMessageBox::Ok, &mainWindow);
+}
+
+void UnloadCentralDirectories(TFormMain& mainWindow)
+{
+    bool problems = false;
+    RunDirectoryLoad(
+        &mainWindow,
+        [&problems] {
+            const DirectoryUnloadOutcome outcome = RunUnloadDirectories();
+            problems = !outcome.problems.isEmpty();
+            return outcome.message;
+        },
+        &problems);
+}
+
 void InstallCentralCommands(TFormMain& mainWindow)
 {
     mainWindow.SetCommandHandler(QStringLiteral("ActionExportToOracle"),
                                  [&mainWindow] { UploadStatisticsInteractive(mainWindow); });
+    mainWindow.SetCommandHandler(QStringLiteral("ActionImportDRAndPolFromOracle"),
+                                 [&mainWindow] { FillInFromCentralRegister(mainWindow); });
+    mainWindow.SetCommandHandler(QStringLiteral("ActionSaveDirs"),
+                                 [&mainWindow] { UnloadCentralDirectories(mainWindow); });
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 class DataSet;
 
-// What the main window needs to know of its child windows to run the card commands and to decide
-// which commands are available. The register window and the card window implement these.
+// What the main window needs to know of its child windows to run the card commands, to decide which
+// commands are available and whether the program may close. The register window and the card window
+// implement these; the main window knows no window by its class, only by these roles.
 
 // Tells the main window that what its commands depend on may have changed (a register's data set
 // was opened, moved or changed; a card's values changed), so that it updates them then and only then.
@@ -28,6 +30,15 @@ public:
     virtual void EditRecord() = 0;      // "Изменить"
     virtual void DeleteRecords() = 0;   // "Удалить"
     virtual void FocusSearch() = 0;     // moves the focus from the grid to the search value
+    // The main window's commands that act on this register's current record (its printouts): each is
+    // available while an open register that offers it has a current row.
+    virtual QStringList RecordCommands() const { return {}; }
+    // Takes no input while a card is active (its card works on its rows beside it), until no card is
+    // open.
+    virtual bool HeldWhileACardIsActive() const { return false; }
+    // The workplace (GUID_) of the current record, for the commands that start on it; empty when
+    // there is none or the register's records have none.
+    virtual QString CurrentRecordWorkplace() const { return {}; }
     ChildChanges* Changes() { return &m_changes; }
 
 private:

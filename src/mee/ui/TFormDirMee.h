@@ -21,6 +21,11 @@ public:
     // The open act editor, if any.
     TFormEditMee* Editor() const;
 
+    // Its roles in the main window: "Акт МЭЭ страхового случая" prints its current act; it takes no
+    // input while a card is active.
+    QStringList RecordCommands() const override { return {QStringLiteral("ActionRepCardMee")}; }
+    bool HeldWhileACardIsActive() const override { return true; }
+
 protected:
     void FormCreate() override;
     void closeEvent(QCloseEvent* event) override;

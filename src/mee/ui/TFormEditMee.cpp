@@ -1,5 +1,7 @@
 #include "mee/ui/TFormEditMee.h"
 
+#include "directories/Directories.h"
+#include "directories/ui/MkbSelect.h"
 #include "framework/DataSet.h"
 #include "framework/DatabaseError.h"
 #include "framework/sKeybd.h"
@@ -10,12 +12,10 @@
 #include "mee/MeeCodes.h"
 #include "mee/MeeSave.h"
 #include "mee/ui/TFormDirMee.h"
-#include "shell/Directories.h"
-#include "shell/PersonLookup.h"
+#include "registerclient/PersonLookup.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/InsuredLookupWait.h"
-#include "shell/ui/MkbSelect.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "migration/ui/MigrationCommands.h"
 
-#include "exchange/ImportProtocol.h"
+#include "framework/ImportProtocol.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
 #include "framework/ui/FileDialogs.h"

@@ -1,5 +1,6 @@
 #include "questionnaires/ui/TFormDirForm.h"
 
+#include "directories/Directories.h"
 #include "exchange/ui/TFormDirFiles.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
@@ -11,7 +12,6 @@
 #include "questionnaires/FormSave.h"
 #include "questionnaires/FormSql.h"
 #include "questionnaires/ui/TFormEditForm.h"
-#include "shell/Directories.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"

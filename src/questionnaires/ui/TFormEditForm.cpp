@@ -1,5 +1,6 @@
 #include "questionnaires/ui/TFormEditForm.h"
 
+#include "directories/Directories.h"
 #include "framework/CardFields.h"
 #include "framework/DatabaseError.h"
 #include "framework/Error.h"
@@ -11,7 +12,6 @@
 #include "questionnaires/FormDetailFields.h"
 #include "questionnaires/FormKinds.h"
 #include "questionnaires/FormSave.h"
-#include "shell/Directories.h"
 #include "shell/TDM.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PersonLookup.h"
+#include "registerclient/PersonLookup.h"
 
 // The person by policy number through the data module's route of the moment (TDM::LookUpInsured),
 // with the wait cursor shown while the central register or the register server answers.

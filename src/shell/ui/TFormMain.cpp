@@ -9,20 +9,16 @@
 #include "framework/ui/ChildRoles.h"
 #include "framework/ui/WindowPlacement.h"
 #include "framework/ui/sMsg.h"
-#include "shell/CentralFillIn.h"
-#include "shell/DirectoryLoads.h"
-#include "shell/DirectoryUnload.h"
 #include "shell/MainCaption.h"
 #include "shell/Maintenance.h"
-#include "shell/RegisterClient.h"
 #include "shell/TDM.h"
-#include "shell/UpgradeChain.h"
 #include "shell/Workplace.h"
 #include "shell/ui/LayoutReset.h"
 #include "shell/ui/ProgramIcon.h"
 #include "shell/ui/TFormAbout.h"
 #include "shell/ui/TFormNews.h"
 #include "shell/ui/TFormProcess.h"
+#include "upgrade/UpgradeChain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,24 +38,6 @@ namespace {
 
 const QString MainWindowGroup = QStringLiteral("TFormMain");
 
-// The class name without its namespace, for this class and every base class: windows are known by
-// the class names "TFormDirCompl", "TFormDirMee", "TFormEditCompl".
-bool isWindowOfClass(const QObject* object, const char* className)
-{
-    if (!object)
-        return false;
-    const QByteArray wanted(className);
-    for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
-        QByteArray name(meta->className());
-        const qsizetype colon = name.lastIndexOf("::");
-        if (colon >= 0)
-            name = name.mid(colon + 2);
-        if (name == wanted)
-            return true;
-    }
-    return false;
-}
-
 // A register whose rows cannot be read counts as having none.
 bool registerHasRows(RegisterChild* reg)
 {
@@ -71,29 +49,12 @@ bool registerHasRows(RegisterChild* reg)
     }
 }
 
-// The commands that open the registers a card works with; they stay disabled while a card is active.
-const QStringList& cardOwnerRegisterCommands()
-{
-    static const QStringList names{QStringLiteral("ActionDirCompl"), QStringLiteral("ActionDirMee"),
-                                   QStringLiteral("ActionDirForm1"), QStringLiteral("ActionDirForm2"),
-                                   QStringLiteral("ActionDirForm3"), QStringLiteral("ActionDirForm4"),
-                                   QStringLiteral("ActionDirForm6")};
-    return names;
-}
-
+// The main window's own commands on the active register or card.
 const QStringList& cardCommands()
 {
     static const QStringList names{QStringLiteral("ActionComplIns"), QStringLiteral("ActionComplEdit"),
                                    QStringLiteral("ActionComplDel"), QStringLiteral("ActionComplEditOk"),
                                    QStringLiteral("ActionComplEditCancel")};
-    return names;
-}
-
-const QStringList& centralCommands()
-{
-    static const QStringList names{QStringLiteral("ActionSaveDirs"),
-                                   QStringLiteral("ActionImportDRAndPolFromOracle"),
-                                   QStringLiteral("ActionExportToOracle")};
     return names;
 }
 
@@ -420,22 +381,7 @@ bool TFormMain::CloseChildren()
             return false;
     }
     m_mdi->closeAllSubWindows();
-    if (AppealsWindowOpen())
-        return false;
-    for (QWidget* child : ChildWindows()) {
-        if (dynamic_cast<CardChild*>(child))
-            return false;
-    }
-    return true;
-}
-
-bool TFormMain::AppealsWindowOpen() const
-{
-    for (QWidget* child : ChildWindows()) {
-        if (isWindowOfClass(child, "TFormDirCompl") || isWindowOfClass(child, "TFormEditCompl"))
-            return true;
-    }
-    return false;
+    return ChildWindows().isEmpty();
 }
 
 void TFormMain::watchChild(QWidget* child)
@@ -555,49 +501,7 @@ void TFormMain::installOwnHandlers()
     });
     SetCommandHandler(QStringLiteral("ActionNews"), [this] { ShowNews(this); });
     SetCommandHandler(QStringLiteral("ActionAbout"), [this] { ShowAbout(this); });
-    SetCommandHandler(QStringLiteral("ActionLPUMKBimport"), [this] { runDirectoryLoad(RunLpuMkbImport); });
-    SetCommandHandler(QStringLiteral("ActionQuestDirImport"),
-                      [this] { runDirectoryLoad(RunQuestDirImport); });
-    SetCommandHandler(QStringLiteral("ActionMAreasImport"), [this] { runDirectoryLoad(RunMAreasImport); });
     SetCommandHandler(QStringLiteral("ActionReindex"), [this] { runMaintenance(); });
-    SetCommandHandler(QStringLiteral("ActionImportDRAndPolFromOracle"), [this] { runCentralFillIn(); });
-    SetCommandHandler(QStringLiteral("ActionSaveDirs"), [this] {
-        bool problems = false;
-        runDirectoryLoad(
-            [&problems] {
-                const DirectoryUnloadOutcome outcome = RunUnloadDirectories();
-                problems = !outcome.problems.isEmpty();
-                return outcome.message;
-            },
-            &problems);
-    });
-}
-
-// Birth dates and sex of the appeals from the central register, under the operation progress with
-// its own caption; the progress closes and gets its caption back whatever happens.
-void TFormMain::runCentralFillIn()
-{
-    const QString caption = m_operationProgress->windowTitle();
-    m_operationProgress->setWindowTitle(FillInCaption);
-    const auto finish = [this, &caption] {
-        OperationProgress().Finish();
-        m_operationProgress->setWindowTitle(caption);
-    };
-    SetStopFlag(false);
-    FillInOutcome outcome;
-    try {
-        RegisterClient* server = nullptr;
-        if (DM->Settings.ConnectToTarvis == QLatin1String("1")) {
-            DM->SocketConnection1->setSettings(DM->RemoteServerSettings());
-            server = DM->SocketConnection1;
-        }
-        outcome = FillBirthDatesAndSex(DM->Central(), server, OperationProgress());
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-    InfoBox(outcome.message, QMessageBox::Ok, this);
 }
 
 // "Профилактика": every child window is closed first; maintenance runs only when nothing but this
@@ -636,24 +540,6 @@ bool TFormMain::otherWindowOpen() const
             return true;
     }
     return false;
-}
-
-// A directory load closes the operation progress whatever happens and reports what it did, with a
-// warning when `warn` is set by then.
-void TFormMain::runDirectoryLoad(const std::function<QString()>& load, const bool* warn)
-{
-    QString message;
-    try {
-        message = load();
-    } catch (...) {
-        OperationProgress().Finish();
-        throw;
-    }
-    OperationProgress().Finish();
-    if (warn && *warn)
-        WarningBox(message, QMessageBox::Ok, this);
-    else
-        InfoBox(message, QMessageBox::Ok, this);
 }
 
 // Child windows one under another (Qt::Vertical) or side by side (Qt::Horizontal), filling the
@@ -724,10 +610,48 @@ void TFormMain::scheduleUpdate()
     });
 }
 
+QStringList TFormMain::commandsWith(unsigned use) const
+{
+    QStringList names;
+    for (const QString& name : m_commandNames) {
+        if (m_commandUses.value(name) & use)
+            names << name;
+    }
+    return names;
+}
+
+// The registers that take no input while a card is active are disabled while one is, and enabled
+// again once no card is open. A register's search box may take the focus as it is disabled, which
+// would bring that register over the active card: the active window and its focus are kept.
+void TFormMain::holdRegistersForCard(bool cardActive, bool anyCardOpen)
+{
+    const QPointer<QMdiSubWindow> activeWindow = m_mdi->currentSubWindow();
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    for (QWidget* child : ChildWindows()) {
+        auto* reg = dynamic_cast<RegisterChild*>(child);
+        if (!reg || !reg->HeldWhileACardIsActive())
+            continue;
+        if (cardActive)
+            child->setEnabled(false);
+        else if (!anyCardOpen)
+            child->setEnabled(true);
+    }
+    if (activeWindow && m_mdi->currentSubWindow() != activeWindow) {
+        m_mdi->setActiveSubWindow(activeWindow);
+        if (focused && activeWindow->isAncestorOf(focused))
+            focused->setFocus();
+    }
+}
+
 void TFormMain::UpdateActions()
 {
     QSet<QString> denied;
-    const bool ready = DM && DM->LocalConnected() && !WorkplaceName.isEmpty();
+    const auto deny = [&denied](const QStringList& names) {
+        for (const QString& name : names)
+            denied << name;
+    };
+    const bool connected = DM && DM->LocalConnected();
+    const bool ready = connected && !WorkplaceName.isEmpty();
     for (QMenu* menu : std::as_const(m_dataMenus))
         menu->menuAction()->setEnabled(ready);
 
@@ -745,55 +669,28 @@ void TFormMain::UpdateActions()
                 }
             }
         }
-        denied << QStringLiteral("ActionReindex") << QStringLiteral("ActionDirSets");
-        // The directory loads, the statistics upload and the fill-in read or write the database.
-        if (!DM || !DM->LocalConnected())
-            denied << QStringLiteral("ActionLPUMKBimport") << QStringLiteral("ActionQuestDirImport")
-                   << QStringLiteral("ActionMAreasImport") << QStringLiteral("ActionExportToOracle")
-                   << QStringLiteral("ActionImportDRAndPolFromOracle");
-        for (const QString& name : cardOwnerRegisterCommands())
-            denied << name;
-        for (const QString& name : cardCommands())
-            denied << name;
+        deny(commandsWith(NeedsWorkplace | OpensCardRegister));
+        if (!connected)
+            deny(commandsWith(NeedsDatabase));
+        deny(cardCommands());
     } else {
         QWidget* active = ActiveChild();
         CardChild* card = dynamic_cast<CardChild*>(active);
         RegisterChild* reg = dynamic_cast<RegisterChild*>(active);
-        if (card) {
-            for (const QString& name : cardOwnerRegisterCommands())
-                denied << name;
-        }
+        if (card)
+            deny(commandsWith(OpensCardRegister));
 
         bool anyCardOpen = false;
-        RegisterChild* appealsRegister = nullptr;
-        RegisterChild* meeRegister = nullptr;
-        const QList<QWidget*> children = ChildWindows();
-        for (QWidget* child : children) {
+        QSet<QString> offered; // the record commands of the open registers that have a current row
+        for (QWidget* child : ChildWindows()) {
             anyCardOpen = anyCardOpen || dynamic_cast<CardChild*>(child);
-            if (isWindowOfClass(child, "TFormDirCompl"))
-                appealsRegister = dynamic_cast<RegisterChild*>(child);
-            else if (isWindowOfClass(child, "TFormDirMee"))
-                meeRegister = dynamic_cast<RegisterChild*>(child);
+            auto* childRegister = dynamic_cast<RegisterChild*>(child);
+            if (childRegister && registerHasRows(childRegister)) {
+                for (const QString& name : childRegister->RecordCommands())
+                    offered << name;
+            }
         }
-        // The appeals and MEE registers take no input while a card is active; the card's own
-        // register stays disabled until its card closes. A register's search box may take the
-        // focus as it is disabled, which would bring that register over the active card: the
-        // active window and its focus are kept.
-        const QPointer<QMdiSubWindow> activeWindow = m_mdi->currentSubWindow();
-        const QPointer<QWidget> focused = QApplication::focusWidget();
-        for (QWidget* child : children) {
-            if (!isWindowOfClass(child, "TFormDirCompl") && !isWindowOfClass(child, "TFormDirMee"))
-                continue;
-            if (card)
-                child->setEnabled(false);
-            else if (!anyCardOpen)
-                child->setEnabled(true);
-        }
-        if (activeWindow && m_mdi->currentSubWindow() != activeWindow) {
-            m_mdi->setActiveSubWindow(activeWindow);
-            if (focused && activeWindow->isAncestorOf(focused))
-                focused->setFocus();
-        }
+        holdRegistersForCard(card != nullptr, anyCardOpen);
 
         if (card || !reg || !reg->CanInsert())
             denied << QStringLiteral("ActionComplIns");
@@ -803,18 +700,17 @@ void TFormMain::UpdateActions()
             denied << QStringLiteral("ActionComplEditOk");
         if (!card && !reg)
             denied << QStringLiteral("ActionComplEditCancel");
-        if (!registerHasRows(appealsRegister))
-            denied << QStringLiteral("ActionRepCard");
-        if (!registerHasRows(meeRegister))
-            denied << QStringLiteral("ActionRepCardMee");
+        for (const QString& name : commandsWith(OnRegisterRecord)) {
+            if (!offered.contains(name))
+                denied << name;
+        }
     }
 
-    const QStringList& central = centralCommands();
-    command(central[0])->setVisible(m_centralVisible);
-    command(central[1])->setVisible(m_centralVisible);
-    command(central[2])->setVisible(m_exportToOracleVisible);
-    for (const QString& name : central) {
-        if (!command(name)->isVisible())
+    for (const QString& name : commandsWith(CentralOnly | CentralUpload)) {
+        QAction* action = command(name);
+        action->setVisible((m_commandUses.value(name) & CentralUpload) ? m_exportToOracleVisible
+                                                                       : m_centralVisible);
+        if (!action->isVisible())
             denied << name;
     }
 

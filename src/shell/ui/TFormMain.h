@@ -32,6 +32,19 @@ class TFormMain : public QMainWindow
     Q_OBJECT
 
 public:
+    // What the command table says of a command, for the rules of availability; the rules know no
+    // command by name.
+    enum CommandUse : unsigned {
+        PlainCommand = 0,
+        NeedsWorkplace = 1 << 0,    // works on the data: disabled without the database and the workplace
+        NeedsDatabase = 1 << 1,     // reads or writes the database: disabled without it
+        OpensCardRegister = 1 << 2, // opens a register that works with cards: disabled while a card is active
+        OnRegisterRecord = 1 << 3,  // acts on the current record of an open register that offers it
+                                    // (RegisterChild::RecordCommands): disabled without one
+        CentralOnly = 1 << 4,       // shown only with the central connection
+        CentralUpload = 1 << 5,     // shown only with the central connection and the upload allowed
+    };
+
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
 
@@ -66,16 +79,17 @@ public:
     // The two shared progress displays (registers; every other long operation), owned by this
     // window for the whole run.
     void SetSharedProgress(Progress* registers, Progress* operations);
+    // The window of the operation progress, whose caption a long operation may change for its run.
+    TFormProcess* OperationProgressWindow() const { return m_operationProgress; }
 
     // Child windows.
     QMdiArea* MdiArea() const { return m_mdi; }
     QMdiSubWindow* AddChild(QWidget* child); // shown as an MDI child, deleted when closed
     QWidget* ActiveChild() const;
     QList<QWidget*> ChildWindows() const;
-    // Asks every child to close, the cards first; false when a card or the appeals register stays
-    // open.
+    // Asks every child to close, the cards first; false when any stays open (a card keeping its
+    // changes, or a register that keeps its open card).
     bool CloseChildren();
-    bool AppealsWindowOpen() const;
 
     // Back to the designed size, position and toolbars (after the window layouts were forgotten).
     void RestoreDesignedLayout();
@@ -133,19 +147,19 @@ private:
     void tileStacked(Qt::Orientation orientation);
     void arrangeIcons();
     void runMaintenance();
-    void runCentralFillIn();
     bool otherWindowOpen() const;
 
     // Start-up and closing.
     void connectCentral();
     bool upgradeDatabase();
-    void runDirectoryLoad(const std::function<QString()>& load, const bool* warn = nullptr);
     void setupFirstStartWorkplace();
     void askWorkplaceName();
     void showArchiveCopyCaption();
     void restoreWindowLayout();
     void saveWindowLayout() const;
     void scheduleUpdate();
+    QStringList commandsWith(unsigned use) const;
+    void holdRegistersForCard(bool cardActive, bool anyCardOpen);
     // The children's own changes schedule the update of the commands.
     void watchChild(QWidget* child);
     void onSubWindowActivated(QMdiSubWindow* window);
@@ -153,6 +167,7 @@ private:
     QMdiArea* m_mdi;
     QHash<QString, QAction*> m_commands;
     QStringList m_commandNames;
+    QHash<QString, unsigned> m_commandUses; // CommandUse flags by command name
     QHash<QString, std::function<void()>> m_handlers;
     std::function<void()> m_workplaceSetup;
     QList<QMenu*> m_dataMenus; // "Данные", "Отчеты", "Экспорт", "Импорт"

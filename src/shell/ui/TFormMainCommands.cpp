@@ -23,18 +23,19 @@ struct CommandDefinition
 {
     const char* name;
     const char* caption;
+    unsigned uses = TFormMain::PlainCommand; // what the rules of availability know of it
 };
 
 // Every command of the main window, in the order of its menus.
 const CommandDefinition Commands[] = {
-    {"ActionDirCompl", "Реестр обращений"},
-    {"ActionDirMee", "Реестр актов МЭЭ страховых случаев"},
-    {"ActionDirForm1", "Реестр анкет пациентов поликлиники"},
-    {"ActionDirForm2", "Реестр анкет пациентов стационара"},
-    {"ActionDirForm3", "Реестр анкет пациентов поликлиники"},
-    {"ActionDirForm4", "Реестр анкет пациентов стационара"},
+    {"ActionDirCompl", "Реестр обращений", TFormMain::OpensCardRegister},
+    {"ActionDirMee", "Реестр актов МЭЭ страховых случаев", TFormMain::OpensCardRegister},
+    {"ActionDirForm1", "Реестр анкет пациентов поликлиники", TFormMain::OpensCardRegister},
+    {"ActionDirForm2", "Реестр анкет пациентов стационара", TFormMain::OpensCardRegister},
+    {"ActionDirForm3", "Реестр анкет пациентов поликлиники", TFormMain::OpensCardRegister},
+    {"ActionDirForm4", "Реестр анкет пациентов стационара", TFormMain::OpensCardRegister},
     {"ActionDirForm5", "Реестр анкет доступности и качества медпомощи"},
-    {"ActionDirForm6", "Реестр анкет пациентов скорой медпомощи"},
+    {"ActionDirForm6", "Реестр анкет пациентов скорой медпомощи", TFormMain::OpensCardRegister},
     {"ActionDirForm7", "Анкеты проведения опроса 1-го уровня в поликлинике"},
     {"ActionDirForm8", "Анкеты проведения опроса 1-го уровня в дневном стационаре"},
     {"ActionDirForm9", "Анкеты проведения опроса 1-го уровня в стационаре"},
@@ -48,8 +49,8 @@ const CommandDefinition Commands[] = {
     {"ActionComplEditOk", "Сохранить изменения"},
     {"ActionComplEditCancel", "Закрыть карточку"},
 
-    {"ActionRepCard", "Учетная карточка обращения"},
-    {"ActionRepCardMee", "Акт МЭЭ страхового случая"},
+    {"ActionRepCard", "Учетная карточка обращения", TFormMain::OnRegisterRecord},
+    {"ActionRepCardMee", "Акт МЭЭ страхового случая", TFormMain::OnRegisterRecord},
     {"ActionRep1", "Отчет о работе с обращениями граждан"},
     {"ActionRep1_1", "Отчет по причинам обращений"},
     {"ActionRep1_2", "Обоснованные жалобы (с выбором по причинам)"},
@@ -95,15 +96,18 @@ const CommandDefinition Commands[] = {
     {"ActionMeeImport", "Импорт актов МЭЭ"},
     {"ActionComplImport2", "Добавление данных об обращениях"},
 
-    {"ActionSaveDirs", "Выгрузить справочники из Oracle для филиалов и СМО"},
-    {"ActionExportToOracle", "Передать данные в программный комплекс Kelvo"},
-    {"ActionImportDRAndPolFromOracle", "Проставить в обращениях даты рождения и пол из Kelvo"},
-    {"ActionLPUMKBimport", "Обновление справочников ЛПУ, МКБ"},
-    {"ActionQuestDirImport", "Обновление справочника вопросов анкет"},
-    {"ActionMAreasImport", "Обновление справочника муниципальных районов"},
+    {"ActionSaveDirs", "Выгрузить справочники из Oracle для филиалов и СМО",
+     TFormMain::NeedsDatabase | TFormMain::CentralOnly},
+    {"ActionExportToOracle", "Передать данные в программный комплекс Kelvo",
+     TFormMain::NeedsDatabase | TFormMain::CentralUpload},
+    {"ActionImportDRAndPolFromOracle", "Проставить в обращениях даты рождения и пол из Kelvo",
+     TFormMain::NeedsDatabase | TFormMain::CentralOnly},
+    {"ActionLPUMKBimport", "Обновление справочников ЛПУ, МКБ", TFormMain::NeedsDatabase},
+    {"ActionQuestDirImport", "Обновление справочника вопросов анкет", TFormMain::NeedsDatabase},
+    {"ActionMAreasImport", "Обновление справочника муниципальных районов", TFormMain::NeedsDatabase},
     {"ActionMigrateJet", "Перенести данные из базы Access..."},
-    {"ActionDirSets", "Рабочие места"},
-    {"ActionReindex", "Профилактика"},
+    {"ActionDirSets", "Рабочие места", TFormMain::NeedsWorkplace},
+    {"ActionReindex", "Профилактика", TFormMain::NeedsWorkplace},
     {"ActionOptions", "Параметры"},
     {"aFileExit", "Выход"},
 
@@ -203,6 +207,7 @@ void TFormMain::createCommands()
         connect(action, &QAction::triggered, this, [this, name] { runCommand(name); });
         m_commands.insert(name, action);
         m_commandNames << name;
+        m_commandUses.insert(name, definition.uses);
     }
     for (int kind = 1; kind <= 12; ++kind)
         command(QStringLiteral("ActionDirForm") + QString::number(kind))->setProperty("kind", kind);

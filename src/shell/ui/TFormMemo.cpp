@@ -1,6 +1,6 @@
 #include "shell/ui/TFormMemo.h"
 
-#include "exchange/ImportProtocol.h"
+#include "framework/ImportProtocol.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

@@ -1,12 +1,12 @@
 #include "workplaces/ui/TFormSets.h"
 
+#include "directories/Directories.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/SetControlEditable.h"
 #include "framework/ui/sMsg.h"
-#include "shell/Directories.h"
 #include "shell/Schema.h"
 #include "shell/TDM.h"
 #include "shell/ui/LayoutReset.h"

@@ -1,0 +1,16 @@
+#include "program/ProgramAssembly.h"
+
+#include "appeals/ComplMaintenance.h"
+#include "directories/Directories.h"
+#include "directories/DirectoryLoads.h"
+#include "mee/MeeMaintenance.h"
+#include "questionnaires/FormMaintenance.h"
+
+void AssembleProgram()
+{
+    ProvideDirectoryLists();
+    AddAppealMaintenance();
+    AddFormMaintenance();
+    AddMeeMaintenance();
+    AddDirectoryMaintenance();
+}

@@ -1,8 +1,0 @@
-#pragma once
-
-class TFormMain;
-
-// Every subsystem's commands installed into the main window, as the program's entry point puts it
-// together: the registers, cards, reports, exchange, central commands, migration, the grid export
-// and the help. Also used by the tools that drive the whole program (the guide's screenshots).
-void InstallProgramCommands(TFormMain& mainWindow);

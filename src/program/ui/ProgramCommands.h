@@ -1,0 +1,9 @@
+#pragma once
+
+class TFormMain;
+
+// Every subsystem's commands installed into the main window, as the program's entry point puts it
+// together: the registers, cards, reports, exchange, directories, central commands, migration, the
+// grid export and the help; with them, the program assembled (AssembleProgram). Also used by the
+// tools that drive the whole program (the guide's screenshots).
+void InstallProgramCommands(TFormMain& mainWindow);

@@ -1,0 +1,128 @@
+#include "questionnaires/ui/QuestReportCommands.h"
+
+#include "framework/DataSet.h"
+#include "framework/Progress.h"
+#include "framework/sSettings.h"
+#include "framework/ui/ChildRoles.h"
+#include "framework/ui/TFormDirEh.h"
+#include "framework/ui/TFormEditDbDe.h"
+#include "questionnaires/QuestReports.h"
+#include "questionnaires/ui/TFormDirQuest.h"
+#include "reports/ReportClient.h"
+#include "reports/TFormReportXls2k.h"
+#include "reports/ui/MessageBoxPrompts.h"
+#include "reports/ui/OpenResult.h"
+#include "shell/Workplace.h"
+#include "shell/ui/TFormMain.h"
+#include "workplaces/ui/TFormDirSets.h"
+
+#include <QAction>
+#include <QLabel>
+
+#include <memory>
+
+namespace {
+
+// The settings group keeping the question last chosen for a report.
+QString questionGroup(int number)
+{
+    return QStringLiteral("TFormDirQuest") + QString::number(number);
+}
+
+// The questions of the report's kind that have answers to count; false on Cancel or when none is
+// chosen. The current question is remembered for the report.
+bool chooseQuestions(QWidget* owner, const QuestReportDef& def, QuestReportRequest& request)
+{
+    const QString group = questionGroup(def.number);
+    const int remembered = RegReadString(group, QStringLiteral("QUEST_ID"), QStringLiteral("1")).toInt();
+    std::unique_ptr<TFormDirQuest> list(OpenQuestionList(
+        owner, QStringLiteral("QUEST_ID"), remembered, QStringLiteral(" and DefAnsw<>'' and F_TYPE=:F_TYPE"),
+        {{QStringLiteral("F_TYPE"), def.questionKind}}));
+    list->SetMultiSelect(true);
+    if (list->exec() != QDialog::Accepted)
+        return false;
+    const QString chosen = list->GetSelectedValues(QStringLiteral("QUEST_ID"), QStringLiteral("\n"));
+    for (const QString& id : chosen.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        request.questions << id.toInt();
+    if (request.questions.isEmpty())
+        return false;
+    RegWriteString(group, QStringLiteral("QUEST_ID"), list->GetStr(QStringLiteral("QUEST_ID")));
+    return true;
+}
+
+// The workplaces: the marked ones (the current one when none is marked); false on Cancel.
+bool chooseWorkplaces(QWidget* owner, const QString& current, QuestReportRequest& request)
+{
+    std::unique_ptr<TFormDirSets> list(SelectWorkplace(owner, current));
+    if (list->exec() != QDialog::Accepted)
+        return false;
+    const QString keys = list->GetSelectedValues(QStringLiteral("GUID_"), QStringLiteral("\n"));
+    request.workplaces = keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (request.workplaces.isEmpty())
+        return false;
+    request.client = ReportClientText(request.workplaces);
+    return true;
+}
+
+bool choosePeriod(QWidget* owner, QuestReportRequest& request)
+{
+    TFormEditDbDe dialog(owner);
+    dialog.LabelTitle->setText(QStringLiteral("Укажите период регистрации анкет"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    request.begin = dialog.Begin();
+    request.end = dialog.End();
+    return true;
+}
+
+// The workplace the list starts on: that of the current record of an open register that names one
+// (the appeals register), else this workplace.
+QString startWorkplace(TFormMain& mainWindow)
+{
+    for (QWidget* child : mainWindow.ChildWindows()) {
+        auto* reg = dynamic_cast<RegisterChild*>(child);
+        const QString key = reg ? reg->CurrentRecordWorkplace() : QString();
+        if (!key.isEmpty())
+            return key;
+    }
+    return WorkplaceField(QStringLiteral("GUID_"));
+}
+
+} // namespace
+
+void RunQuestReportCommand(QWidget* owner, int number, const QString& currentWorkplace)
+{
+    const QuestReportDef* def = QuestReportByNumber(number);
+    if (!def)
+        return;
+    QuestReportRequest request;
+    request.number = number;
+    if (def->questionKind != 0 && !chooseQuestions(owner, *def, request))
+        return;
+    if (!chooseWorkplaces(owner, currentWorkplace, request) || !choosePeriod(owner, request))
+        return;
+
+    MessageBoxPrompts prompts(owner);
+    TFormReportXls2k engine(prompts);
+    SetStopFlag(false);
+    Progress& progress = OperationProgress();
+    QStringList results;
+    try {
+        results = BuildQuestionnaireReport(engine, request, progress);
+    } catch (...) {
+        progress.Finish();
+        throw;
+    }
+    progress.Finish();
+    OpenResults(results, owner);
+}
+
+void InstallQuestReportCommands(TFormMain& mainWindow)
+{
+    for (const QuestReportDef& def : QuestReportDefs()) {
+        const int number = def.number;
+        mainWindow.SetCommandHandler(def.action, [&mainWindow, number] {
+            RunQuestReportCommand(&mainWindow, number, startWorkplace(mainWindow));
+        });
+    }
+}
