@@ -1,7 +1,7 @@
 #include "support/CardPersons.h"
 
 #include "appeals/ui/TFormEditCompl.h"
-#include "shell/PersonLookup.h"
+#include "registerclient/PersonLookup.h"
 #include "support/ProgramRun.h"
 #include "support/WindowDriving.h"
 
