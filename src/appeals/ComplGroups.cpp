@@ -21,6 +21,8 @@ namespace {
 // number from 0 to SmallNumbers - 1 is its tag alone (flags and codes, which most values are).
 constexpr unsigned char SmallNumbers = 200;
 enum Tag : unsigned char { Null = SmallNumbers, Number, Fraction, Text };
+// A tag and an eight-byte number.
+constexpr size_t NumberBytes = 1 + 8;
 
 QVariant keyValue(sqlite3_value* value)
 {
@@ -48,52 +50,55 @@ ComplGroups::ComplGroups(const QSqlDatabase& db, const QStringList& keys, const 
     : m_db(db), m_keys(keys), m_amounts(amounts), m_keyCount(int(keys.size())),
       m_amountCount(int(amounts.size()))
 {
+    // Buffers from the start: a key of no values compares no bytes at valid addresses.
+    reserveKey(64);
+    m_keyBytes.reserve(1024);
 }
 
-char* ComplGroups::extendKey(size_t size)
+void ComplGroups::reserveKey(size_t more)
 {
-    if (m_keySize + size > m_keyCapacity) {
-        m_keyBuffer.resize(2 * (m_keySize + size));
-        m_key = m_keyBuffer.data();
-        m_keyCapacity = m_keyBuffer.size();
-    }
-    char* end = m_key + m_keySize;
-    m_keySize += size;
-    return end;
+    if (m_keySize + more <= m_keyCapacity)
+        return;
+    m_keyBuffer.resize(2 * (m_keySize + more));
+    m_key = m_keyBuffer.data();
+    m_keyCapacity = m_keyBuffer.size();
 }
 
+// Room for every value that is no text is reserved before the first (count), a text reserves its
+// own and that room again.
 bool ComplGroups::appendKey(sqlite3_value* value)
 {
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER: {
         const qint64 number = sqlite3_value_int64(value);
         if (number >= 0 && number < SmallNumbers) {
-            *extendKey(1) = char(number);
+            m_key[m_keySize++] = char(number);
         } else {
-            char* key = extendKey(1 + sizeof number);
-            *key = char(Number);
-            std::memcpy(key + 1, &number, sizeof number);
+            m_key[m_keySize] = char(Number);
+            std::memcpy(m_key + m_keySize + 1, &number, sizeof number);
+            m_keySize += NumberBytes;
         }
         return true;
     }
     case SQLITE_FLOAT: {
         const double number = sqlite3_value_double(value);
-        char* key = extendKey(1 + sizeof number);
-        *key = char(Fraction);
-        std::memcpy(key + 1, &number, sizeof number);
+        m_key[m_keySize] = char(Fraction);
+        std::memcpy(m_key + m_keySize + 1, &number, sizeof number);
+        m_keySize += NumberBytes;
         return true;
     }
     case SQLITE_TEXT: {
         const unsigned char* text = sqlite3_value_text(value);
         const int size = sqlite3_value_bytes(value);
-        char* key = extendKey(1 + sizeof size + size_t(size));
-        *key = char(Text);
-        std::memcpy(key + 1, &size, sizeof size);
-        std::memcpy(key + 1 + sizeof size, text, size_t(size));
+        reserveKey(1 + sizeof size + size_t(size) + size_t(m_keyCount) * NumberBytes);
+        m_key[m_keySize] = char(Text);
+        std::memcpy(m_key + m_keySize + 1, &size, sizeof size);
+        std::memcpy(m_key + m_keySize + 1 + sizeof size, text, size_t(size));
+        m_keySize += 1 + sizeof size + size_t(size);
         return true;
     }
     case SQLITE_NULL:
-        *extendKey(1) = char(Null);
+        m_key[m_keySize++] = char(Null);
         return true;
     default:
         return false;
@@ -154,6 +159,7 @@ void ComplGroups::count(int argc, sqlite3_value** argv)
     if (m_unsupported || argc != keys + m_amountCount)
         return;
     m_keySize = 0;
+    reserveKey(size_t(keys) * NumberBytes);
     for (int i = 0; i < keys; ++i) {
         if (!appendKey(argv[i])) {
             m_unsupported = true;

@@ -51,7 +51,7 @@ public:
 
 private:
     bool appendKey(sqlite3_value* value);
-    char* extendKey(size_t size);
+    void reserveKey(size_t more);
     size_t addGroup(size_t hash, size_t slot, int argc, sqlite3_value** argv);
     size_t findOrAdd(int argc, sqlite3_value** argv);
     void grow();
