@@ -18,7 +18,7 @@ packages=(
     xvfb xauth
 )
 if [ "${1:-}" = package ]; then
-    packages+=(lintian desktop-file-utils xdotool)
+    packages+=(lintian desktop-file-utils xdotool jq)
 fi
 
 missing=()

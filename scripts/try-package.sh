@@ -2,7 +2,7 @@
 # Tries the Debian package on this machine the way a user meets it:
 #   1. installs it with apt-get (the dependencies come along);
 #   2. checks the installed files: programs, menu entry, icon, manual pages, templates, user guide;
-#   3. runs `orvela-batch --help`;
+#   3. runs `orvela-batch --help`, and starts `orvela-registerd` from its example configuration;
 #   4. creates a new user (a fresh home folder) and starts `orvela` from the menu entry's command
 #      under Xvfb: the first-start message, then the settings window; cancelling it ends the program
 #      with its message; the program folder ~/.local/share/orvela then holds a new database, which
@@ -51,6 +51,7 @@ for file in /usr/bin/orvela /usr/bin/orvela-batch /usr/share/applications/orvela
     /usr/share/icons/hicolor/scalable/apps/orvela.svg /usr/share/man/man1/orvela.1.gz \
     /usr/share/man/man1/orvela-batch.1.gz /usr/share/orvela/Orvela.md_ /usr/share/orvela/Orvela.udl \
     /usr/share/orvela/templates/rep1.xlsx /usr/share/orvela/lpu.dat /usr/share/orvela/help/index.html \
+    /usr/bin/orvela-registerd /usr/share/man/man8/orvela-registerd.8.gz \
     /usr/share/doc/orvela/copyright; do
     [ -f "$file" ] || fail "$file is missing"
 done
@@ -63,6 +64,38 @@ done
 step "orvela-batch --help"
 orvela-batch --help > "$work/help.txt" || fail "orvela-batch --help exited with $?"
 grep -q "Использование" "$work/help.txt" || fail "orvela-batch --help printed no usage"
+
+step "orvela-registerd from the example configuration"
+# A throwaway certificate and a central database that does not answer: the server still starts,
+# refuses a wrong password, gives a session for the right one, logs both and stops on SIGTERM.
+server="$work/registerd"
+mkdir -p "$server"
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$server/server.key" -out "$server/server.crt" \
+    -days 1 -subj /CN=localhost 2>/dev/null
+hash="$(printf 'try-password\n' | orvela-registerd --hash-password)" || fail "orvela-registerd --hash-password failed"
+example=/usr/share/doc/orvela/examples/orvela-registerd.example.json
+jq --arg dir "$server" --arg hash "$hash" '.listen = {address: "127.0.0.1", port: 0, threads: 4}
+    | .tls = {certificate: "\($dir)/server.crt", key: "\($dir)/server.key"}
+    | .database = {host: "127.0.0.1", port: 1, dbname: "none", user: "none", connections: 1}
+    | .sessions = {seconds: 60} | .auditLog = "\($dir)/audit.log"
+    | .users = [{name: "operator", password: $hash}]' "$example" > "$server/config.json" \
+    || fail "the example configuration of orvela-registerd is not JSON"
+orvela-registerd --config "$server/config.json" > "$server/out" 2> "$server/err" &
+daemon=$!
+for _ in $(seq 50); do grep -q 'порт' "$server/out" && break; sleep 0.2; done
+port="$(grep -o '[0-9]\+' "$server/out" | head -n 1)"
+[ -n "$port" ] || fail "orvela-registerd did not start: $(cat "$server/err")"
+login() {
+    curl -sk -X POST "https://127.0.0.1:$port/login" -H 'Content-Type: application/json' \
+        -d "{\"user\": \"operator\", \"password\": \"$1\", \"workplace\": \"1\"}"
+}
+login wrong | jq -e '.code == "bad_login"' >/dev/null || fail "a wrong password was not refused"
+login try-password | jq -e '.token | length > 0' >/dev/null || fail "the right password got no session"
+kill -TERM "$daemon"
+wait "$daemon" || fail "orvela-registerd did not stop cleanly on SIGTERM"
+[ "$(grep -c 'login' "$server/audit.log")" -eq 2 ] || fail "the audit log does not hold both logins"
+! grep -q 'try-password' "$server/audit.log" "$server/out" "$server/err" || fail "a password reached a log"
+echo "server started, refused a wrong password, gave a session, stopped on SIGTERM"
 
 step "first start of orvela for a new user under Xvfb"
 useradd --create-home --home-dir "$work/home" --shell /bin/bash "$user"
