@@ -11,6 +11,9 @@ QDateTime Now();
 QDate Today();
 void SetClockOverride(const QDateTime& now); // an invalid value returns to the real clock
 
+// The year of the first records: the choices of a year start there.
+inline constexpr int FirstRecordYear = 2007;
+
 // Dates are shown and typed as dd.MM.yyyy; an untouched mask is "__.__.____".
 inline const QString ShortDateFormat = QStringLiteral("dd.MM.yyyy");
 inline const QString EmptyDateMask = QStringLiteral("__.__.____");

@@ -53,7 +53,7 @@ QStringList Numbers(int from, int to)
 
 bool IsFormKind(int kind)
 {
-    return kind >= 1 && kind <= 12;
+    return kind >= 1 && kind <= LastFormKind;
 }
 
 const FormKindInfo& FormKind(int kind)
@@ -220,5 +220,5 @@ bool IsFirstLevelSurvey(int kind)
 }
 bool IsSurvey2016(int kind)
 {
-    return kind >= 7 && kind <= 12;
+    return kind >= 7 && kind <= LastFormKind;
 }

@@ -22,6 +22,8 @@ struct FormKindInfo
 // The description of a kind; Error with "Не определен алгоритм для обработки анкет типа F_TYPE=" and
 // the kind when it is outside 1..12.
 const FormKindInfo& FormKind(int kind);
+// The kinds are 1..LastFormKind.
+inline constexpr int LastFormKind = 12;
 bool IsFormKind(int kind);
 
 // The question numbers of a kind in ascending order: one register and export column each.

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int FirstRecordYear = 2007;
-
 struct DeleteStage
 {
     const char* stage;  // shown on the progress

@@ -7,6 +7,7 @@
 #include "framework/DirectoryLists.h"
 #include "framework/sDate.h"
 #include "framework/sStr.h"
+#include "framework/ui/DirGrid.h"
 #include "framework/ui/FlowLayout.h"
 #include "framework/ui/QuietComboBox.h"
 #include "framework/ui/TFormEditDbDeTerrLpu.h"
@@ -25,8 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const int RowHeight = 45;
 
 TFormDirCompl::CardHook& cardHook()
 {
@@ -121,7 +120,7 @@ void TFormDirCompl::FormCreate()
     FieldList = joinList(fields);
     CaptionList = joinList(captions);
     WidthList = joinList(widths);
-    DBGrid1->setRowHeightSetting(RowHeight);
+    DBGrid1->setRowHeightSetting(TwoLineRowHeight);
 
     setWindowTitle(QStringLiteral("Реестр обращений граждан"));
     SetMode(dmEdit);

@@ -9,6 +9,10 @@
 
 #include <functional>
 
+// The row height of the registers whose rows show two lines of text (appeals, MEE acts,
+// questionnaires).
+inline constexpr int TwoLineRowHeight = 45;
+
 class DataSet;
 class DirGridHeader;
 class DirFindDialog;
@@ -46,7 +50,7 @@ public:
     void applyLayout(const QList<LayoutColumn>& layout);
     QList<int> columnWidths() const; // of every column, in logical order
 
-    // Row height: 0 is the grid's default.
+    // Row height: 0 is the grid's default; TwoLineRowHeight for a register whose rows show two lines.
     int rowHeightSetting() const { return m_rowHeight; }
     void setRowHeightSetting(int height);
 

@@ -13,7 +13,6 @@
 namespace {
 
 const QString YearSetting = QStringLiteral("Year");
-const int FirstYear = 2007;
 
 } // namespace
 
@@ -87,7 +86,7 @@ void TFormDirYear::StoreYear()
 void TFormDirYear::fillYears()
 {
     QStringList years;
-    for (int year = FirstYear; year <= Today().year(); ++year)
+    for (int year = FirstRecordYear; year <= Today().year(); ++year)
         years << QString::number(year);
     SetComboItems(ComboBoxYear, years);
 }

@@ -6,6 +6,7 @@
 #include "framework/Error.h"
 #include "framework/sDate.h"
 #include "framework/sStr.h"
+#include "framework/ui/DirGrid.h"
 #include "framework/ui/sMsg.h"
 #include "mee/MeeSql.h"
 #include "mee/ui/TFormEditMee.h"
@@ -22,8 +23,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-const int RowHeight = 45;
 
 TFormMain* mainWindowOf(QWidget* window)
 {
@@ -70,7 +69,7 @@ void TFormDirMee::FormCreate()
     FieldList = fields.join(QString(ListSeparator));
     CaptionList = captions.join(QString(ListSeparator));
     WidthList = widths.join(QString(ListSeparator));
-    DBGrid1->setRowHeightSetting(RowHeight);
+    DBGrid1->setRowHeightSetting(TwoLineRowHeight);
 
     setWindowTitle(QStringLiteral("Реестр актов МЭЭ страховых случаев"));
     SetMode(dmEdit);

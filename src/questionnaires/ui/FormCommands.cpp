@@ -1,5 +1,6 @@
 #include "questionnaires/ui/FormCommands.h"
 
+#include "questionnaires/FormKinds.h"
 #include "questionnaires/ui/TFormDirForm.h"
 #include "questionnaires/ui/TFormDirQuest.h"
 #include "shell/ui/TFormMain.h"
@@ -8,7 +9,7 @@
 
 void InstallFormCommands(TFormMain& mainWindow)
 {
-    for (int kind = 1; kind <= 12; ++kind)
+    for (int kind = 1; kind <= LastFormKind; ++kind)
         mainWindow.SetCommandHandler(QStringLiteral("ActionDirForm") + QString::number(kind),
                                      [&mainWindow, kind] { OpenFormRegister(mainWindow, kind); });
     mainWindow.SetCommandHandler(QStringLiteral("ActionDirQuest"), [&mainWindow] {

@@ -5,6 +5,7 @@
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/sDate.h"
+#include "framework/ui/DirGrid.h"
 #include "framework/ui/QuietComboBox.h"
 #include "framework/ui/sMsg.h"
 #include "questionnaires/FormKinds.h"
@@ -31,7 +32,6 @@ namespace {
 
 // The year is shared by the registers of every kind, under the class's name.
 const QString SharedYearSection = QStringLiteral("TFormDirForm");
-const int RowHeight = 45;
 const int FormRegisterChunkRows = 100;
 
 enum SearchKind {
@@ -102,7 +102,7 @@ void TFormDirForm::FormCreate()
     FieldList = columns.fields;
     CaptionList = columns.captions;
     WidthList = columns.widths;
-    DBGrid1->setRowHeightSetting(RowHeight);
+    DBGrid1->setRowHeightSetting(TwoLineRowHeight);
 
     setWindowTitle(::FormKind(m_kind).registerTitle);
     SetMode(dmEdit);

@@ -209,8 +209,12 @@ void TFormMain::createCommands()
         m_commandNames << name;
         m_commandUses.insert(name, definition.uses);
     }
-    for (int kind = 1; kind <= 12; ++kind)
-        command(QStringLiteral("ActionDirForm") + QString::number(kind))->setProperty("kind", kind);
+    // The questionnaire registers' commands carry their kind: the number that ends their name.
+    const QString formRegister = QStringLiteral("ActionDirForm");
+    for (const QString& name : std::as_const(m_commandNames)) {
+        if (name.startsWith(formRegister))
+            command(name)->setProperty("kind", name.mid(formRegister.size()).toInt());
+    }
     for (const auto& [name, report] : ReportNumbers)
         command(QString::fromUtf8(name))->setProperty("report", report);
     for (const ExchangeCommand& exchange : ExchangeCommands) {
