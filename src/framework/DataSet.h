@@ -1,7 +1,10 @@
 #pragma once
 
-#include "framework/OrderSeek.h"
-#include <QHash>
+#include "framework/DataSetDisplay.h"
+#include "framework/DataSetEditor.h"
+#include "framework/DataSetPager.h"
+#include "framework/DataSetQuery.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -19,6 +22,11 @@ class RowSource;
 // the end reads the rows in reverse order from the end instead of skipping from the start.
 //
 // Values are the database's: dates are ISO text. fieldText() gives the display form.
+//
+// The front of four parts: the statement with its parameters and everything that runs SQL on the
+// connection (DataSetQuery, the only part that knows a database engine), the rows read in chunks
+// and their cache (DataSetPager), display text (DataSetDisplay), and the edit buffer with its
+// writes (DataSetEditor). The front holds the state and the current row and tells its listeners.
 class DataSet : public QObject
 {
     Q_OBJECT
@@ -30,18 +38,18 @@ public:
     ~DataSet() override;
 
     void setConnectionName(const QString& name);
-    QString connectionName() const { return m_connectionName; }
+    QString connectionName() const { return m_query.connectionName(); }
     QSqlDatabase database() const;
 
     // Rows read from a source instead of the connection (the register server): the statement is
     // handed to the source, the rows come in its packets, and the data set is read-only. None: the
     // connection again. Setting it closes the data set.
     void setRowSource(std::shared_ptr<RowSource> source);
-    RowSource* rowSource() const { return m_rowSource.get(); }
+    RowSource* rowSource() const { return m_pager.rowSource(); }
 
     // The statement. Setting it closes the data set.
     void setSql(const QString& sql);
-    QString sql() const { return m_sql; }
+    QString sql() const { return m_query.sql(); }
 
     // Parameters are matched by name without regard to case; a parameter without a value is NULL.
     QStringList paramNames() const;
@@ -56,7 +64,7 @@ public:
     // The key fields identify a row: they make the order total (so that rows can be read from
     // either end) and they are the row key of post. Without them the table's primary key is used.
     void setKeyFields(const QStringList& names);
-    QStringList keyFields() const { return m_keyFields; }
+    QStringList keyFields() const { return m_pager.keyFields(); }
 
     // The table that post writes to; by default the first table after "from".
     void setUpdateTable(const QString& table);
@@ -65,8 +73,8 @@ public:
     // A condition over the result's columns (quoted names where needed), with its own parameters;
     // it keeps only the rows that satisfy it. An empty condition removes the filter.
     void setFilter(const QString& condition, const QVariantMap& params = {});
-    QString filter() const { return m_filter; }
-    QVariantMap filterParams() const { return m_filterParams; } // names upper-cased
+    QString filter() const { return m_query.filter(); }
+    QVariantMap filterParams() const { return m_query.filterParams(); } // names upper-cased
 
     // Opening runs the statement and reads the first chunk. Errors raise Error with the database's
     // text.
@@ -82,10 +90,11 @@ public:
     int execute();
 
     // The result's columns.
-    int fieldCount() const { return int(m_fieldNames.size()); }
-    QStringList fieldNames() const { return m_fieldNames; }
-    QString fieldName(int column) const { return m_fieldNames.value(column); }
-    int fieldIndex(const QString& name) const; // without regard to case; -1 when absent
+    int fieldCount() const { return int(m_pager.fieldNames().size()); }
+    QStringList fieldNames() const { return m_pager.fieldNames(); }
+    QString fieldName(int column) const { return m_pager.fieldNames().value(column); }
+    // Without regard to case; -1 when absent.
+    int fieldIndex(const QString& name) const { return m_pager.fieldIndex(name); }
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     // The type a result column was declared with in its table, lower case ("date", "datetime",
     // "integer", ...), or by the register for a computed column (declareFieldType); empty for an
@@ -118,7 +127,7 @@ public:
     // Reads the given columns of the rows from `fromRow` on, in the result's order, in one pass
     // without filling the chunk cache (searches and marks over the whole result). The visitor gets
     // the row number and the values in the order of `columns`, and returns false to stop.
-    using RowVisitor = std::function<bool(int row, const QVector<QVariant>& values)>;
+    using RowVisitor = DataSetPager::RowVisitor;
     void scan(const QVector<int>& columns, int fromRow, const RowVisitor& visit);
 
     // Values of any row, read on demand, and of the current row (the edit buffer while editing).
@@ -149,9 +158,9 @@ public:
 
     // Tuning: rows per chunk and how many chunks stay in memory.
     void setChunkRows(int rows);
-    int chunkRows() const { return m_chunkRows; }
-    static constexpr int DefaultChunkRows = 500;
-    static constexpr int MaxCachedChunks = 40;
+    int chunkRows() const { return m_pager.chunkRows(); }
+    static constexpr int DefaultChunkRows = DataSetPager::DefaultChunkRows;
+    static constexpr int MaxCachedChunks = DataSetPager::MaxCachedChunks;
 
 Q_SIGNALS:
     void aboutToChange(); // the result is about to be replaced (open, close)
@@ -162,126 +171,21 @@ Q_SIGNALS:
     void rowAppended(int row);
 
 private:
-    struct Chunk
-    {
-        QVector<QVector<QVariant>> rows;
-        quint64 lastUse = 0;
-    };
-    struct ColumnInfo
-    {
-        bool writable = false;
-        QString declaredType;
-    };
-
     // Opens reading the chunk of the record with these key values, else the first; true when the
     // record was placed.
     bool openReading(const QStringList& fields, const QVariantList& values);
-    QSqlQuery prepareQuery(const QString& sql, const QVariantMap& extra = {}) const;
-    QSqlQuery runQuery(const QString& sql, const QVariantList& trailing = {}) const;
-    // The values bound to the parameters of a statement, in their order.
-    QVariantList boundValues(const QStringList& occurrences, const QVariantMap& extra) const;
-    int countOfQuery();
-    bool stepRows(const QString& sql, const QVariantList& trailing, QVector<QVariant>& values,
-                  const std::function<bool()>& each) const;
-    QString filteredSql(const QString& sql) const;
-    QString forwardSql() const;
-    QString reverseSql() const;
-    QString countSql() const;
-    bool canPage() const;
-    // Places the record with these key values on an SQLite result ordered by its columns: its row
-    // number is the count of the rows before it in the order, and its chunk is read beside it by
-    // the order's values of the record. -1 when it cannot be placed so (the caller then scans).
-    int placeRecord(const QStringList& fields, const QVariantList& values);
-    bool isRecord(const QVector<QVariant>* row, const QStringList& fields, const QVariantList& values) const;
-    // The order (with the key fields) as result columns; empty when a term is not one.
-    QList<OrderTerm> resultOrder() const;
-    // Rows can be found by the order's values instead of by their numbers.
-    bool seeksByOrder() const;
-    // The first column of the order leads an index of the update table: each range of it is then
-    // asked for apart, so that the planner can walk that index.
-    bool firstOrderColumnIndexed();
-    QString resultSql() const; // "(<statement without its order>) t_"
-    QVector<QVariant> orderValuesOfRow(const QVector<QVariant>& row) const;
-    QList<SqlPart> besideConditions(const QVector<QVariant>& orderValues, bool after, bool including);
-    int countBefore(const QVector<QVariant>& orderValues);
-    // Up to `limit` rows beside a row, nearest first: after it in the order, or before it in the
-    // reversed order; with `including` the row itself first.
-    QVector<QVector<QVariant>> readBeside(const QVector<QVariant>& orderValues, bool after, bool including,
-                                          qint64 limit);
-    QVector<QVector<QVariant>> readWhere(const SqlPart& where, bool reversed, qint64 limit);
-    // A chunk next to one in memory, read from the neighbouring row by the order; false when there
-    // is none to start from.
-    bool readChunkBesideNeighbour(int chunkIndex);
-    // A result the database has to sort (no index gives its order) is read by its keys: the keys
-    // of a chunk sorted with the order's columns only, then the rows of these keys, so that the
-    // computed columns are worked out for the rows shown, not for every row sorted. The order
-    // terms over the result's columns, or empty to read the statement directly.
-    QStringList termsToSortKeysBy();
-    QVector<QVector<QVariant>> readByKeys(const SqlPart& where, const QString& orderTerms, qint64 limit,
-                                          qint64 offset);
-    void readChunk(int chunkIndex);
-    void readAll();
-    void storeChunk(int chunkIndex, QVector<QVector<QVariant>> rows);
-    const QVector<QVariant>* rowAt(int row);
     void setCurrent(int row);
-    // Takes a deleted row out of what is held of the result.
-    void forgetRow(int row);
-    void resolveColumns();
-    void takeFieldNames(const QSqlQuery& query);
-    QStringList postKeyFields() const;
-    QVariant columnValueForWrite(const QString& column, const QVariant& value) const;
-    void postUpdate();
-    void postInsert();
-
-    // A count read, with its statement and values and the database's change stamp then (empty when
-    // it cannot be told whether the result has changed since).
-    struct CountMemo
-    {
-        QString sql;
-        QVariantList values;
-        QString stamp;
-        int count = -1;
-    };
-
-    // The source's packet of rows from the row `start`, reading on from the row before when it is held.
-    QVector<QVector<QVariant>> readFromSource(int chunkIndex, qint64 start, qint64 limit);
-    void openSource();
     void refuseWritingToSource() const;
 
-    QString m_connectionName;
-    std::shared_ptr<RowSource> m_rowSource;
-    int m_connectionChunkRows = DefaultChunkRows; // the chunk size to go back to without a source
-    QString m_sql;
-    QVariantMap m_params;            // upper-cased names
-    QVariantList m_occurrenceValues; // by position, from setParamsByPosition
-    QVariant paramAt(int occurrence, const QString& upperName) const;
-    QStringList m_keyFields;
-    QString m_updateTable;
-    QString m_filter;
-    QVariantMap m_filterParams;
-    int m_chunkRows = DefaultChunkRows;
+    DataSetQuery m_query;
+    DataSetPager m_pager;
+    DataSetDisplay m_display;
+    DataSetEditor m_editor;
 
     State m_state = dsInactive;
-    QStringList m_fieldNames;
-    QStringList m_declaredTypes;
-    QHash<QString, QString> m_registerTypes; // upper-cased names: declared by the register
-    QHash<QString, int> m_fieldIndex;        // upper-cased names
-    bool m_paged = false;
-    QStringList m_keySortTerms;    // set while the result is read by its keys
-    int m_queryCount = -1;         // rows of the query itself, -1 until known
-    CountMemo m_countMemo;         // the last count read
-    int m_firstColumnIndexed = -1; // firstOrderColumnIndexed, -1 until asked
-    QHash<int, Chunk> m_chunks;
-    QVector<QVector<QVariant>> m_appended; // rows inserted since opening
-    quint64 m_useCounter = 0;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;
-
-    QVector<QVariant> m_buffer;
-    QVector<bool> m_changed;
-    QVector<ColumnInfo> m_columns;
-    bool m_columnsResolved = false;
 };
 
 // Field accessors that take any data set, also a closed one or none.
