@@ -4,6 +4,7 @@
 #include "framework/Error.h"
 #include "framework/SqlText.h"
 #include "framework/SqliteHandle.h"
+#include "framework/sDate.h"
 
 #include <QSqlError>
 #include <QSqlField>
