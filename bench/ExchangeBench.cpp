@@ -187,13 +187,13 @@ int RunExchangeBench(const QString& databasePath, int year, void (*print)(const 
     ExportRequest request;
     request.kind = QStringLiteral("compl");
     request.path = home.filePath(QStringLiteral("year.xml"));
-    request.workplaces = AllWorkplaceKeys();
+    request.workplaces = AllWorkplaceKeys(dm.Local());
     request.begin = QDate(year, 1, 1);
     request.end = QDate(year + 1, 1, 1);
     request.showProgress = false;
     timer.start();
     double cpu = cpuSeconds();
-    const ExportOutcome exported = ExportToFile(request, quiet);
+    const ExportOutcome exported = ExportToFile(dm.Local(), request, quiet);
     const double exportSeconds = timer.nsecsElapsed() / 1e9;
     const double exportCpu = cpuSeconds() - cpu;
     const double megabytes = QFileInfo(request.path).size() / 1048576.0;
@@ -211,7 +211,7 @@ int RunExchangeBench(const QString& databasePath, int year, void (*print)(const 
     timer.restart();
     cpu = cpuSeconds();
     const ImportResult result =
-        ImportFile(QStringLiteral("compl"), file, ImportMode::Replace, {}, protocol, quiet);
+        ImportFile(dm.Local(), QStringLiteral("compl"), file, ImportMode::Replace, {}, protocol, quiet);
     const double importSeconds = timer.nsecsElapsed() / 1e9;
     const double importCpu = cpuSeconds() - cpu;
     if (result != ImportResult::Loaded) {

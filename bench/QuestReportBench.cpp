@@ -29,7 +29,9 @@ void timeReport(const char* name, int number, const QList<int>& questions, int y
     NullProgress progress;
     TimeReport(name, [&] {
         try {
-            if (BuildQuestionnaireReport(engine, request, progress).isEmpty())
+            if (BuildQuestionnaireReport(QSqlDatabase::database(LocalConnectionName), engine, request,
+                                         progress)
+                    .isEmpty())
                 std::fprintf(stderr, "report %d was not saved\n", number);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "report %d: %s\n", number, e.what());
@@ -46,7 +48,7 @@ void RunQuestReportBenchmarks(int year)
     count.setSql(QStringLiteral("select count(*) from quest"));
     count.open();
     if (count.value(0, 0).toInt() == 0)
-        LoadQuestions();
+        LoadQuestions(QSqlDatabase::database(LocalConnectionName));
     DataSet forms(LocalConnectionName);
     forms.setSql(QStringLiteral("select count(*) from form where in_dat>=:DB and in_dat<:DE"));
     forms.setParam(QStringLiteral("DB"), QDate(year, 1, 1));

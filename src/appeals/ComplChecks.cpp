@@ -2,7 +2,6 @@
 
 #include "directories/Directories.h"
 #include "framework/Error.h"
-#include "shell/TDM.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,9 +10,9 @@ namespace {
 
 const QDate SuitRuleChange(2011, 10, 1);
 
-QSqlQuery lpuQuery(const QString& sql, const QVariantList& values)
+QSqlQuery lpuQuery(const QSqlDatabase& local, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query(DM->Local());
+    QSqlQuery query(local);
     query.prepare(sql);
     for (const QVariant& value : values)
         query.addBindValue(value);
@@ -305,15 +304,17 @@ Result checkDepartment(ComplCardValues& v, const ComplDirectory& directory, cons
 
 QString LocalComplDirectory::Territory(const QString& territory) const
 {
-    QSqlQuery query = lpuQuery(
-        QStringLiteral("select TerrName from lpu where lcase(TerrName)=lcase(?) limit 1"), {territory});
+    QSqlQuery query =
+        lpuQuery(m_local, QStringLiteral("select TerrName from lpu where lcase(TerrName)=lcase(?) limit 1"),
+                 {territory});
     return query.next() ? query.value(0).toString() : QString();
 }
 
 bool LocalComplDirectory::Facility(const QString& territory, const QString& name, QString& dirName,
                                    QString& npp) const
 {
-    QSqlQuery query = lpuQuery(QStringLiteral("select Name, Npp from lpu where lcase(TerrName)=lcase(?) and "
+    QSqlQuery query = lpuQuery(m_local,
+                               QStringLiteral("select Name, Npp from lpu where lcase(TerrName)=lcase(?) and "
                                               "lcase(Name)=lcase(?) limit 1"),
                                {territory, name});
     if (!query.next())
@@ -325,7 +326,8 @@ bool LocalComplDirectory::Facility(const QString& territory, const QString& name
 
 bool LocalComplDirectory::FacilityByNpp(int npp, QString& territory, QString& name) const
 {
-    QSqlQuery query = lpuQuery(QStringLiteral("select TerrName, Name from lpu where NPP=? limit 1"), {npp});
+    QSqlQuery query =
+        lpuQuery(m_local, QStringLiteral("select TerrName, Name from lpu where NPP=? limit 1"), {npp});
     if (!query.next())
         return false;
     territory = query.value(0).toString();

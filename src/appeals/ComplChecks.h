@@ -4,6 +4,7 @@
 #include "framework/CardFields.h"
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,7 @@ public:
 class LocalComplDirectory : public ComplDirectory
 {
 public:
+    explicit LocalComplDirectory(const QSqlDatabase& local) : m_local(local) {}
     QString Territory(const QString& territory) const override;
     bool Facility(const QString& territory, const QString& name, QString& dirName,
                   QString& npp) const override;
@@ -41,6 +43,9 @@ public:
     QStringList Services() const override;
     QStringList Specialties(const QString& service) const override;
     QStringList Departments() const override;
+
+private:
+    QSqlDatabase m_local;
 };
 
 // Where the card is saved.

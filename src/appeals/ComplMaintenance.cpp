@@ -7,7 +7,6 @@
 #include "framework/sLog.h"
 #include "shell/LoggedSql.h"
 #include "shell/Maintenance.h"
-#include "shell/TDM.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,10 +22,10 @@ void repairValues(const MaintenanceRun& run)
     run.progress.SetText(QStringLiteral("Корректировка ошибочных значений"));
     for (const char* column : ZeroedColumns) {
         const QString name = QString::fromLatin1(column);
-        RunLoggedSql(QStringLiteral("update compl set %1=0 where %1 is null").arg(name));
+        RunLoggedSql(run.db, QStringLiteral("update compl set %1=0 where %1 is null").arg(name));
     }
     run.progress.Step();
-    RepairAnswerDates(run.progress);
+    RepairAnswerDates(run.db, run.progress);
 }
 
 } // namespace
@@ -46,18 +45,19 @@ void AddAppealMaintenance()
     AddMaintenanceStep(QStringLiteral("compl values"), MaintenanceStage::Repair, repairValues);
 }
 
-int RepairAnswerDates(Progress& progress)
+int RepairAnswerDates(const QSqlDatabase& db, Progress& progress)
 {
+    DataSet query(db.connectionName());
     RunLoggedSql(
+        query,
         QStringLiteral("select compl_id, aw_5 from compl where c_mode=0 and aw_5 is not null and aw_5<>''"));
     QList<std::pair<QVariant, QString>> rows;
-    DataSet* query = DM->ADOQueryUpd;
-    for (query->first(); !query->eof(); query->next())
-        rows.append({query->fieldValue(QStringLiteral("compl_id")),
-                     query->fieldValue(QStringLiteral("aw_5")).toString()});
-    query->close();
+    for (query.first(); !query.eof(); query.next())
+        rows.append({query.fieldValue(QStringLiteral("compl_id")),
+                     query.fieldValue(QStringLiteral("aw_5")).toString()});
+    query.close();
 
-    QSqlQuery save(DM->Local());
+    QSqlQuery save(db);
     if (!save.prepare(QStringLiteral("update compl set aw_5=? where compl_id=?")))
         throw Error(save.lastError().text());
     auto store = [&save](const QVariant& id, const QVariant& value) {

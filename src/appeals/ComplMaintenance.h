@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSqlDatabase>
+
 class Progress;
 
 // The appeals' steps of maintenance ("Профилактика"): the appeals marked deleted and those whose
@@ -9,4 +11,4 @@ void AddAppealMaintenance();
 
 // The answer dates (aw_5) of oral appeals: the underscores an input mask left are removed, and a
 // text that is not a date (dd.MM.yyyy or ISO) becomes NULL. Returns the number of rows changed.
-int RepairAnswerDates(Progress& progress);
+int RepairAnswerDates(const QSqlDatabase& db, Progress& progress);

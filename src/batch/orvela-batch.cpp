@@ -177,7 +177,8 @@ int runImport(QStringList args)
     };
     protocol.Changed = [&](int line) { printUpTo(line); };
     NullProgress progress;
-    const ImportResult result = ImportFiles(kind, args, mode, protocol, progress);
+    const ImportResult result =
+        ImportFiles(DM->Local(), kind, args, mode, ImportOptionsOf(DM->Settings), protocol, progress);
     printUpTo(int(protocol.Lines().size()));
     switch (result) {
     case ImportResult::Loaded:
@@ -205,16 +206,16 @@ QString takeOption(QStringList& args, const QString& name)
 QString exportWorkplaces(const QString& option, QStringList& keys)
 {
     if (option.isEmpty()) {
-        keys = QStringList{LocalWorkplaceKey()};
+        keys = QStringList{LocalWorkplaceKey(DM->Local())};
         return {};
     }
     if (option == QLatin1String("all")) {
-        keys = AllWorkplaceKeys();
+        keys = AllWorkplaceKeys(DM->Local());
         return {};
     }
     keys.clear();
     for (const QString& key : option.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString stored = StoredWorkplaceKey(QSqlDatabase::database(LocalConnectionName, false), key);
+        const QString stored = StoredWorkplaceKey(DM->Local(), key);
         if (stored.isEmpty())
             return QStringLiteral("Неизвестное рабочее место: ") + key;
         keys << stored;
@@ -260,7 +261,7 @@ int runExport(QStringList args)
         request.checkLog = ExportCheckLogPath();
     }
     NullProgress progress;
-    const ExportOutcome outcome = ExportToFile(request, progress);
+    const ExportOutcome outcome = ExportToFile(DM->Local(), request, progress);
     const QString text =
         ExportResultText(request.path, outcome).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (outcome.count == 0) {
@@ -342,7 +343,7 @@ std::optional<QString> workplaceClient(const QString& key)
 QString reportWorkplaces(const QString& option, QStringList& keys, QString& client)
 {
     if (option.isEmpty() || option == QLatin1String("all"))
-        keys = AllWorkplaceKeys();
+        keys = AllWorkplaceKeys(DM->Local());
     else
         keys = option.split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (keys.isEmpty())
@@ -351,7 +352,7 @@ QString reportWorkplaces(const QString& option, QStringList& keys, QString& clie
         if (!workplaceClient(key))
             return QStringLiteral("Неизвестное рабочее место: ") + key;
     }
-    client = ReportClientText(keys);
+    client = ReportClientText(DM->Local(), keys);
     return {};
 }
 
@@ -465,7 +466,7 @@ int runQuestReport(int number, const QStringList& args)
     BatchPrompts prompts;
     TFormReportXls2k engine(prompts);
     NullProgress progress;
-    const QStringList results = BuildQuestionnaireReport(engine, request, progress);
+    const QStringList results = BuildQuestionnaireReport(DM->Local(), engine, request, progress);
     if (results.isEmpty())
         return ExitRefused;
     for (const QString& result : results)
@@ -562,7 +563,7 @@ int runUpgrade(const QStringList& args)
         return usage(QStringLiteral("Лишние аргументы: ") + args.join(QLatin1Char(' ')));
     BatchUpgradePrompts prompts;
     NullProgress progress;
-    if (!UpgradeDatabase(prompts, progress))
+    if (!UpgradeLocalDatabase(DM->Local(), *DM->ADOQuerySets, prompts, progress))
         return ExitRefused;
     out() << "База данных версии " << DatabaseVersion(DM->Local()) << Qt::endl;
     return 0;

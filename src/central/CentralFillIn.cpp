@@ -2,11 +2,10 @@
 
 #include "framework/Error.h"
 #include "framework/Progress.h"
+#include "framework/WriteTransaction.h"
 #include "framework/sLog.h"
 #include "registerclient/PersonLookup.h"
 #include "registerclient/RegisterClient.h"
-#include "shell/LocalTransaction.h"
-#include "shell/TDM.h"
 
 #include <QList>
 #include <QMap>
@@ -55,9 +54,9 @@ QString normalisedNumber(const QVariant& stored)
     return match.hasMatch() ? match.captured(1) : text;
 }
 
-QList<AppealRow> readAppeals()
+QList<AppealRow> readAppeals(const QSqlDatabase& local)
 {
-    QSqlQuery query(DM->Local());
+    QSqlQuery query(local);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("select compl_id, d_npol from compl order by compl_id")))
         throw Error(query.lastError().text());
@@ -113,9 +112,10 @@ struct WriteCounts
 // Runs one update of one appeal; false when it failed or found the appeal no longer as it was read
 // (another workplace changed its policy number meanwhile). With a log, a failure is logged with the
 // error and every parameter.
-bool updateAppeal(const QString& sql, const QList<QPair<QString, QVariant>>& params, RunLog* log)
+bool updateAppeal(const QSqlDatabase& local, const QString& sql,
+                  const QList<QPair<QString, QVariant>>& params, RunLog* log)
 {
-    QSqlQuery query(DM->Local());
+    QSqlQuery query(local);
     query.prepare(sql);
     for (const auto& [name, value] : params)
         query.bindValue(QLatin1Char(':') + name, value);
@@ -131,14 +131,15 @@ bool updateAppeal(const QString& sql, const QList<QPair<QString, QVariant>>& par
 }
 
 // Both updates hold the appeal to the policy number the look-up was made with.
-WriteCounts writeAppeals(const QList<AppealRow>& rows, RunLog& log)
+WriteCounts writeAppeals(const QSqlDatabase& local, const QList<AppealRow>& rows, RunLog& log)
 {
     WriteCounts counts;
-    RunLocalTransaction([&] {
+    RunInWriteTransaction(local, [&] {
         for (const AppealRow& row : rows) {
             if (row.number.isEmpty())
                 continue;
             if (updateAppeal(
+                    local,
                     QStringLiteral("update compl set d_npol=:d_npol where compl_id=:cid and d_npol=:old"),
                     {{QStringLiteral("d_npol"), row.number},
                      {QStringLiteral("cid"), row.id},
@@ -152,6 +153,7 @@ WriteCounts writeAppeals(const QList<AppealRow>& rows, RunLog& log)
             if (row.found.code != InsuredLookupCode::Found)
                 continue;
             if (updateAppeal(
+                    local,
                     QStringLiteral(
                         "update compl set d_dr=:dr, d_pol=:pol where compl_id=:cid and d_npol=:npol"),
                     {{QStringLiteral("dr"), row.found.birthDate.toString(Qt::ISODate)},
@@ -235,14 +237,14 @@ InsuredLookup FindInsuredByPolicy(const QSqlDatabase& central, RegisterClient* r
     return result;
 }
 
-FillInOutcome FillBirthDatesAndSex(const QSqlDatabase& central, RegisterClient* registerServer,
-                                   Progress& progress)
+FillInOutcome FillBirthDatesAndSex(const QSqlDatabase& local, const QSqlDatabase& central,
+                                   RegisterClient* registerServer, Progress& progress)
 {
     RunLog log;
     log.add(QString());
     log.add(QStringLiteral("Запущено обновление полей пола и даты рождения в обращениях..."));
     log.add(QStringLiteral("Корректировка номеров полисов"));
-    QList<AppealRow> rows = readAppeals();
+    QList<AppealRow> rows = readAppeals(local);
     const int count = int(rows.size());
     if (rows.isEmpty()) {
         log.write();
@@ -274,7 +276,7 @@ FillInOutcome FillBirthDatesAndSex(const QSqlDatabase& central, RegisterClient* 
     RunLog updateErrors;
     WriteCounts counts;
     try {
-        counts = writeAppeals(rows, updateErrors);
+        counts = writeAppeals(local, rows, updateErrors);
     } catch (...) {
         log.write();
         throw;

@@ -52,5 +52,5 @@ inline const QString FillInCaption = QStringLiteral("Заполнение д.р.
 // changed afterwards in one local transaction: a stop (the progress window's break command) or a
 // failing transaction leaves every appeal as it was. A register server that does not answer is asked
 // no more in the run: the appeals after it count as failed look-ups.
-FillInOutcome FillBirthDatesAndSex(const QSqlDatabase& central, RegisterClient* registerServer,
-                                   Progress& progress);
+FillInOutcome FillBirthDatesAndSex(const QSqlDatabase& local, const QSqlDatabase& central,
+                                   RegisterClient* registerServer, Progress& progress);

@@ -6,7 +6,6 @@
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
-#include "shell/TDM.h"
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -64,10 +63,9 @@ int UnloadDbaseDirectory(const QString& dbfPath, const QString& datPath)
     return WriteDirectoryFile(datPath, table.columns, table.rows);
 }
 
-DirectoryUnloadOutcome UnloadDirectories(const QString& centralConnection, const QString& folder,
+DirectoryUnloadOutcome UnloadDirectories(const QSqlDatabase& central, const QString& folder,
                                          Progress& progress)
 {
-    const QSqlDatabase central = QSqlDatabase::database(centralConnection, false);
     const QStringList dbaseTables{QStringLiteral("mareas"), QStringLiteral("quests")};
     progress.Start(int(directoryQueries().size() + dbaseTables.size()), UnloadProgressText);
     DirectoryUnloadOutcome outcome;
@@ -91,13 +89,12 @@ DirectoryUnloadOutcome UnloadDirectories(const QString& centralConnection, const
     return outcome;
 }
 
-DirectoryUnloadOutcome RunUnloadDirectories()
+DirectoryUnloadOutcome RunUnloadDirectories(const QSqlDatabase& central)
 {
     SetStopFlag(false);
-    if (!DM->CentralConnected() && !DM->OpenCentral())
+    if (!central.isValid() || !central.isOpen())
         throw Error(QStringLiteral("Нет подключения к центральной базе данных"));
-    DirectoryUnloadOutcome outcome =
-        UnloadDirectories(TDM::CentralConnection, ProgramFolder(), OperationProgress());
+    DirectoryUnloadOutcome outcome = UnloadDirectories(central, ProgramFolder(), OperationProgress());
     // The lists read the files once per run: the new files are read at their next use.
     ForgetDirectoryFiles();
     outcome.message = DirectoriesUnloadedText + QDir::toNativeSeparators(ProgramFolder());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -21,17 +22,18 @@ struct DirectoryUnloadOutcome
 // leaves that file as it was while the files written before it stay. An error of the central database
 // raises Error with its text; a dBASE table that is missing or cannot be read stops its own step only,
 // with a problem naming the file, and the other file is still written.
-DirectoryUnloadOutcome UnloadDirectories(const QString& centralConnection, const QString& folder,
+DirectoryUnloadOutcome UnloadDirectories(const QSqlDatabase& central, const QString& folder,
                                          Progress& progress);
 
 // Writes a directory file from a dBASE table (see ReadDbaseTable); the number of rows written. Raises
 // Error when the table cannot be read.
 int UnloadDbaseDirectory(const QString& dbfPath, const QString& datPath);
 
-// "Выгрузить справочники из Oracle для филиалов и СМО": opens the central connection when it is
-// closed, unloads into the program folder on the operations progress (the stop flag reset first)
-// and returns what it did with the message to show, which names the problems of the dBASE tables.
-DirectoryUnloadOutcome RunUnloadDirectories();
+// "Выгрузить справочники из Oracle для филиалов и СМО": unloads from the central connection (Error
+// when it is not open) into the program folder on the operations progress (the stop flag reset
+// first) and returns what it did with the message to show, which names the problems of the dBASE
+// tables.
+DirectoryUnloadOutcome RunUnloadDirectories(const QSqlDatabase& central);
 
 inline const QString DirectoriesUnloadedText = QStringLiteral("Файлы DAT выгружены в папку\r\n");
 inline const QString UnloadProgressText = QStringLiteral("Идет обработка...");

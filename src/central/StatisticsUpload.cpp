@@ -4,6 +4,7 @@
 #include "appeals/ComplSql.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
+#include "framework/WriteTransaction.h"
 #include "framework/sDate.h"
 
 #include <QSqlError>
@@ -151,32 +152,6 @@ void exec(QSqlQuery& query)
         throw Error(query.lastError().text() + QStringLiteral("\r\n") + query.lastQuery());
 }
 
-// Rolls the central transaction back unless it was committed.
-class CentralTransaction
-{
-public:
-    explicit CentralTransaction(QSqlDatabase& db) : m_db(db)
-    {
-        if (!m_db.transaction())
-            throw Error(m_db.lastError().text());
-    }
-    ~CentralTransaction()
-    {
-        if (!m_committed)
-            m_db.rollback();
-    }
-    void commit()
-    {
-        if (!m_db.commit())
-            throw Error(m_db.lastError().text());
-        m_committed = true;
-    }
-
-private:
-    QSqlDatabase& m_db;
-    bool m_committed = false;
-};
-
 // The central statements, prepared before the transaction begins so that they outlive it: a
 // statement freed inside a failed transaction cannot be released on the server.
 struct CentralStatements
@@ -262,11 +237,7 @@ QString StatisticsRowProblem(const StatisticsRow& row)
 StatisticsUploadOutcome UploadStatistics(const QSqlDatabase& local, QSqlDatabase central,
                                          const StatisticsPeriod& period, Progress& progress)
 {
-    struct Finish
-    {
-        Progress& progress;
-        ~Finish() { progress.Finish(); }
-    } finish{progress};
+    ProgressGuard finish(progress);
     progress.Start(0, QStringLiteral("Идет обработка..."));
     progress.ProcessEvents();
 
@@ -279,7 +250,7 @@ StatisticsUploadOutcome UploadStatistics(const QSqlDatabase& local, QSqlDatabase
 
     StatisticsUploadOutcome outcome;
     CentralStatements statements(central);
-    CentralTransaction transaction(central);
+    WriteTransaction transaction(central);
     statements.removal.bindValue(QStringLiteral(":DB"), period.begin);
     statements.removal.bindValue(QStringLiteral(":DE"), period.end);
     exec(statements.removal);

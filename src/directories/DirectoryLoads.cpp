@@ -7,13 +7,12 @@
 #include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/Progress.h"
+#include "framework/WriteTransaction.h"
 #include "framework/sDate.h"
 #include "framework/sLog.h"
 #include "framework/sSettings.h"
-#include "shell/LocalTransaction.h"
 #include "shell/LoggedSql.h"
 #include "shell/Maintenance.h"
-#include "shell/TDM.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -84,7 +83,7 @@ int runLoad(const QSqlDatabase& db, const QString& path, const TableLoad& load)
             load.checkFile(rows);
         // The transaction is rolled back before the failure is logged below: a log that cannot be
         // written must not leave it open.
-        RunTransaction(db, [&] {
+        RunInWriteTransaction(db, [&] {
             inStatement = true;
             RunLoggedSql(db, load.deleteSql);
             inStatement = false;
@@ -123,17 +122,17 @@ QString directoryPath(const QString& fileName, const QString& defaultName)
     return fileName.isEmpty() ? ProgramPath(defaultName) : fileName;
 }
 
-QString databaseVersion()
+QString databaseVersion(const QSqlDatabase& db)
 {
-    QSqlQuery query(DM->Local());
+    QSqlQuery query(db);
     if (query.exec(QStringLiteral("select VER from sets order by SETS_ID limit 1")) && query.next())
         return query.value(0).toString().trimmed();
     return {};
 }
 
-int tableRows(const QString& table)
+int tableRows(const QSqlDatabase& db, const QString& table)
 {
-    QSqlQuery query(DM->Local());
+    QSqlQuery query(db);
     if (!query.exec(QStringLiteral("select count(*) as c from ") + table) || !query.next())
         throw Error(query.lastError().text());
     return query.value(0).toInt();
@@ -158,7 +157,7 @@ QString FundWebSite()
                          QStringLiteral("https://www.tarvis-velmar.example/orvela/"));
 }
 
-int LoadFacilities(const QString& fileName)
+int LoadFacilities(const QSqlDatabase& db, const QString& fileName)
 {
     TableLoad load;
     load.deleteSql = QStringLiteral("delete from Lpu");
@@ -178,20 +177,21 @@ int LoadFacilities(const QString& fileName)
                   {QStringLiteral("Name"), split.name}};
         convertInteger(params, 0);
     };
-    return runLoad(DM->Local(), directoryPath(fileName, QStringLiteral("lpu.dat")), load);
+    return runLoad(db, directoryPath(fileName, QStringLiteral("lpu.dat")), load);
 }
 
-int LoadDiagnoses(const QString& fileName, Progress* progress)
+int LoadDiagnoses(const QSqlDatabase& db, const QString& fileName, Progress* progress)
 {
     Progress& shown = progress ? *progress : OperationProgress();
     SetStopFlag(false);
-    bool started = false;
+    // The progress is closed once the file was found good and the progress shown.
+    ProgressGuard finish(shown, false);
     TableLoad load;
     load.deleteSql = QStringLiteral("delete from mkb");
     load.insertSql = QStringLiteral("insert into mkb (KMKB, NMKB)  values (:KMKB,:NMKB)");
     load.checkFile = [&](const MemTable& rows) {
         shown.Start(rows.recordCount(), QStringLiteral("Загрузка справочника МКБ"));
-        started = true;
+        finish.setShown(true);
     };
     load.beforeRow = [&shown] {
         shown.Step();
@@ -202,22 +202,7 @@ int LoadDiagnoses(const QString& fileName, Progress* progress)
         params = {{QStringLiteral("KMKB"), textOrNull(rows, QStringLiteral("KMKB"))},
                   {QStringLiteral("NMKB"), textOrNull(rows, QStringLiteral("NMKB"))}};
     };
-    struct Finish
-    {
-        Progress& progress;
-        const bool& started;
-        ~Finish()
-        {
-            if (started)
-                progress.Finish();
-        }
-    } finish{shown, started};
-    return runLoad(DM->Local(), directoryPath(fileName, QStringLiteral("mkb.dat")), load);
-}
-
-int LoadQuestions(const QString& fileName)
-{
-    return LoadQuestions(DM->Local(), fileName);
+    return runLoad(db, directoryPath(fileName, QStringLiteral("mkb.dat")), load);
 }
 
 int LoadQuestions(const QSqlDatabase& db, const QString& fileName)
@@ -238,11 +223,6 @@ int LoadQuestions(const QSqlDatabase& db, const QString& fileName)
     return runLoad(db, directoryPath(fileName, QStringLiteral("quests.dat")), load);
 }
 
-int LoadDistricts(const QString& fileName)
-{
-    return LoadDistricts(DM->Local(), fileName);
-}
-
 int LoadDistricts(const QSqlDatabase& db, const QString& fileName)
 {
     TableLoad load;
@@ -257,41 +237,41 @@ int LoadDistricts(const QSqlDatabase& db, const QString& fileName)
     return runLoad(db, directoryPath(fileName, QStringLiteral("mareas.dat")), load);
 }
 
-QString RunLpuMkbImport()
+QString RunLpuMkbImport(const QSqlDatabase& db)
 {
     ForgetDirectoryFiles();
-    LoadFacilities();
-    FixFacilityReferences(OperationProgress());
-    if (databaseVersion() >= QLatin1String("0.22"))
-        LoadDiagnoses();
+    LoadFacilities(db);
+    FixFacilityReferences(db, OperationProgress());
+    if (databaseVersion(db) >= QLatin1String("0.22"))
+        LoadDiagnoses(db);
     return QStringLiteral("Обновление справочников ЛПУ, МКБ завершено");
 }
 
-QString RunQuestDirImport()
+QString RunQuestDirImport(const QSqlDatabase& db)
 {
     ForgetDirectoryFiles();
-    LoadQuestions();
+    LoadQuestions(db);
     return QStringLiteral("Обновление справочника вопросов анкет завершено");
 }
 
-QString RunMAreasImport()
+QString RunMAreasImport(const QSqlDatabase& db)
 {
     ForgetDirectoryFiles();
-    LoadDistricts();
+    LoadDistricts(db);
     return QStringLiteral("Обновление справочника муниципальных районов завершено");
 }
 
-void FillEmptyDirectories()
+void FillEmptyDirectories(const QSqlDatabase& db)
 {
-    if (tableRows(QStringLiteral("lpu")) == 0 && LoadFacilities() > 500)
-        FixFacilityReferences(OperationProgress());
-    if (tableRows(QStringLiteral("mkb")) == 0)
-        LoadDiagnoses();
+    if (tableRows(db, QStringLiteral("lpu")) == 0 && LoadFacilities(db) > 500)
+        FixFacilityReferences(db, OperationProgress());
+    if (tableRows(db, QStringLiteral("mkb")) == 0)
+        LoadDiagnoses(db);
     // A new workplace's questionnaire cards need the questions, its appeal cards the districts.
-    if (tableRows(QStringLiteral("quest")) == 0)
-        LoadQuestions();
-    if (tableRows(QStringLiteral("mareas")) == 0)
-        LoadDistricts();
+    if (tableRows(db, QStringLiteral("quest")) == 0)
+        LoadQuestions(db);
+    if (tableRows(db, QStringLiteral("mareas")) == 0)
+        LoadDistricts(db);
 }
 
 void AddDirectoryMaintenance()
@@ -299,8 +279,8 @@ void AddDirectoryMaintenance()
     AddMaintenanceStep(QStringLiteral("lpu"), MaintenanceStage::Directories, [](const MaintenanceRun& run) {
         run.progress.SetText(QStringLiteral("Загрузка справочника ЛПУ"));
         ForgetDirectoryFiles(); // the lists read the new file too
-        LogOperation(QStringLiteral("Загружено строк lpu: ") + QString::number(LoadFacilities()));
-        FixFacilityReferences(run.progress);
+        LogOperation(QStringLiteral("Загружено строк lpu: ") + QString::number(LoadFacilities(run.db)));
+        FixFacilityReferences(run.db, run.progress);
         run.ResumeProgress();
     });
 }

@@ -1,7 +1,7 @@
 #include "directories/FacilityReferences.h"
 
 #include "framework/Progress.h"
-#include "shell/LocalTransaction.h"
+#include "framework/WriteTransaction.h"
 #include "shell/LoggedSql.h"
 
 const QStringList& FacilityReferenceStatements()
@@ -36,14 +36,15 @@ const QStringList& FacilityReferenceStatements()
     return statements;
 }
 
-void FixFacilityReferences(Progress& progress)
+void FixFacilityReferences(const QSqlDatabase& db, Progress& progress)
 {
     const QStringList& statements = FacilityReferenceStatements();
     progress.Start(int(statements.size()), QStringLiteral("Идет обработка..."));
-    RunLocalTransaction(
+    RunInWriteTransaction(
+        db,
         [&] {
             for (const QString& statement : statements) {
-                RunLoggedSql(statement);
+                RunLoggedSql(db, statement);
                 progress.Step();
             }
         },

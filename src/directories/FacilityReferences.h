@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QStringList>
 
 class Progress;
@@ -13,4 +14,4 @@ const QStringList& FacilityReferenceStatements();
 // transaction is rolled back, then the progress is closed and the error passes on. Texts are
 // matched without regard to case, as the directory's names were always compared. Running it again
 // changes nothing more.
-void FixFacilityReferences(Progress& progress);
+void FixFacilityReferences(const QSqlDatabase& db, Progress& progress);

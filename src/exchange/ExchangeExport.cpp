@@ -8,7 +8,6 @@
 #include "exchangeformat/Cp1251.h"
 #include "exchangeformat/MemTable.h"
 #include "exchangeformat/TSXmlOVWriter.h"
-#include "framework/Connections.h"
 #include "framework/DatabaseError.h"
 #include "framework/Error.h"
 #include "framework/OutputFile.h"
@@ -30,29 +29,24 @@ namespace {
 const QString FundAdministration = QStringLiteral("Администрация ТФОМС");
 const QString RegionName = QStringLiteral("Велмарская область");
 
-QSqlDatabase localDb()
+QSqlQuery prepared(const QSqlDatabase& db, const QString& sql)
 {
-    return QSqlDatabase::database(LocalConnectionName, false);
-}
-
-QSqlQuery prepared(const QString& sql)
-{
-    return PreparedQuery(localDb(), sql);
+    return PreparedQuery(db, sql);
 }
 
 // The declared types of a table's columns, by lower-cased name.
-QHash<QString, QString> declaredTypes(const QString& table)
+QHash<QString, QString> declaredTypes(const QSqlDatabase& db, const QString& table)
 {
     QHash<QString, QString> types;
-    for (const DeclaredColumn& column : DeclaredColumns(localDb(), table))
+    for (const DeclaredColumn& column : DeclaredColumns(db, table))
         types.insert(column.name.toLower(), column.type);
     return types;
 }
 
-QStringList tableColumns(const QString& table)
+QStringList tableColumns(const QSqlDatabase& db, const QString& table)
 {
     QStringList names;
-    for (const DeclaredColumn& column : DeclaredColumns(localDb(), table))
+    for (const DeclaredColumn& column : DeclaredColumns(db, table))
         names << column.name;
     return names;
 }
@@ -89,10 +83,11 @@ QString exportConditions(const FormSet* set, const ExportRequest& request)
 
 // The select of the export: the record's own columns, the answers of the questionnaire set, the
 // workplace's columns.
-QString exportSql(const ExchangeKind& kind, const FormSet* set, const ExportRequest& request)
+QString exportSql(const QSqlDatabase& db, const ExchangeKind& kind, const FormSet* set,
+                  const ExportRequest& request)
 {
     QStringList columns;
-    for (const QString& name : tableColumns(kind.table))
+    for (const QString& name : tableColumns(db, kind.table))
         columns << QStringLiteral("c.") + name;
     if (set)
         for (int question : set->questions)
@@ -117,17 +112,6 @@ QString notReportedSql(const ExportRequest& request)
            exportConditions(nullptr, request) + QStringLiteral(" and coalesce(dontrprt,0)=1");
 }
 
-struct ProgressEnd
-{
-    Progress& progress;
-    bool shown;
-    ~ProgressEnd()
-    {
-        if (shown)
-            progress.Finish();
-    }
-};
-
 void bindRequest(QSqlQuery& query, const ExportRequest& request)
 {
     bindList(query, QStringLiteral("W"), request.workplaces);
@@ -136,9 +120,9 @@ void bindRequest(QSqlQuery& query, const ExportRequest& request)
     query.bindValue(QStringLiteral(":DE"), IsoDate(request.end));
 }
 
-int countRows(const QString& sql, const ExportRequest& request)
+int countRows(const QSqlDatabase& db, const QString& sql, const ExportRequest& request)
 {
-    QSqlQuery count = prepared(QStringLiteral("select count(*) from (") + sql + QLatin1Char(')'));
+    QSqlQuery count = prepared(db, QStringLiteral("select count(*) from (") + sql + QLatin1Char(')'));
     bindRequest(count, request);
     ExecuteQuery(count);
     if (!count.next())
@@ -164,7 +148,7 @@ bool IsExchangeFileName(const QString& path)
     return QFileInfo(path).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
 }
 
-ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
+ExportOutcome ExportToFile(const QSqlDatabase& db, const ExportRequest& request, Progress& progress)
 {
     const ExchangeKind* kind = FindExchangeKind(request.kind);
     if (!kind)
@@ -181,23 +165,23 @@ ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
         return {};
     const bool appeals = kind->name == QLatin1String("compl");
 
-    const QString sql = exportSql(*kind, set, request);
-    ProgressEnd end{progress, request.showProgress};
+    const QString sql = exportSql(db, *kind, set, request);
+    ProgressGuard end(progress, request.showProgress);
     if (request.showProgress)
-        progress.Start(countRows(sql, request), request.path);
+        progress.Start(countRows(db, sql, request), request.path);
 
-    QSqlQuery query = prepared(sql);
+    QSqlQuery query = prepared(db, sql);
     bindRequest(query, request);
     ExecuteQuery(query);
     ExportOutcome outcome;
     if (!nextRow(query)) {
         if (appeals)
-            outcome.notReported = countRows(notReportedSql(request), request);
+            outcome.notReported = countRows(db, notReportedSql(request), request);
         return outcome;
     }
 
     const QSqlRecord record = query.record();
-    const QHash<QString, QString> ownTypes = declaredTypes(kind->table);
+    const QHash<QString, QString> ownTypes = declaredTypes(db, kind->table);
     QStringList columns;
     QStringList types;
     for (int c = 0; c < record.count(); ++c) {
@@ -244,7 +228,7 @@ ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress)
     }
     query.finish();
     if (appeals)
-        outcome.notReported = countRows(notReportedSql(request), request);
+        outcome.notReported = countRows(db, notReportedSql(request), request);
     result.commit();
     return outcome;
 }
@@ -365,33 +349,33 @@ void ZipFile(const QString& filePath, const QString& archivePath)
 
 namespace {
 
-QSqlQuery localRow()
+QSqlQuery localRow(const QSqlDatabase& db)
 {
     QSqlQuery query =
-        prepared(QStringLiteral("select GUID_, SMO, SMO_ID from sets order by SETS_ID limit 1"));
+        prepared(db, QStringLiteral("select GUID_, SMO, SMO_ID from sets order by SETS_ID limit 1"));
     ExecuteQuery(query);
     return query;
 }
 
 } // namespace
 
-bool IsFundCentralOffice()
+bool IsFundCentralOffice(const QSqlDatabase& db)
 {
-    QSqlQuery row = localRow();
+    QSqlQuery row = localRow(db);
     return row.next() && !row.value(1).isNull() && row.value(1).toInt() == 0 &&
            row.value(2).toString() == QLatin1String("14");
 }
 
-QString LocalWorkplaceKey()
+QString LocalWorkplaceKey(const QSqlDatabase& db)
 {
-    QSqlQuery row = localRow();
+    QSqlQuery row = localRow(db);
     return row.next() ? row.value(0).toString() : QString();
 }
 
-QStringList AllWorkplaceKeys()
+QStringList AllWorkplaceKeys(const QSqlDatabase& db)
 {
     QSqlQuery query =
-        prepared(QStringLiteral("select GUID_ from sets where GUID_ is not null order by SETS_ID"));
+        prepared(db, QStringLiteral("select GUID_ from sets where GUID_ is not null order by SETS_ID"));
     ExecuteQuery(query);
     QStringList keys;
     while (query.next())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -34,10 +35,10 @@ struct ExportOutcome
     int notReported = 0;
 };
 
-// Writes the file. Raises Error for a kind or set that does not exist, for a file name whose
-// extension is not ".xml" (the record-set format of older versions is not written), and for errors
-// of the database (a read that fails half way included) or the file system; no file is left then.
-ExportOutcome ExportToFile(const ExportRequest& request, Progress& progress);
+// Writes the file from the local database `db`. Raises Error for a kind or set that does not exist, for a
+// file name whose extension is not ".xml" (the record-set format of older versions is not written), and for
+// errors of the database (a read that fails half way included) or the file system; no file is left then.
+ExportOutcome ExportToFile(const QSqlDatabase& db, const ExportRequest& request, Progress& progress);
 
 // Whether the name ends in ".xml", the only kind of file the export writes (any letter case).
 bool IsExchangeFileName(const QString& path);
@@ -84,9 +85,9 @@ void ZipFile(const QString& filePath, const QString& archivePath);
 
 // Whether this workplace (the first row of sets) is the fund's central office: a fund unit (SMO 0)
 // whose SMO_ID is 14.
-bool IsFundCentralOffice();
+bool IsFundCentralOffice(const QSqlDatabase& db);
 
 // The keys of every workplace known to the local database, in the order of the list.
-QStringList AllWorkplaceKeys();
+QStringList AllWorkplaceKeys(const QSqlDatabase& db);
 // The key of this workplace.
-QString LocalWorkplaceKey();
+QString LocalWorkplaceKey(const QSqlDatabase& db);

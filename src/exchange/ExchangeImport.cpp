@@ -5,7 +5,6 @@
 #include "exchange/ExchangeSql.h"
 #include "exchangeformat/TSXmlOVReader.h"
 #include "exchangeformat/ValueConversion.h"
-#include "framework/Connections.h"
 #include "framework/DatabaseError.h"
 #include "framework/Error.h"
 #include "framework/ImportProtocol.h"
@@ -14,7 +13,7 @@
 #include "framework/WriteTransaction.h"
 #include "framework/sDate.h"
 #include "framework/sLog.h"
-#include "shell/TDM.h"
+#include "shell/ProgramSettings.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -110,10 +109,10 @@ struct FileWorkplace
 class FileImport
 {
 public:
-    FileImport(const ExchangeKind& kind, const QString& fileName, ImportMode mode,
+    FileImport(const QSqlDatabase& db, const ExchangeKind& kind, const QString& fileName, ImportMode mode,
                const ImportOptions& options, ImportProtocol& protocol, Progress& progress)
         : m_kind(kind), m_fileName(fileName), m_mode(mode), m_options(options), m_protocol(protocol),
-          m_progress(progress), m_reader(&m_quiet), m_db(QSqlDatabase::database(LocalConnectionName, false))
+          m_progress(progress), m_reader(&m_quiet), m_db(db)
     {
     }
 
@@ -207,11 +206,7 @@ private:
     void eachRecord(const std::function<void(const Record&)>& visit)
     {
         m_progress.Start(m_reader.RecordCount(), QStringLiteral("Идет обработка..."));
-        struct Finish
-        {
-            Progress& progress;
-            ~Finish() { progress.Finish(); }
-        } finish{m_progress};
+        ProgressGuard finish(m_progress);
         m_reader.ForEachRecord([&](int number, const QVector<QString>& values) {
             m_progress.Step();
             m_progress.ProcessEvents();
@@ -720,27 +715,25 @@ private:
 
 } // namespace
 
-ImportOptions CurrentImportOptions()
+ImportOptions ImportOptionsOf(const ProgramSettings& settings)
 {
     ImportOptions options;
-    if (DM)
-        options.notExpandPeriod = DM->Settings.NotExpandPeriod == QLatin1String("1");
+    options.notExpandPeriod = settings.NotExpandPeriod == QLatin1String("1");
     return options;
 }
 
-ImportResult ImportFile(const QString& kind, const QString& fileName, ImportMode mode,
+ImportResult ImportFile(const QSqlDatabase& db, const QString& kind, const QString& fileName, ImportMode mode,
                         const ImportOptions& options, ImportProtocol& protocol, Progress& progress)
 {
     const ExchangeKind* exchangeKind = FindExchangeKind(kind);
     if (!exchangeKind)
         throw Error(QStringLiteral("Неизвестный вид данных для загрузки: ") + kind);
-    return FileImport(*exchangeKind, fileName, mode, options, protocol, progress).run();
+    return FileImport(db, *exchangeKind, fileName, mode, options, protocol, progress).run();
 }
 
-ImportResult ImportFiles(const QString& kind, const QStringList& fileNames, ImportMode mode,
-                         ImportProtocol& protocol, Progress& progress)
+ImportResult ImportFiles(const QSqlDatabase& db, const QString& kind, const QStringList& fileNames,
+                         ImportMode mode, ImportOptions options, ImportProtocol& protocol, Progress& progress)
 {
-    ImportOptions options = CurrentImportOptions();
     if (kind == QLatin1String("compl")) {
         if (mode == ImportMode::Replace)
             RestartCheckLog(ImportCheckLogPath());
@@ -752,7 +745,7 @@ ImportResult ImportFiles(const QString& kind, const QStringList& fileNames, Impo
     for (qsizetype i = 0; i < fileNames.size(); ++i) {
         if (StopRequested())
             return ImportResult::Cancelled;
-        const ImportResult result = ImportFile(kind, fileNames[i], mode, options, protocol, progress);
+        const ImportResult result = ImportFile(db, kind, fileNames[i], mode, options, protocol, progress);
         if (result == ImportResult::Busy && i + 1 < fileNames.size())
             protocol.LogLine(QStringLiteral("Не загружались файлы: ") +
                              fileNames.mid(i + 1).join(QStringLiteral(", ")));

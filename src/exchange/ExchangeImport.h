@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 class ImportProtocol;
 class Progress;
+struct ProgramSettings;
 
 // The import of exchange files into the local database. A file is loaded whole or not at all: the
 // workplace rows it registers or refreshes, the deletion of the period it replaces, its row in
@@ -36,20 +38,21 @@ struct ImportOptions
 };
 
 // The options as the program's settings give them, the check log aside.
-ImportOptions CurrentImportOptions();
+ImportOptions ImportOptionsOf(const ProgramSettings& settings);
 
-// Loads one file of the kind ("compl", "form", "mee") into the local database, writing every stage
-// to the protocol. The progress shows the records and is asked whether to stop at every record.
-ImportResult ImportFile(const QString& kind, const QString& fileName, ImportMode mode,
+// Loads one file of the kind ("compl", "form", "mee") into the local database `db`, writing every
+// stage to the protocol. The progress shows the records and is asked whether to stop at every record.
+ImportResult ImportFile(const QSqlDatabase& db, const QString& kind, const QString& fileName, ImportMode mode,
                         const ImportOptions& options, ImportProtocol& protocol, Progress& progress);
 
-// Loads the files one after another until one is cancelled or meets a busy database (the files
-// after it are not tried). For appeals in replace mode the check log "impcheck.log" is started
-// again; in add mode the check lines go to the check log last used in this run, or to the program's
-// log. Loaded when every file was loaded; Busy or Cancelled when the run stopped so; NotLoaded when
-// a file was refused.
-ImportResult ImportFiles(const QString& kind, const QStringList& fileNames, ImportMode mode,
-                         ImportProtocol& protocol, Progress& progress);
+// Loads the files one after another with the options until one is cancelled or meets a busy
+// database (the files after it are not tried). For appeals in replace mode the check log
+// "impcheck.log" is started again; in add mode the check lines go to the check log last used in this
+// run, or to the program's log. Loaded when every file was loaded; Busy or Cancelled when the run stopped so;
+// NotLoaded when a file was refused.
+ImportResult ImportFiles(const QSqlDatabase& db, const QString& kind, const QStringList& fileNames,
+                         ImportMode mode, ImportOptions options, ImportProtocol& protocol,
+                         Progress& progress);
 
 // The check log of the last ImportFiles, to be shown when it ran for appeals in replace mode; empty
 // otherwise.

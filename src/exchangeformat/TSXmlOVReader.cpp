@@ -500,11 +500,7 @@ void TSXmlOVReader::scan()
     Progress& progress = m_progress ? *m_progress : OperationProgress();
     const ByteScale scale(m_stamp->size);
     progress.Start(scale.maximum, QStringLiteral("Сканирование структуры документа..."));
-    struct Finish
-    {
-        Progress& progress;
-        ~Finish() { progress.Finish(); }
-    } finish{progress};
+    ProgressGuard finish(progress);
 
     XmlPull pull(*m_file, m_fileName);
     ElementPath path;
@@ -675,11 +671,7 @@ bool TSXmlOVReader::ForEachRecord(const RecordVisitor& visit)
     Progress& progress = m_progress ? *m_progress : OperationProgress();
     const ByteScale scale(m_stamp->size);
     progress.Start(scale.maximum, QStringLiteral("Чтение документа..."));
-    struct Finish
-    {
-        Progress& progress;
-        ~Finish() { progress.Finish(); }
-    } finish{progress};
+    ProgressGuard finish(progress);
     const int attrColumn = m_table.fieldIndex(AttrColumn);
 
     XmlPull pull(*m_file, m_fileName);

@@ -215,16 +215,7 @@ bool writeTableDocument(const QString& fileName, DataSet* dataSet, const QString
     Progress& progress = OperationProgress();
     if (shown)
         progress.Start(dataSet->recordCount(), fileName);
-    struct Finish
-    {
-        Progress& progress;
-        bool shown;
-        ~Finish()
-        {
-            if (shown)
-                progress.Finish();
-        }
-    } finish{progress, shown};
+    ProgressGuard finish(progress, shown);
     return WriteDocument(fileName, protocol, docTag, dataSet, shown);
 }
 

@@ -34,6 +34,30 @@ public:
     void Finish() override {}
 };
 
+// Hides a progress however the operation that showed it ends (returns, stops or raises), so that no
+// progress window stays up over an error message. A guard made for a progress that is not shown
+// (yet) leaves it alone until setShown(true); finish() hides it early, once.
+class ProgressGuard
+{
+public:
+    explicit ProgressGuard(Progress& progress, bool shown = true) : m_progress(progress), m_shown(shown) {}
+    ~ProgressGuard() { finish(); }
+    ProgressGuard(const ProgressGuard&) = delete;
+    ProgressGuard& operator=(const ProgressGuard&) = delete;
+
+    void setShown(bool shown) { m_shown = shown; }
+    void finish()
+    {
+        if (m_shown)
+            m_progress.Finish();
+        m_shown = false;
+    }
+
+private:
+    Progress& m_progress;
+    bool m_shown;
+};
+
 // The main window's stop flag: set by the progress window's break command, tested by long loops.
 bool StopRequested();
 void SetStopFlag(bool stop);

@@ -62,6 +62,26 @@ void WriteTransaction::run(const QString& statement)
         RaiseDatabaseError(query.lastError());
 }
 
+void RunInWriteTransaction(const QSqlDatabase& db, const std::function<void()>& work,
+                           const std::function<void()>& afterRollback)
+{
+    try {
+        // Declared inside the try: an error rolls it back before the handler runs.
+        WriteTransaction transaction(db);
+        work();
+        transaction.commit();
+    } catch (...) {
+        if (afterRollback) {
+            try {
+                afterRollback();
+            } catch (...) {
+                // The failure of the operation is what the user must see.
+            }
+        }
+        throw;
+    }
+}
+
 void PostInWriteTransaction(DataSet& dataSet, QVariantMap record, const PrepareRecord& prepare)
 {
     const bool inserting = dataSet.state() == DataSet::dsInsert;

@@ -35,6 +35,13 @@ private:
     bool m_open = false;
 };
 
+// Runs `work` in one write transaction on the connection and commits it. When anything fails, the
+// transaction is rolled back first, and only then `afterRollback` runs (to log the failure or close a
+// progress window), so that a failing log write cannot leave the transaction open; the original error
+// passes on to the caller even when `afterRollback` fails too.
+void RunInWriteTransaction(const QSqlDatabase& db, const std::function<void()>& work,
+                           const std::function<void()>& afterRollback = {});
+
 // What a save does inside the transaction before the columns are written, given whether the row is
 // new: it may change the columns, for instance take a number as "largest + 1" that the transaction
 // then holds until the row is written.

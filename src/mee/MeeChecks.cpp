@@ -2,7 +2,6 @@
 
 #include "directories/Directories.h"
 #include "framework/Error.h"
-#include "shell/TDM.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -33,9 +32,9 @@ bool listed(const QStringList& items, const QString& text)
     return !text.isEmpty() && items.contains(text, Qt::CaseInsensitive);
 }
 
-QSqlQuery localQuery(const QString& sql, const QVariantList& values)
+QSqlQuery localQuery(const QSqlDatabase& local, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query(DM->Local());
+    QSqlQuery query(local);
     query.prepare(sql);
     for (const QVariant& value : values)
         query.addBindValue(value);
@@ -108,7 +107,8 @@ QStringList LocalMeeDirectory::FacilityNames(const QString& territory) const
 bool LocalMeeDirectory::Facility(const QString& territory, const QString& name, QString& dirTerritory,
                                  QString& dirName, QString& npp) const
 {
-    QSqlQuery query = localQuery(QStringLiteral("select TerrName, Name, Npp from lpu where "
+    QSqlQuery query = localQuery(m_local,
+                                 QStringLiteral("select TerrName, Name, Npp from lpu where "
                                                 "lcase(TerrName)=lcase(?) and lcase(Name)=lcase(?)"),
                                  {territory, name});
     if (!query.next())
@@ -121,7 +121,7 @@ bool LocalMeeDirectory::Facility(const QString& territory, const QString& name, 
 
 bool LocalMeeDirectory::DiagnosisExists(const QString& code) const
 {
-    return localQuery(QStringLiteral("select KMKB from mkb where KMKB=?"), {code}).next();
+    return localQuery(m_local, QStringLiteral("select KMKB from mkb where KMKB=?"), {code}).next();
 }
 
 std::optional<MeeCheckFailure> CheckMeeAct(MeeActValues& v, const MeeDirectory& directory)

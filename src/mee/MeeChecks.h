@@ -4,6 +4,7 @@
 #include "mee/MeeAct.h"
 #include "mee/MeeCodes.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -32,11 +33,15 @@ public:
 class LocalMeeDirectory : public MeeDirectory
 {
 public:
+    explicit LocalMeeDirectory(const QSqlDatabase& local) : m_local(local) {}
     QStringList Territories() const override;
     QStringList FacilityNames(const QString& territory) const override;
     bool Facility(const QString& territory, const QString& name, QString& dirTerritory, QString& dirName,
                   QString& npp) const override;
     bool DiagnosisExists(const QString& code) const override;
+
+private:
+    QSqlDatabase m_local;
 };
 
 // A failed check: the message, the page to turn to, the control to focus (its object name in the

@@ -124,11 +124,7 @@ QString BuildPrintout(TFormReportXls2k& engine, const PrintoutContent& content, 
                       const QString& resultPath)
 {
     progress.Start(2, QStringLiteral("Идет обработка..."));
-    struct Finish
-    {
-        Progress& progress;
-        ~Finish() { progress.Finish(); }
-    } finish{progress};
+    ProgressGuard finish(progress);
     const QString templatePath = engine.TemplatePath(content.templateName, false);
     const QString result =
         resultPath.isEmpty() ? engine.ResultPath(content.title, false, content.subfolder) : resultPath;

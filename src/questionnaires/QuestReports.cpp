@@ -1,6 +1,5 @@
 #include "questionnaires/QuestReports.h"
 
-#include "framework/Connections.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/RegisterSql.h"
@@ -397,9 +396,9 @@ bool QuestReportPerQuestion(int number)
     return def && def->questionKind != 0;
 }
 
-QuestInfo ReadQuestInfo(int questId)
+QuestInfo ReadQuestInfo(const QSqlDatabase& db, int questId)
 {
-    QSqlQuery query(QSqlDatabase::database(LocalConnectionName));
+    QSqlQuery query(db);
     query.prepare(
         QStringLiteral("select QUEST_ID, F_TYPE, NUMB, NAME, SUBNAME, ALLANSW from quest where QUEST_ID=?"));
     query.addBindValue(questId);
@@ -477,13 +476,13 @@ QuestQuery QuestionnaireQuery(const QuestReportRequest& request, const QuestInfo
     return fixedQuery(request);
 }
 
-QuestRows RunQuestQuery(const QuestQuery& query)
+QuestRows RunQuestQuery(const QSqlDatabase& db, const QuestQuery& query)
 {
     const PositionalSql positional = ToPositionalSql(RewriteJetCalls(query.sql));
     QVariantMap params;
     for (auto it = query.params.cbegin(); it != query.params.cend(); ++it)
         params.insert(it.key().toUpper(), it.value());
-    QSqlQuery sql(QSqlDatabase::database(LocalConnectionName));
+    QSqlQuery sql(db);
     sql.setForwardOnly(true);
     if (!sql.prepare(positional.text))
         throw Error(sql.lastError().text());
@@ -661,8 +660,8 @@ bool FillQuestionnaireWorkbook(TFormReportXls2k& engine, const QString& template
     return true;
 }
 
-QStringList BuildQuestionnaireReport(TFormReportXls2k& engine, const QuestReportRequest& request,
-                                     Progress& progress)
+QStringList BuildQuestionnaireReport(const QSqlDatabase& db, TFormReportXls2k& engine,
+                                     const QuestReportRequest& request, Progress& progress)
 {
     const QuestReportDef* def = QuestReportByNumber(request.number);
     if (!def)
@@ -676,13 +675,13 @@ QStringList BuildQuestionnaireReport(TFormReportXls2k& engine, const QuestReport
     for (const int questId : questions) {
         QuestInfo question;
         if (questId != 0)
-            question = ReadQuestInfo(questId);
+            question = ReadQuestInfo(db, questId);
         const QuestInfo* asked = questId != 0 ? &question : nullptr;
         const QString templatePath =
             engine.TemplatePath(QuestReportTemplateName(request.number, questId), false);
         const QString resultPath = engine.ResultPath(QuestReportTitle(request, asked), false);
         progress.Start(2, resultPath + QStringLiteral(" (1/2)"));
-        const QuestRows rows = RunQuestQuery(QuestionnaireQuery(request, asked));
+        const QuestRows rows = RunQuestQuery(db, QuestionnaireQuery(request, asked));
         progress.Step();
         if (!FillQuestionnaireWorkbook(engine, templatePath, resultPath, request, asked, rows, progress)) {
             progress.Finish();

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -56,7 +57,7 @@ struct QuestInfo
     QString allAnswers;
 };
 // Raises Error when the directory has no such question.
-QuestInfo ReadQuestInfo(int questId);
+QuestInfo ReadQuestInfo(const QSqlDatabase& db, int questId);
 // The question's number for the title: NAME before its first "."; with a SUBNAME, followed by
 // SUBNAME before its first ")" or, without one, by NUMB mod 10.
 QString QuestionNumberText(const QuestInfo& question);
@@ -84,8 +85,8 @@ struct QuestRows
     QStringList fields;
     QList<QVector<QVariant>> rows;
 };
-// Runs the statement on the local connection; database errors raise Error.
-QuestRows RunQuestQuery(const QuestQuery& query);
+// Runs the statement on the local database; database errors raise Error.
+QuestRows RunQuestQuery(const QSqlDatabase& db, const QuestQuery& query);
 
 // The values of one line of a report: per-question reports and report 7 (`answers` items, with the
 // satisfaction index when `withIndex`), reports 8, 9 and 55.
@@ -101,8 +102,8 @@ bool FillQuestionnaireWorkbook(TFormReportXls2k& engine, const QString& template
                                const QString& resultPath, const QuestReportRequest& request,
                                const QuestInfo* question, const QuestRows& rows, Progress& progress);
 
-// Builds every workbook of the request (per-question reports: one per question, in order) into the
-// results folder, replacing existing files. The result paths; empty when one could not be built.
-// Raises Error with QuestNoDataText when one of them has no data, and for database errors.
-QStringList BuildQuestionnaireReport(TFormReportXls2k& engine, const QuestReportRequest& request,
-                                     Progress& progress);
+// Builds every workbook of the request (per-question reports: one per question, in order) from the
+// local database into the results folder, replacing existing files. The result paths; empty when one could
+// not be built. Raises Error with QuestNoDataText when one of them has no data, and for database errors.
+QStringList BuildQuestionnaireReport(const QSqlDatabase& db, TFormReportXls2k& engine,
+                                     const QuestReportRequest& request, Progress& progress);

@@ -1,14 +1,13 @@
 #include "reports/ReportClient.h"
 
-#include "framework/Connections.h"
 #include "framework/DataSet.h"
 
 namespace {
 
 // CLIENT of the first row of the statement; empty when there is none.
-QString firstClient(const QString& sql, const QString& key = {})
+QString firstClient(const QSqlDatabase& local, const QString& sql, const QString& key = {})
 {
-    DataSet query(LocalConnectionName);
+    DataSet query(local.connectionName());
     query.setSql(sql);
     if (!key.isEmpty())
         query.setParam(QStringLiteral("GUID"), key);
@@ -26,19 +25,20 @@ QString severalWorkplaces(int count)
 
 } // namespace
 
-QString ReportClientText(const QStringList& workplaceKeys)
+QString ReportClientText(const QSqlDatabase& local, const QStringList& workplaceKeys)
 {
     QStringList keys = workplaceKeys;
     keys.removeDuplicates();
     if (keys.size() == 1)
-        return firstClient(QStringLiteral("select CLIENT from sets where GUID_=:GUID order by SETS_ID"),
+        return firstClient(local,
+                           QStringLiteral("select CLIENT from sets where GUID_=:GUID order by SETS_ID"),
                            keys.first());
     if (keys.isEmpty())
         return {};
-    const QString local =
-        firstClient(QStringLiteral("select CLIENT from sets order by SETS_ID limit 1")).trimmed();
+    const QString localClient =
+        firstClient(local, QStringLiteral("select CLIENT from sets order by SETS_ID limit 1")).trimmed();
     const QString several = severalWorkplaces(int(keys.size()));
-    if (local.isEmpty())
+    if (localClient.isEmpty())
         return several.left(1).toUpper() + several.mid(1);
-    return local + QStringLiteral(" (") + several + QLatin1Char(')');
+    return localClient + QStringLiteral(" (") + several + QLatin1Char(')');
 }

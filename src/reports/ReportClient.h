@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -8,4 +9,4 @@
 // the first row of sets: the one making the report) and how many workplaces the report covers, so
 // that a region's report never reads as one office's. A key counts once however often it is given.
 // Errors of the database raise Error.
-QString ReportClientText(const QStringList& workplaceKeys);
+QString ReportClientText(const QSqlDatabase& local, const QStringList& workplaceKeys);

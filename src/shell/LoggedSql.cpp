@@ -3,7 +3,6 @@
 #include "framework/Error.h"
 #include "framework/sAdo.h"
 #include "framework/sLog.h"
-#include "shell/TDM.h"
 
 namespace {
 
@@ -27,17 +26,15 @@ int runLogged(DataSet* query, const QString& sql, const QVariantMap& params)
 
 } // namespace
 
-int RunLoggedSql(const QString& sql, const QVariantMap& params)
-{
-    return runLogged(DM->ADOQueryUpd, sql, params);
-}
-
 int RunLoggedSql(const QSqlDatabase& db, const QString& sql, const QVariantMap& params)
 {
-    if (DM && db.connectionName() == TDM::LocalConnection)
-        return RunLoggedSql(sql, params);
     DataSet query(db.connectionName());
     const int rows = runLogged(&query, sql, params);
     query.close();
     return rows;
+}
+
+int RunLoggedSql(DataSet& query, const QString& sql, const QVariantMap& params)
+{
+    return runLogged(&query, sql, params);
 }

@@ -55,7 +55,7 @@ std::function<void(const MaintenanceRun&)> purgeStep(const QString& stageText, c
         if (statement.contains(QLatin1String(":GUID")))
             params.insert(QStringLiteral("GUID"),
                           run.workplaceGuid.isNull() ? QStringLiteral("") : run.workplaceGuid);
-        const int rows = RunLoggedSql(statement, params);
+        const int rows = RunLoggedSql(run.db, statement, params);
         logAndShow(run.progress, resultText + QString::number(rows));
         run.progress.Step();
     };
@@ -335,11 +335,7 @@ QList<RegisteredStep> stepsInOrder()
 
 void RunMaintenance(const QString& workplaceGuid, Progress& progress, const MaintenanceHooks& hooks)
 {
-    struct Finish
-    {
-        Progress& progress;
-        ~Finish() { progress.Finish(); }
-    } finish{progress};
+    ProgressGuard finish(progress);
     ReopenLocal reopen;
 
     const QList<RegisteredStep> steps = stepsInOrder();
@@ -348,7 +344,7 @@ void RunMaintenance(const QString& workplaceGuid, Progress& progress, const Main
     LogOperation(QStringLiteral("Начало профилактики..."));
 
     for (int taken = 0; taken < steps.size(); ++taken)
-        steps[taken].run(MaintenanceRun{workplaceGuid, progress, stepCount, taken});
+        steps[taken].run(MaintenanceRun{workplaceGuid, DM->Local(), progress, stepCount, taken});
 
     const QString question =
         QStringLiteral("Выполнить сжатие базы данных? Для этого все пользователи должны быть отключены.");

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <functional>
 
 class Progress;
 
-// What a maintenance step works with: the local workplace, whose row of sets is never purged, and
-// the progress of the whole run.
+// What a maintenance step works with: the local workplace, whose row of sets is never purged, the
+// local connection and the progress of the whole run.
 struct MaintenanceRun
 {
     QString workplaceGuid;
+    QSqlDatabase db;
     Progress& progress;
     int stepCount;  // every step of the run, the compaction included
     int stepsTaken; // the steps before this one

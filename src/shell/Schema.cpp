@@ -3,7 +3,6 @@
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "shell/LoggedSql.h"
-#include "shell/TDM.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -165,11 +164,6 @@ QStringList MissingIndexStatements(QSqlDatabase db)
             missing << QString(statement).insert(match.capturedStart(1), QStringLiteral("if not exists "));
     }
     return missing;
-}
-
-void AddMissingIndexes(Progress& progress)
-{
-    AddMissingIndexes(DM->Local(), progress);
 }
 
 void AddMissingIndexes(const QSqlDatabase& db, Progress& progress)

@@ -16,11 +16,9 @@ QStringList SchemaStatements();
 QStringList MissingIndexStatements(QSqlDatabase db);
 
 class Progress;
-// Creates on the local database, each statement logged, the indexes MissingIndexStatements names,
-// with the progress shown (a million appeals take some seconds an index). An index that cannot be
-// made is left to the next start: the error is logged, the program works without it, only slower.
-void AddMissingIndexes(Progress& progress);
-// The same on another database.
+// Creates on the database, each statement logged, the indexes MissingIndexStatements names, with the
+// progress shown (a million appeals take some seconds an index). An index that cannot be made is
+// left to the next start: the error is logged, the program works without it, only slower.
 void AddMissingIndexes(const QSqlDatabase& db, Progress& progress);
 
 // Runs SchemaStatements and records the structure version in bdinfo ("Original_version").

@@ -1,6 +1,7 @@
 #include "shell/TDM.h"
 
 #include "framework/DatabaseFiles.h"
+#include "framework/Error.h"
 #include "framework/ProgramFolder.h"
 #include "framework/SharedDataSets.h"
 #include "registerclient/RegisterClient.h"
@@ -203,6 +204,13 @@ bool TDM::LocalConnected() const
 QSqlDatabase TDM::Local() const
 {
     return QSqlDatabase::database(LocalConnection, false);
+}
+
+QSqlDatabase TDM::OpenedLocal()
+{
+    if (!LocalConnected() && !OpenLocalDatabase())
+        throw Error(LocalConnectError);
+    return Local();
 }
 
 QString TDM::ExpandedConnectionString() const

@@ -44,6 +44,9 @@ public:
     void CloseLocalDatabase();
     bool LocalConnected() const;
     QSqlDatabase Local() const;
+    // The local connection for an operation, opened first when it is closed; raises Error with
+    // LocalConnectError when it cannot be opened.
+    QSqlDatabase OpenedLocal();
     QString LocalConnectError;
     // The connection string with the database file spelled out ("...;Data Source=/path/file").
     QString ExpandedConnectionString() const;

@@ -1,6 +1,7 @@
 #include "upgrade/UpgradeChain.h"
 
 #include "directories/DirectoryLoads.h"
+#include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/WriteTransaction.h"
@@ -8,8 +9,6 @@
 #include "shell/LayoutSettings.h"
 #include "shell/LoggedSql.h"
 #include "shell/Schema.h"
-#include "shell/TDM.h"
-#include "shell/Workplace.h"
 #include "upgrade/DatabaseVersion.h"
 #include "upgrade/TableColumnsAdd.h"
 
@@ -227,13 +226,6 @@ QList<UpgradeStep> upgradeSteps()
 
 // ---- the chain ----
 
-// Hides the progress when the stage it shows ends, however it ends.
-struct ProgressFinish
-{
-    Progress& progress;
-    ~ProgressFinish() { progress.Finish(); }
-};
-
 QString readVersion(const QSqlDatabase& db)
 {
     QSqlQuery query(db);
@@ -259,7 +251,7 @@ public:
     bool RunSteps()
     {
         m_progress.Start(100, QStringLiteral("Идет обработка..."));
-        const ProgressFinish finish{m_progress};
+        ProgressGuard finish(m_progress);
         m_version = readVersion(m_db);
         if (CheckDatabaseVersion(m_version) == DatabaseVersionVerdict::TooOld) {
             m_prompts.Inform(TooOldDatabaseMessage(SupportContact()));
@@ -344,8 +336,8 @@ bool runChain(const QSqlDatabase& db, UpgradePrompts& prompts, Progress& progres
         AddMissingIndexes(db, progress);
         if (fillDirectories) {
             progress.Start(8, QStringLiteral("Идет обработка..."));
-            const ProgressFinish finish{progress};
-            FillEmptyDirectories();
+            ProgressGuard finish(progress);
+            FillEmptyDirectories(db);
         }
     }
     return chain.CheckResult();
@@ -376,23 +368,27 @@ bool UpgradeDatabase(const QSqlDatabase& db, UpgradePrompts& prompts, Progress& 
     return runChain(db, prompts, progress, false);
 }
 
-bool UpgradeDatabase(UpgradePrompts& prompts, Progress& progress)
+bool UpgradeLocalDatabase(const QSqlDatabase& db, DataSet& workplaceRow, UpgradePrompts& prompts,
+                          Progress& progress)
 {
     // The workplace row is read again afterwards, whatever the outcome; no read of it stays
     // pending while the steps change the tables.
-    DM->ADOQuerySets->close();
+    workplaceRow.close();
     struct Reopen
     {
+        DataSet& row;
         ~Reopen()
         {
             try {
-                ReopenWorkplaceRow();
+                row.close();
+                row.open();
+                row.first();
             } catch (...) {
                 // The start-up reads the row again and reports what fails.
             }
         }
-    } reopen;
-    return runChain(DM->Local(), prompts, progress, true);
+    } reopen{workplaceRow};
+    return runChain(db, prompts, progress, true);
 }
 
 void RewriteSatisfactionScale(const QSqlDatabase& db, const QList<TextRewrite>& lists,

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class DataSet;
 class Progress;
 
 // The upgrade chain: brings the structure of a database, versioned by VER of its workplace row,
@@ -48,9 +49,10 @@ QString DatabaseVersion(const QSqlDatabase& db);
 bool UpgradeDatabase(const QSqlDatabase& db, UpgradePrompts& prompts, Progress& progress);
 
 // At start, on the local database: the same, and once the database is at the program's version the
-// empty directory tables are filled from their files. The data module's workplace row is read
-// again afterwards.
-bool UpgradeDatabase(UpgradePrompts& prompts, Progress& progress);
+// empty directory tables are filled from their files. The workplace row (the data set of "select *
+// from sets order by sets_id") is closed while the steps run and read again afterwards.
+bool UpgradeLocalDatabase(const QSqlDatabase& db, DataSet& workplaceRow, UpgradePrompts& prompts,
+                          Progress& progress);
 
 // One satisfaction-scale rewrite: `from` becomes `to`.
 struct TextRewrite

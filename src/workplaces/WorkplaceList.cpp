@@ -1,7 +1,6 @@
 #include "workplaces/WorkplaceList.h"
 
 #include "framework/DataSet.h"
-#include "shell/TDM.h"
 
 QString WorkplaceListSelect()
 {
@@ -28,9 +27,9 @@ QStringList WorkplaceListDateColumns()
             QStringLiteral("F_IN_DAT_MAX"), QStringLiteral("M_IN_DAT_MIN"), QStringLiteral("M_IN_DAT_MAX")};
 }
 
-QVariant LocalWorkplaceId()
+QVariant LocalWorkplaceId(const QSqlDatabase& local)
 {
-    DataSet query(TDM::LocalConnection);
+    DataSet query(local.connectionName());
     query.setSql(QStringLiteral("select min(SETS_ID) as LOCAL_ID from sets"));
     query.open();
     return query.fieldValue(QStringLiteral("LOCAL_ID"));

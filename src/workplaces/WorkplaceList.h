@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,7 +22,7 @@ QStringList WorkplaceListDateColumns();
 
 // The key (SETS_ID) of this workplace: the smallest one; null when sets is empty. Errors of the
 // database raise Error.
-QVariant LocalWorkplaceId();
+QVariant LocalWorkplaceId(const QSqlDatabase& local);
 
 // A condition over the list's result with its parameters.
 struct WorkplaceListFilter

@@ -2,7 +2,6 @@
 
 #include "directories/Directories.h"
 #include "framework/DataSet.h"
-#include "shell/TDM.h"
 
 namespace {
 
@@ -138,14 +137,13 @@ void WriteWorkplaceRow(DataSet* row, const WorkplaceRow& values, bool insertWhen
     }
 }
 
-void SaveLocalWorkplaceRow(const WorkplaceRow& values)
+void SaveLocalWorkplaceRow(DataSet& sets, const WorkplaceRow& values)
 {
-    DataSet* sets = DM->ADOQuerySets;
-    sets->close();
-    sets->open();
-    sets->first();
-    WriteWorkplaceRow(sets, values, true);
-    sets->close();
-    sets->open();
-    sets->first();
+    sets.close();
+    sets.open();
+    sets.first();
+    WriteWorkplaceRow(&sets, values, true);
+    sets.close();
+    sets.open();
+    sets.first();
 }

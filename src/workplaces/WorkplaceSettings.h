@@ -90,6 +90,7 @@ WorkplaceRow ReadWorkplaceRow(DataSet* row);
 // `insertWhenEmpty`) and posts it; a failing post cancels the edit and raises the error.
 void WriteWorkplaceRow(DataSet* row, const WorkplaceRow& values, bool insertWhenEmpty = false);
 
-// Writes the local workplace row (the first row of sets, a new one when the table is empty) and
-// reopens it. Requires the local database to be open.
-void SaveLocalWorkplaceRow(const WorkplaceRow& values);
+// Writes the local workplace row (the first row of sets, a new one when the table is empty) through
+// the data set that holds it ("select * from sets order by sets_id") and reopens it. Requires the
+// local database to be open.
+void SaveLocalWorkplaceRow(DataSet& sets, const WorkplaceRow& values);

@@ -3,10 +3,10 @@
 #include "framework/DatabaseError.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
+#include "framework/WriteTransaction.h"
 #include "framework/sDate.h"
 #include "framework/sLog.h"
 #include "shell/LoggedSql.h"
-#include "shell/TDM.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -31,29 +31,11 @@ const DeleteStage Stages[] = {
      "Удалено старых строк form: ", "delete from form where IN_DAT>=:DB and IN_DAT<:DE"},
 };
 
-// Closes the progress and opens a closed local connection again, on every way out.
-class DeletionEnd
-{
-public:
-    explicit DeletionEnd(Progress& progress) : m_progress(progress) {}
-    ~DeletionEnd()
-    {
-        m_progress.Finish();
-        if (DM && !DM->LocalConnected())
-            DM->OpenLocalDatabase();
-    }
-    DeletionEnd(const DeletionEnd&) = delete;
-    DeletionEnd& operator=(const DeletionEnd&) = delete;
-
-private:
-    Progress& m_progress;
-};
-
-void runStages(const QVariantMap& period, Progress& progress)
+void runStages(const QSqlDatabase& local, const QVariantMap& period, Progress& progress)
 {
     for (const DeleteStage& stage : Stages) {
         progress.SetText(QString::fromUtf8(stage.stage));
-        const int rows = RunLoggedSql(QString::fromUtf8(stage.sql), period);
+        const int rows = RunLoggedSql(local, QString::fromUtf8(stage.sql), period);
         LogOperation(QString::fromUtf8(stage.result) + QString::number(rows));
         progress.Step();
     }
@@ -69,11 +51,9 @@ QList<int> DeletableYears()
     return years;
 }
 
-YearDataCounts CountYearData(int year)
+YearDataCounts CountYearData(const QSqlDatabase& local, int year)
 {
-    if (!DM->LocalConnected() && !DM->OpenLocalDatabase())
-        throw Error(DM->LocalConnectError);
-    QSqlQuery query(DM->Local());
+    QSqlQuery query(local);
     if (!query.prepare(QStringLiteral("select (select count(*) from compl where IN_DAT>=:DB and IN_DAT<:DE), "
                                       "(select count(*) from form where IN_DAT>=:DB and IN_DAT<:DE), "
                                       "(select count(*) from mee where IN_DAT>=:DB and IN_DAT<:DE)")))
@@ -96,29 +76,19 @@ QString YearDeletionQuestion(int year, const YearDataCounts& counts)
         .arg(counts.acts);
 }
 
-void DeleteYearData(int year, Progress& progress)
+void DeleteYearData(const QSqlDatabase& local, int year, Progress& progress)
 {
-    DeletionEnd end(progress);
-    if (!DM->LocalConnected() && !DM->OpenLocalDatabase())
-        throw Error(DM->LocalConnectError);
-
+    ProgressGuard finish(progress);
     const QVariantMap period{{QStringLiteral("DB"), QDate(year, 1, 1)},
                              {QStringLiteral("DE"), QDate(year + 1, 1, 1)}};
     LogOperation(QStringLiteral("Удаление данных за ") + QString::number(year) + QStringLiteral(" год"));
     progress.Start(int(std::size(Stages)), QString::fromUtf8(Stages[0].stage));
 
-    QSqlDatabase local = DM->Local();
-    if (!local.transaction())
-        throw Error(local.lastError().text());
-    try {
-        runStages(period, progress);
-        if (!local.commit())
-            throw Error(local.lastError().text());
-    } catch (...) {
-        local.rollback();
-        LogOperation(QStringLiteral("Удаление данных за ") + QString::number(year) +
-                     QStringLiteral(" год отменено, ни одна строка не удалена"));
-        throw;
-    }
+    RunInWriteTransaction(
+        local, [&] { runStages(local, period, progress); },
+        [&] {
+            LogOperation(QStringLiteral("Удаление данных за ") + QString::number(year) +
+                         QStringLiteral(" год отменено, ни одна строка не удалена"));
+        });
     LogOperation(QStringLiteral("Удаление старых данных завершено"));
 }

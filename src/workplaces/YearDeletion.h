@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 class Progress;
@@ -19,16 +20,16 @@ struct YearDataCounts
     int questionnaires = 0;
     int acts = 0;
 };
-YearDataCounts CountYearData(int year);
+YearDataCounts CountYearData(const QSqlDatabase& local, int year);
 
 // The question asked before the deletion, with the counts that will go: the deletion removes the
 // year of every workplace, also when it is started from the card of one.
 QString YearDeletionQuestion(int year, const YearDataCounts& counts);
 
-// Runs the four deletes in one transaction on the local connection, each logged with its row count
-// and shown as a stage of the progress; a failing delete rolls all of them back and raises its error.
-// Whatever happens, the progress is closed and a closed local connection is opened again.
-void DeleteYearData(int year, Progress& progress);
+// Runs the four deletes in one write transaction on the local connection, each logged with its row
+// count and shown as a stage of the progress; a failing delete rolls all of them back and raises its
+// error. Whatever happens, the progress is closed.
+void DeleteYearData(const QSqlDatabase& local, int year, Progress& progress);
 
 // The information shown when the deletion is done.
 inline const QString YearDeletedMessage = QStringLiteral(

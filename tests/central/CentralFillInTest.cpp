@@ -203,7 +203,7 @@ QString updateLog(ProgramRun& run)
 FillInOutcome fillIn(ProgramRun& run, bool registerServerEnabled = false)
 {
     NullProgress progress;
-    return FillBirthDatesAndSex(run.dm().Central(),
+    return FillBirthDatesAndSex(run.dm().Local(), run.dm().Central(),
                                 registerServerEnabled ? run.dm().SocketConnection1 : nullptr, progress);
 }
 
@@ -281,7 +281,8 @@ TEST_F(CentralFillInTest, AStopLeavesEveryAppealAsItWas)
         SCOPED_TRACE(stopAt);
         SetStopFlag(false);
         SteppingProgress progress(stopAt, [] { SetStopFlag(true); });
-        const FillInOutcome outcome = FillBirthDatesAndSex(run.dm().Central(), nullptr, progress);
+        const FillInOutcome outcome =
+            FillBirthDatesAndSex(run.dm().Local(), run.dm().Central(), nullptr, progress);
         EXPECT_EQ(outcome.kind, FillInOutcome::Stopped);
         EXPECT_EQ(outcome.message, QStringLiteral("Прервано пользователем"));
         expectUnchanged(run);
@@ -295,7 +296,7 @@ TEST_F(CentralFillInTest, AnAppealChangedByAnotherWorkplaceMeanwhileKeepsItsChan
     SteppingProgress progress(13, [this] {
         run.exec(QStringLiteral("update compl set d_npol=? where compl_id=1"), {QStringLiteral("999")});
     });
-    FillBirthDatesAndSex(run.dm().Central(), nullptr, progress);
+    FillBirthDatesAndSex(run.dm().Local(), run.dm().Central(), nullptr, progress);
     const AppealState first = stateOf(run, 1);
     EXPECT_EQ(first.number.toString(), QStringLiteral("999"));
     EXPECT_TRUE(first.birthDate.isNull());

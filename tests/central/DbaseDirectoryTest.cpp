@@ -25,12 +25,12 @@ TEST(DbaseDirectory, BothCodePagesUnloadAndLoadBack)
                                    database.file(QStringLiteral("quests.dat"))),
               2);
 
-    EXPECT_EQ(LoadDistricts(), 2);
+    EXPECT_EQ(LoadDistricts(database.db()), 2);
     EXPECT_EQ(database.column(
                   QStringLiteral("select reg || '|' || region || '|' || mrayon from mareas order by mrayon")),
               QStringList({QStringLiteral("02|Озерный край|Ёлкинский район"),
                            QStringLiteral("01|Велмарская область|Заречный район")}));
-    EXPECT_EQ(LoadQuestions(), 2);
+    EXPECT_EQ(LoadQuestions(database.db()), 2);
     EXPECT_EQ(
         database.column(QStringLiteral("select QUEST_ID || '|' || typeof(QUEST_ID) || '|' || F_TYPE || '|' "
                                        "|| NUMB || '|' || NAME || '|' || "

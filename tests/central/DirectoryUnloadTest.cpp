@@ -104,7 +104,8 @@ TEST_F(DirectoryUnload, TheUnloadedFilesLoadBackWithTheCentralRows)
 {
     WriteDbaseDirectories(database);
     CountingProgress progress;
-    const DirectoryUnloadOutcome outcome = UnloadDirectories(Central, database.path(), progress);
+    const DirectoryUnloadOutcome outcome =
+        UnloadDirectories(QSqlDatabase::database(Central, false), database.path(), progress);
     EXPECT_EQ(outcome.written, 6);
     EXPECT_EQ(outcome.problems, QStringList());
     EXPECT_EQ(progress.started, 6);
@@ -115,14 +116,14 @@ TEST_F(DirectoryUnload, TheUnloadedFilesLoadBackWithTheCentralRows)
     EXPECT_EQ(CompanyIds(), QList<int>({1, 2}));
     EXPECT_EQ(ActiveCompanyNames(), QStringList{QStringLiteral("СК Велмарск-Мед")});
 
-    EXPECT_EQ(LoadFacilities(), 2);
+    EXPECT_EQ(LoadFacilities(database.db()), 2);
     EXPECT_EQ(
         database.column(QStringLiteral("select Npp || '|' || TerrName || '|' || Name || '|' || TerrFullName "
                                        "from lpu order by Npp")),
         QStringList({QStringLiteral("2201|Заречный р-н|ФАП с. Луговое|Заречный район"),
                      QStringLiteral("2701|Велмарск|ГБУЗ \"Больница. №1\"|город Велмарск")}));
 
-    EXPECT_EQ(LoadDiagnoses(), 3);
+    EXPECT_EQ(LoadDiagnoses(database.db()), 3);
     EXPECT_EQ(database.column(QStringLiteral("select KMKB || '|' || NMKB from mkb order by KMKB")),
               QStringList({QStringLiteral("A00|Холера"),
                            QStringLiteral("I10|Эссенциальная (первичная) гипертензия"),
@@ -149,11 +150,11 @@ TEST_F(DirectoryUnload, AMissingCentralTableLeavesTheEarlierFileInPlace)
     centralExec(QStringLiteral("drop table klv_ps_mkb"));
 
     NullProgress progress;
-    EXPECT_THROW(UnloadDirectories(Central, database.path(), progress), Error);
+    EXPECT_THROW(UnloadDirectories(QSqlDatabase::database(Central, false), database.path(), progress), Error);
 
     EXPECT_EQ(fileBytes(database.file(QStringLiteral("mkb.dat"))), earlier);
     EXPECT_FALSE(QFile::exists(database.file(QStringLiteral("mkb.dat.part"))));
-    EXPECT_EQ(LoadDiagnoses(), 1);
+    EXPECT_EQ(LoadDiagnoses(database.db()), 1);
     EXPECT_EQ(database.column(QStringLiteral("select NMKB from mkb")),
               QStringList{QStringLiteral("Прежний диагноз")});
     // The files written before the failing one stay.
@@ -165,26 +166,27 @@ TEST_F(DirectoryUnload, ADbaseTableThatCannotBeReadStopsItsOwnStepOnly)
     database.writeFile(QStringLiteral("quests.dat"), "earlier questions");
     WriteDistricts(database.file(QStringLiteral("mareas.dbf")));
     CountingProgress progress;
-    DirectoryUnloadOutcome outcome = UnloadDirectories(Central, database.path(), progress);
+    DirectoryUnloadOutcome outcome =
+        UnloadDirectories(QSqlDatabase::database(Central, false), database.path(), progress);
     EXPECT_EQ(outcome.written, 5);
     EXPECT_EQ(progress.steps, 6);
     EXPECT_EQ(outcome.problems,
               QStringList{QStringLiteral("Ошибка обработки справочника quests.dbf\r\nФайл не найден: ") +
                           QDir::toNativeSeparators(database.file(QStringLiteral("quests.dbf")))});
     EXPECT_EQ(fileBytes(database.file(QStringLiteral("quests.dat"))), QByteArray("earlier questions"));
-    EXPECT_EQ(LoadDistricts(), 2);
+    EXPECT_EQ(LoadDistricts(database.db()), 2);
 
     // The other way round: the districts unreadable, the questions written.
     database.writeFile(QStringLiteral("mareas.dbf"), "not a dBASE table");
     database.writeFile(QStringLiteral("mareas.cpg"), "866");
     WriteQuestions(database.file(QStringLiteral("quests.dbf")));
-    outcome = UnloadDirectories(Central, database.path(), progress);
+    outcome = UnloadDirectories(QSqlDatabase::database(Central, false), database.path(), progress);
     EXPECT_EQ(outcome.written, 5);
     ASSERT_EQ(outcome.problems.size(), 1);
     EXPECT_TRUE(
         outcome.problems.first().startsWith(QStringLiteral("Ошибка обработки справочника mareas.dbf\r\n")));
-    EXPECT_EQ(LoadQuestions(), 2);
-    EXPECT_EQ(LoadDistricts(), 2);
+    EXPECT_EQ(LoadQuestions(database.db()), 2);
+    EXPECT_EQ(LoadDistricts(database.db()), 2);
 }
 
 void addWorkplace(QSqlDatabase db)

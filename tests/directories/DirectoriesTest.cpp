@@ -97,7 +97,7 @@ TEST_F(Directories, FacilitiesLoadWithTheirTerritorySplitOff)
                    {QStringLiteral("name\tnpp\tTerrFullName"),
                     QStringLiteral("Велмарск. ГБУЗ \"Больница. №1\"\t2701\tгород Велмарск"),
                     QStringLiteral("Заречный р-н. ФАП с. Луговое\t2201\tЗаречный район")});
-    EXPECT_EQ(LoadFacilities(), 2);
+    EXPECT_EQ(LoadFacilities(database.db()), 2);
     EXPECT_EQ(
         database.column(QStringLiteral("select Npp || '|' || TerrName || '|' || Name || '|' || TerrFullName "
                                        "from lpu order by Npp")),
@@ -115,7 +115,7 @@ TEST_F(Directories, AnOutdatedFacilityFileIsRefusedBeforeAnythingIsDeleted)
     writeDirectory(QStringLiteral("lpu.dat"),
                    {QStringLiteral("name\tnpp"), QStringLiteral("Велмарск. ГБУЗ\t2701")});
     try {
-        LoadFacilities();
+        LoadFacilities(database.db());
         FAIL() << "an outdated file must be refused";
     } catch (const Error& e) {
         EXPECT_TRUE(e.text().startsWith(QStringLiteral("У вас устаревший справочник ЛПУ. \r\n"))) << e.what();
@@ -130,11 +130,11 @@ TEST_F(Directories, AMissingOrEmptyFileLoadsNothing)
 {
     database.exec(
         QStringLiteral("insert into mareas (reg, region, mrayon) values ('88', 'Область', 'Район')"));
-    EXPECT_EQ(LoadDistricts(), 0);
+    EXPECT_EQ(LoadDistricts(database.db()), 0);
     writeDirectory(QStringLiteral("mareas.dat"), {QStringLiteral("REG\tREGION\tMRAYON")});
-    EXPECT_EQ(LoadDistricts(), 0);
+    EXPECT_EQ(LoadDistricts(database.db()), 0);
     database.writeFile(QStringLiteral("empty.dat"), {});
-    EXPECT_EQ(LoadDistricts(database.file(QStringLiteral("empty.dat"))), 0);
+    EXPECT_EQ(LoadDistricts(database.db(), database.file(QStringLiteral("empty.dat"))), 0);
     EXPECT_EQ(database.column(QStringLiteral("select mrayon from mareas")),
               QStringList{QStringLiteral("Район")});
 }
@@ -151,7 +151,7 @@ TEST_F(Directories, TheQuestionLoadReplacesEveryQuestion)
         {QStringLiteral("QUEST_ID\tF_TYPE\tNUMB\tNAME\tSUBNAME\tALLANSW\tDEFANSW\tDELETED\tDB\tDE\tENABLED"),
          QStringLiteral("6001\t6\t10\t1. Как вы оцениваете?\t\t1. Да|2. Нет\t2. Нет\t0\t2010-01-01\t\t1"),
          QStringLiteral("6002\t6\t20\t2. Приехали вовремя?\t\t1. Да|2. Нет\t1. Да\t0\t01.02.2011\t\t1")});
-    EXPECT_EQ(LoadQuestions(), 2);
+    EXPECT_EQ(LoadQuestions(database.db()), 2);
     EXPECT_EQ(database.column(
                   QStringLiteral("select QUEST_ID || '|' || NAME || '|' || DB || '|' || coalesce(DE, 'null') "
                                  "from quest order by QUEST_ID")),
@@ -173,7 +173,7 @@ TEST_F(Directories, AFailingInsertRollsBackAndLogsItsParameters)
         {QStringLiteral("QUEST_ID\tF_TYPE\tNUMB\tNAME\tSUBNAME\tALLANSW\tDEFANSW\tDELETED\tDB\tDE\tENABLED"),
          QStringLiteral("7101\t7\t10\tПервый\t\t1. Да\t1. Да\t0\t\t\t1"),
          QStringLiteral("7101\t7\t20\tВторой\t\t1. Да\t1. Да\t0\t\t\t1")});
-    EXPECT_THROW(LoadQuestions(), Error);
+    EXPECT_THROW(LoadQuestions(database.db()), Error);
     EXPECT_EQ(database.column(QStringLiteral("select NAME from quest")),
               QStringList{QStringLiteral("Старый")});
     const QString text = log();
@@ -187,7 +187,7 @@ TEST_F(Directories, AValueThatIsNotANumberIsLoggedAsItIs)
 {
     writeDirectory(QStringLiteral("lpu.dat"), {QStringLiteral("name\tnpp\tTerrFullName"),
                                                QStringLiteral("Велмарск. ГБУЗ\tдвадцать\tгород Велмарск")});
-    EXPECT_THROW(LoadFacilities(), Error);
+    EXPECT_THROW(LoadFacilities(database.db()), Error);
     EXPECT_TRUE(log().contains(QStringLiteral("Npp = двадцать")));
     EXPECT_TRUE(log().contains(QStringLiteral("TerrName = Велмарск")));
 }
@@ -199,7 +199,7 @@ TEST_F(Directories, StoppingTheDiagnosisLoadKeepsThePreviousDiagnoses)
                                                QStringLiteral("B01\tДва"), QStringLiteral("B02\tТри")});
     StoppingProgress progress(2);
     try {
-        LoadDiagnoses({}, &progress);
+        LoadDiagnoses(database.db(), {}, &progress);
         FAIL() << "the load must stop";
     } catch (const Error& e) {
         EXPECT_EQ(e.text(), QStringLiteral("Прервано пользователем"));
@@ -212,7 +212,7 @@ TEST_F(Directories, StoppingTheDiagnosisLoadKeepsThePreviousDiagnoses)
     // A stop request left from before does not stop the next load.
     StoppingProgress never(100);
     SetStopFlag(true);
-    EXPECT_EQ(LoadDiagnoses({}, &never), 3);
+    EXPECT_EQ(LoadDiagnoses(database.db(), {}, &never), 3);
     EXPECT_EQ(database.column(QStringLiteral("select KMKB from mkb order by KMKB")),
               QStringList({QStringLiteral("B00"), QStringLiteral("B01"), QStringLiteral("B02")}));
 }
@@ -226,7 +226,7 @@ TEST_F(Directories, TheFacilityCommandRunsTheFixUpsAndLoadsDiagnoses)
     database.exec(
         QStringLiteral("insert into compl (GUID_, Lpu) values (?, ?)"),
         {QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("Велмарск. ГБУЗ")});
-    EXPECT_EQ(RunLpuMkbImport(), QStringLiteral("Обновление справочников ЛПУ, МКБ завершено"));
+    EXPECT_EQ(RunLpuMkbImport(database.db()), QStringLiteral("Обновление справочников ЛПУ, МКБ завершено"));
     EXPECT_EQ(database.column(QStringLiteral("select LpuNpp || '|' || Terr || '|' || Lpu from compl")),
               QStringList{QStringLiteral("2701|Велмарск|ГБУЗ")})
         << "the fix-ups ran on the loaded facilities";
@@ -235,7 +235,7 @@ TEST_F(Directories, TheFacilityCommandRunsTheFixUpsAndLoadsDiagnoses)
     // A database older than 0.22 has no diagnosis table to fill.
     database.exec(QStringLiteral("delete from mkb"));
     database.exec(QStringLiteral("update sets set VER='0.21'"));
-    RunLpuMkbImport();
+    RunLpuMkbImport(database.db());
     EXPECT_TRUE(database.column(QStringLiteral("select NMKB from mkb")).isEmpty());
 }
 
@@ -243,10 +243,12 @@ TEST_F(Directories, TheQuestionAndDistrictCommandsSayTheyHaveFinished)
 {
     writeDirectory(QStringLiteral("mareas.dat"), {QStringLiteral("REG\tREGION\tMRAYON"),
                                                   QStringLiteral("88\tВелмарская область\tЗаречный район")});
-    EXPECT_EQ(RunMAreasImport(), QStringLiteral("Обновление справочника муниципальных районов завершено"));
+    EXPECT_EQ(RunMAreasImport(database.db()),
+              QStringLiteral("Обновление справочника муниципальных районов завершено"));
     EXPECT_EQ(database.column(QStringLiteral("select mrayon from mareas")),
               QStringList{QStringLiteral("Заречный район")});
-    EXPECT_EQ(RunQuestDirImport(), QStringLiteral("Обновление справочника вопросов анкет завершено"));
+    EXPECT_EQ(RunQuestDirImport(database.db()),
+              QStringLiteral("Обновление справочника вопросов анкет завершено"));
 }
 
 TEST_F(Directories, EmptyDirectoryTablesAreFilledAtStart)
@@ -265,7 +267,7 @@ TEST_F(Directories, EmptyDirectoryTablesAreFilledAtStart)
     database.exec(
         QStringLiteral("insert into form (GUID_, F_TYPE, Lpu) values (?, 7, ?)"),
         {QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("Велмарск. Больница 7")});
-    FillEmptyDirectories();
+    FillEmptyDirectories(database.db());
     EXPECT_EQ(database.column(QStringLiteral("select Npp from lpu")).size(), 501);
     EXPECT_EQ(database.column(QStringLiteral("select KMKB from mkb")), QStringList{QStringLiteral("A00")});
     EXPECT_EQ(database.column(QStringLiteral("select NAME from quest")),
@@ -278,7 +280,7 @@ TEST_F(Directories, EmptyDirectoryTablesAreFilledAtStart)
     // Tables that have rows are left alone.
     database.exec(QStringLiteral("delete from lpu where Npp > 1"));
     database.exec(QStringLiteral("update quest set NAME='Свой'"));
-    FillEmptyDirectories();
+    FillEmptyDirectories(database.db());
     EXPECT_EQ(database.column(QStringLiteral("select Npp from lpu")).size(), 1);
     EXPECT_EQ(database.column(QStringLiteral("select NAME from quest")), QStringList{QStringLiteral("Свой")});
 }
@@ -394,17 +396,17 @@ TEST(DirectoryAssets, TheDeliveredFilesLoad)
     TestDatabase database;
     ProvisionProgramFolder();
     ForgetDirectoryFiles();
-    EXPECT_GT(LoadFacilities(), 100);
+    EXPECT_GT(LoadFacilities(database.db()), 100);
     EXPECT_GT(Territories().size(), 5);
     EXPECT_FALSE(ActiveCompanyNames().isEmpty());
     EXPECT_EQ(CompanyNames().size(), CompanyIds().size());
     EXPECT_EQ(Services(), FixedServices());
     if (QFile::exists(AssetsFolder() + QStringLiteral("/mkb.dat"))) {
         NullProgress quiet;
-        EXPECT_GT(LoadDiagnoses({}, &quiet), 2000);
+        EXPECT_GT(LoadDiagnoses(database.db(), {}, &quiet), 2000);
     }
     if (QFile::exists(AssetsFolder() + QStringLiteral("/quests.dat"))) {
-        EXPECT_GT(LoadQuestions(), 400);
+        EXPECT_GT(LoadQuestions(database.db()), 400);
     }
 }
 

@@ -161,7 +161,8 @@ TEST_F(DatabaseFilesRefused, UnderAnExchangeFileName)
         ASSERT_TRUE(QFile::link(database.file(target), link));
         ImportProtocol protocol;
         NullProgress progress;
-        EXPECT_EQ(ImportFile(QStringLiteral("compl"), link, ImportMode::Replace, {}, protocol, progress),
+        EXPECT_EQ(ImportFile(database.db(), QStringLiteral("compl"), link, ImportMode::Replace, {}, protocol,
+                             progress),
                   ImportResult::NotLoaded);
         EXPECT_TRUE(
             protocol.Lines()

@@ -164,16 +164,16 @@ TEST_P(ExportRoundTrip, EveryColumnComesBackUnchanged)
     const QStringList before = rows(kind, key);
     const QStringList answersBefore = rows(QStringLiteral("form_quest"), QStringLiteral("FORM_ID, QUEST_ID"));
 
-    const ExportOutcome outcome =
-        ExportToFile(request(kind, QStringLiteral("out.xml"), QString::fromLatin1(GetParam().set)), quiet);
+    const ExportOutcome outcome = ExportToFile(
+        database.db(), request(kind, QStringLiteral("out.xml"), QString::fromLatin1(GetParam().set)), quiet);
     ASSERT_EQ(outcome.count, 3);
 
     database.exec(QStringLiteral("delete from form_quest"));
     database.exec(QStringLiteral("delete from ") + kind);
     ImportProtocol protocol;
-    ASSERT_EQ(
-        ImportFile(kind, database.file(QStringLiteral("out.xml")), ImportMode::Add, {}, protocol, quiet),
-        ImportResult::Loaded)
+    ASSERT_EQ(ImportFile(database.db(), kind, database.file(QStringLiteral("out.xml")), ImportMode::Add, {},
+                         protocol, quiet),
+              ImportResult::Loaded)
         << protocol.Text().toStdString();
     EXPECT_EQ(rows(kind, key).join(QLatin1Char('\n')).toStdString(),
               before.join(QLatin1Char('\n')).toStdString());
@@ -206,7 +206,9 @@ TEST_F(Export, AppealsMarkedNotReportedAreNeverExported)
         {OtherGuid});
     database.exec(QStringLiteral("insert into compl (guid_, in_dat, dontrprt) values (?, '2016-01-07', 0)"),
                   {OtherGuid});
-    EXPECT_EQ(ExportToFile(request(QStringLiteral("compl"), QStringLiteral("a.xml")), quiet).count, 2);
+    EXPECT_EQ(
+        ExportToFile(database.db(), request(QStringLiteral("compl"), QStringLiteral("a.xml")), quiet).count,
+        2);
     EXPECT_FALSE(readFile(database.file(QStringLiteral("a.xml"))).contains(QLatin1String("05.01.2016")));
 }
 
@@ -215,7 +217,8 @@ TEST_F(Export, NoRecordsOfTheSetWritesNoFile)
     database.exec(QStringLiteral("insert into form (guid_, in_dat, f_type) values (?, '2016-01-05', 10)"),
                   {OtherGuid});
     EXPECT_EQ(
-        ExportToFile(request(QStringLiteral("form"), QStringLiteral("f.xml"), QStringLiteral("2016_L2_d")),
+        ExportToFile(database.db(),
+                     request(QStringLiteral("form"), QStringLiteral("f.xml"), QStringLiteral("2016_L2_d")),
                      quiet)
             .count,
         0);
@@ -228,16 +231,18 @@ TEST_F(Export, OnlyTheChosenWorkplacesAndPeriod)
         for (const char* day : {"2015-12-31", "2016-01-01", "2016-01-31", "2016-02-01"})
             database.exec(QStringLiteral("insert into mee (guid_, in_dat) values (?, ?)"),
                           {guid, QString::fromLatin1(day)});
-    EXPECT_EQ(ExportToFile(request(QStringLiteral("mee"), QStringLiteral("m.xml")), quiet).count, 2);
+    EXPECT_EQ(
+        ExportToFile(database.db(), request(QStringLiteral("mee"), QStringLiteral("m.xml")), quiet).count, 2);
     ExportRequest both = request(QStringLiteral("mee"), QStringLiteral("m.xml"));
     both.workplaces << localGuid << QStringLiteral("x' or '1'='1");
-    EXPECT_EQ(ExportToFile(both, quiet).count, 4);
+    EXPECT_EQ(ExportToFile(database.db(), both, quiet).count, 4);
 }
 
 TEST_F(Export, NonXmlNamesAreRefused)
 {
     database.exec(QStringLiteral("insert into compl (guid_, in_dat) values (?, '2016-01-05')"), {OtherGuid});
-    EXPECT_THROW(ExportToFile(request(QStringLiteral("compl"), QStringLiteral("a.dat")), quiet), Error);
+    EXPECT_THROW(
+        ExportToFile(database.db(), request(QStringLiteral("compl"), QStringLiteral("a.dat")), quiet), Error);
     EXPECT_FALSE(QFile::exists(database.file(QStringLiteral("a.dat"))));
 }
 
@@ -251,7 +256,7 @@ TEST_F(Export, CancelLeavesNoFileUnderTheChosenName)
     ExportRequest r = request(QStringLiteral("compl"), QStringLiteral("a.xml"));
     r.showProgress = true;
     StoppingProgress stop(3);
-    const ExportOutcome outcome = ExportToFile(r, stop);
+    const ExportOutcome outcome = ExportToFile(database.db(), r, stop);
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(readFile(database.file(QStringLiteral("a.xml"))), QStringLiteral("earlier"));
     EXPECT_EQ(QDir(database.path()).entryList({QStringLiteral("a.xml*")}, QDir::Files),
@@ -269,7 +274,7 @@ TEST_F(Export, CheckLogNamesTheBlankFields)
     RestartCheckLog(ExportCheckLogPath());
     ExportRequest r = request(QStringLiteral("compl"), QStringLiteral("a.xml"));
     r.checkLog = ExportCheckLogPath();
-    ASSERT_EQ(ExportToFile(r, quiet).count, 2);
+    ASSERT_EQ(ExportToFile(database.db(), r, quiet).count, 2);
     const QStringList lines = readFile(ExportCheckLogPath()).split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 11);
     EXPECT_EQ(lines[0], QString(42, QLatin1Char('-')));
@@ -357,7 +362,7 @@ TEST_F(SplitExport, OneZippedFilePerUnitWithItsTerritories)
     ExportRequest r = request(QStringLiteral("compl"), QString());
     r.path = units.first().path;
     r.territories = units.first().territories;
-    ASSERT_EQ(ExportToFile(r, quiet).count, 1);
+    ASSERT_EQ(ExportToFile(database.db(), r, quiet).count, 1);
     const QString archive = units.first().path.chopped(4) + QStringLiteral(".zip");
     ZipFile(units.first().path, archive);
     int error = 0;
@@ -425,7 +430,7 @@ TEST_F(Export, MarkedComplaintsAreCountedAndStayWhenTheFileComesBack)
                   {localGuid});
     ExportRequest r = request(QStringLiteral("compl"), QStringLiteral("own.xml"));
     r.workplaces = {localGuid};
-    const ExportOutcome outcome = ExportToFile(r, quiet);
+    const ExportOutcome outcome = ExportToFile(database.db(), r, quiet);
     EXPECT_EQ(outcome.count, 3);
     EXPECT_EQ(outcome.notReported, 2);
     EXPECT_EQ(
@@ -436,8 +441,9 @@ TEST_F(Export, MarkedComplaintsAreCountedAndStayWhenTheFileComesBack)
 
     // The workplace loads its own file back in replace mode.
     ImportProtocol protocol;
-    ASSERT_EQ(ImportFile(QStringLiteral("compl"), r.path, ImportMode::Replace, {}, protocol, quiet),
-              ImportResult::Loaded)
+    ASSERT_EQ(
+        ImportFile(database.db(), QStringLiteral("compl"), r.path, ImportMode::Replace, {}, protocol, quiet),
+        ImportResult::Loaded)
         << protocol.Text().toStdString();
     EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from compl where dontrprt=1")).toInt(), 2);
     EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from compl")).toInt(), 5)
@@ -452,7 +458,7 @@ TEST_F(Export, NoRecordsSaysThatNoFileWasWritten)
     database.exec(QStringLiteral("insert into compl (guid_, in_dat, dontrprt) values (?, '2016-01-05', 1)"),
                   {OtherGuid});
     const ExportOutcome outcome =
-        ExportToFile(request(QStringLiteral("compl"), QStringLiteral("a.xml")), quiet);
+        ExportToFile(database.db(), request(QStringLiteral("compl"), QStringLiteral("a.xml")), quiet);
     EXPECT_EQ(outcome.count, 0);
     EXPECT_EQ(ExportResultText(database.file(QStringLiteral("a.xml")), outcome),
               QStringLiteral("За указанный период нет данных. Файл не записан.\r\n"

@@ -161,8 +161,9 @@ TEST(HostileFileImport, TheProtocolNamesTheFileAndTheReason)
                  "<Ver>1</Ver><in_dat>01.01.2016</in_dat><d_type>2</d_type><D_TYPE>99</D_TYPE></COMPLAINT>"));
     ImportProtocol protocol;
     NullProgress quiet;
-    EXPECT_EQ(ImportFile(QStringLiteral("compl"), path, ImportMode::Replace, {}, protocol, quiet),
-              ImportResult::NotLoaded);
+    EXPECT_EQ(
+        ImportFile(database.db(), QStringLiteral("compl"), path, ImportMode::Replace, {}, protocol, quiet),
+        ImportResult::NotLoaded);
     EXPECT_TRUE(protocol.Text().contains(QStringLiteral("ОШИБКА при открытии файла.")));
     EXPECT_TRUE(protocol.Text().contains(path + QStringLiteral(": элемент D_TYPE повторяется в записи 1")))
         << protocol.Text().toStdString();

@@ -38,7 +38,7 @@ protected:
                         const QString& kind = QStringLiteral("compl"), Progress* progress = nullptr)
     {
         NullProgress quiet;
-        return ImportFile(kind, path, mode, options, protocol, progress ? *progress : quiet);
+        return ImportFile(database.db(), kind, path, mode, options, protocol, progress ? *progress : quiet);
     }
 
     int count(const QString& sql, const QVariantList& values = {})
@@ -489,7 +489,7 @@ TEST_F(Import, AFileOfAnotherKindSaysSo)
     request.end = QDate(2016, 2, 1);
     request.showProgress = false;
     NullProgress quiet;
-    ASSERT_EQ(ExportToFile(request, quiet).count, 1);
+    ASSERT_EQ(ExportToFile(database.db(), request, quiet).count, 1);
     const QString nothing = database.file(QStringLiteral("nothing.xml"));
     WriteBytes(nothing, "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n<MAIN><DATAMAIN><DOCUMENTS>"
                         "<COMPLAINT_DOC></COMPLAINT_DOC></DOCUMENTS></DATAMAIN></MAIN>");

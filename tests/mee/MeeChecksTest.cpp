@@ -37,6 +37,7 @@ TEST(MeeActTest, PassportEditsRefuseSymbols)
 class FixtureDirectory : public LocalMeeDirectory
 {
 public:
+    using LocalMeeDirectory::LocalMeeDirectory;
     QStringList Territories() const override { return {QStringLiteral("Тверь"), QStringLiteral("Ржев")}; }
 };
 
@@ -58,7 +59,7 @@ protected:
 
     std::optional<MeeCheckFailure> check(MeeActValues& v) { return CheckMeeAct(v, directory); }
 
-    FixtureDirectory directory;
+    FixtureDirectory directory{db.db()};
 };
 
 TEST_F(MeeChecksTest, FailuresComeInOrderWithPageAndControl)

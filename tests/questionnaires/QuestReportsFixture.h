@@ -52,6 +52,6 @@ protected:
     {
         TFormReportXls2k engine(prompts);
         NullProgress progress;
-        return BuildQuestionnaireReport(engine, request, progress);
+        return BuildQuestionnaireReport(db.db(), engine, request, progress);
     }
 };

@@ -260,7 +260,7 @@ TEST_F(QuestReportsTest, F10WhileTheLinesAreWrittenStopsEveryReportAndKeepsTheLa
             {{7103, QStringLiteral("1. Да")}, {7104, answer(1)}});
     addForm(10, 1, QStringLiteral("Бета"), QStringLiteral("МО"), {{8028, QStringLiteral("1. Удовл-ен(а)")}});
 
-    const QuestInfo question = ReadQuestInfo(1001);
+    const QuestInfo question = ReadQuestInfo(db.db(), 1001);
     auto readAll = [](const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -273,7 +273,7 @@ TEST_F(QuestReportsTest, F10WhileTheLinesAreWrittenStopsEveryReportAndKeepsTheLa
         auto buildStopped = [&] {
             SetStopFlag(false);
             StoppingProgress progress;
-            const QStringList results = BuildQuestionnaireReport(engine, asked, progress);
+            const QStringList results = BuildQuestionnaireReport(db.db(), engine, asked, progress);
             SetStopFlag(false);
             return results;
         };

@@ -437,13 +437,13 @@ TEST_F(RegisterServerTest, TheFillInLooksBirthDatesUpThroughTheServer)
     client.setSettings(down);
     QSignalSpy requests(&client, &RegisterClient::requestSent);
     NullProgress progress;
-    EXPECT_EQ(FillBirthDatesAndSex(noCentral, &client, progress).kind, FillInOutcome::Done);
+    EXPECT_EQ(FillBirthDatesAndSex(database.db(), noCentral, &client, progress).kind, FillInOutcome::Done);
     EXPECT_EQ(requests.count(), 1);
     EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from compl where d_dr is not null")).toInt(),
               0);
 
     client.setSettings(servers->clientSettings());
-    EXPECT_EQ(FillBirthDatesAndSex(noCentral, &client, progress).kind, FillInOutcome::Done);
+    EXPECT_EQ(FillBirthDatesAndSex(database.db(), noCentral, &client, progress).kind, FillInOutcome::Done);
     EXPECT_EQ(database.column(QStringLiteral("select d_dr from compl order by compl_id")),
               (QStringList{QStringLiteral("1980-05-17"), QStringLiteral("1975-01-02"),
                            QStringLiteral("1990-12-31")}));

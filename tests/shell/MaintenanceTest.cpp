@@ -204,7 +204,7 @@ TEST_F(Maintenance, AnswerDatesOfOralAppeals)
     for (const Case& c : cases)
         addAppeal(local, QStringLiteral("c_mode, aw_5"), {c.mode, c.stored});
     RecordingProgress progress;
-    EXPECT_EQ(RepairAnswerDates(progress), 6) << "the empty mask is saved twice";
+    EXPECT_EQ(RepairAnswerDates(database.db(), progress), 6) << "the empty mask is saved twice";
     const QStringList after = column(QStringLiteral("select aw_5 from compl order by compl_id"));
     for (int i = 0; i < int(std::size(cases)); ++i)
         EXPECT_EQ(after.value(i), cases[i].after) << cases[i].stored.toStdString();
@@ -244,7 +244,7 @@ TEST_F(FacilityFixUps, DisplayTextsBecomeFacilityNumbers)
               {QVariant(), QStringLiteral("ул. Ленина, 5"), QStringLiteral("Заречье"), QVariant()});
 
     RecordingProgress progress;
-    FixFacilityReferences(progress);
+    FixFacilityReferences(database.db(), progress);
     const QString all = QStringLiteral("select coalesce(LpuNpp, '-') || '|' || coalesce(Terr, '-') || '|' || "
                                        "coalesce(Lpu, '-') || '|' || coalesce(LpuDept, '-') || '|' || "
                                        "coalesce(aw_2_4, '-') from compl order by compl_id");
@@ -262,7 +262,7 @@ TEST_F(FacilityFixUps, DisplayTextsBecomeFacilityNumbers)
     EXPECT_TRUE(log().contains(QStringLiteral("SQL: ") + FacilityReferenceStatements().last()));
 
     // A second run finds nothing more to do: the department texts keep what is left of them.
-    FixFacilityReferences(progress);
+    FixFacilityReferences(database.db(), progress);
     EXPECT_EQ(column(all), expected);
 }
 
@@ -275,7 +275,7 @@ TEST_F(FacilityFixUps, AFailureRollsBackEveryStatementAndClosesTheProgress)
                                  "begin select raise(abort, 'отказано'); end"));
     RecordingProgress progress;
     try {
-        FixFacilityReferences(progress);
+        FixFacilityReferences(database.db(), progress);
         FAIL() << "the error must pass on";
     } catch (const Error& e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("отказано"))) << e.text().toStdString();
@@ -538,7 +538,7 @@ TEST_F(Maintenance, ALoadWhoseLogCannotBeWrittenLeavesNoTransactionOpen)
     QFile::remove(UpdateLogPath());
     ASSERT_TRUE(QDir().mkpath(UpdateLogPath()));
     NullProgress progress;
-    EXPECT_THROW(LoadDiagnoses({}, &progress), Error);
+    EXPECT_THROW(LoadDiagnoses(database.db(), {}, &progress), Error);
     QDir(UpdateLogPath()).removeRecursively();
     EXPECT_EQ(column(QStringLiteral("select KMKB from mkb")), QStringList{QStringLiteral("A00")});
     QSqlQuery begin(database.db());

@@ -107,7 +107,7 @@ protected:
         ASSERT_TRUE(gen.waitForFinished(120000));
         ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
         ASSERT_TRUE(db.dm().OpenLocalDatabase()) << db.dm().LocalConnectError.toStdString();
-        ASSERT_GT(LoadFacilities(), 0);
+        ASSERT_GT(LoadFacilities(db.db()), 0);
     }
 
     TestDatabase db;
@@ -115,7 +115,7 @@ protected:
 
 TEST_F(GeneratedAppealsTest, EveryGeneratedAppealPassesTheChecksOfTheCard)
 {
-    const LocalComplDirectory directory;
+    const LocalComplDirectory directory(db.db());
     ComplCheckContext context;
     context.today = QDate::currentDate();
     DataSet local(LocalConnectionName);

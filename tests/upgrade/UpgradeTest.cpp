@@ -228,7 +228,7 @@ TEST(UpgradeChain, ADatabaseAt040EndsWithTheTemplateStructureAndItsRowsKept)
     RecordingPrompts prompts;
     NullProgress progress;
 
-    EXPECT_TRUE(UpgradeDatabase(prompts, progress));
+    EXPECT_TRUE(UpgradeLocalDatabase(database.db(), *database.dm().ADOQuerySets, prompts, progress));
 
     EXPECT_EQ(schemaOf(db), database.templateSchema);
     EXPECT_EQ(database.scalar(QStringLiteral("select VER from sets")).toString(), QStringLiteral("0.98"));
@@ -263,7 +263,7 @@ TEST(UpgradeChain, Step041AddsTheEmergencyCareQuestionsOfTheDirectory)
     RecordingPrompts prompts;
     NullProgress progress;
     // No directory files lie in the program folder: the reloads of later steps leave the questions.
-    ASSERT_TRUE(UpgradeDatabase(prompts, progress));
+    ASSERT_TRUE(UpgradeLocalDatabase(database.db(), *database.dm().ADOQuerySets, prompts, progress));
 
     MemTable directory;
     ASSERT_TRUE(ReadDirectoryFile(AssetsFolder() + QStringLiteral("/quests.dat"), directory));
@@ -307,7 +307,7 @@ TEST(UpgradeChain, ColumnListsAreForgottenByTheStepsThatAskForIt)
         RegWriteString(QStringLiteral("TFormDirCompl"), QStringLiteral("Year"), QStringLiteral("2013"));
         RecordingPrompts prompts;
         NullProgress progress;
-        ASSERT_TRUE(UpgradeDatabase(prompts, progress));
+        ASSERT_TRUE(UpgradeLocalDatabase(database.db(), *database.dm().ADOQuerySets, prompts, progress));
         EXPECT_EQ(RegValueExists(QStringLiteral("TFormDirCompl"), QStringLiteral("AllField")), !c.forgotten);
         EXPECT_EQ(RegReadString(QStringLiteral("TFormDirCompl"), QStringLiteral("Year")),
                   QStringLiteral("2013"));
@@ -362,7 +362,7 @@ TEST(UpgradeChain, SatisfactionAnswersAreRewrittenByTheStepsAfterTheirVersion)
                       {longAnswer, satisfied, rather, longAnswer, satisfied});
         RecordingPrompts prompts;
         NullProgress progress;
-        ASSERT_TRUE(UpgradeDatabase(prompts, progress));
+        ASSERT_TRUE(UpgradeLocalDatabase(database.db(), *database.dm().ADOQuerySets, prompts, progress));
         EXPECT_EQ(database.column(QStringLiteral("select ALLANSW from quest order by QUEST_ID")),
                   (QStringList{longList, c.list10, c.list11}))
             << "the questions of the kinds before 10 keep their lists";
@@ -402,7 +402,7 @@ TEST(UpgradeChain, ADatabaseAtTheProgramVersionRunsNoStatement)
     RecordingPrompts prompts;
     NullProgress progress;
 
-    EXPECT_TRUE(UpgradeDatabase(prompts, progress));
+    EXPECT_TRUE(UpgradeLocalDatabase(database.db(), *database.dm().ADOQuerySets, prompts, progress));
 
     EXPECT_EQ(SqliteChangeStamp(database.db()), before);
     EXPECT_EQ(logText(database), QString());
@@ -446,7 +446,7 @@ TEST(UpgradeChain, ADatabaseItCannotBringUpIsRefusedAndLeftAsItWas)
         RecordingPrompts prompts;
         NullProgress progress;
 
-        EXPECT_FALSE(UpgradeDatabase(prompts, progress));
+        EXPECT_FALSE(UpgradeLocalDatabase(database.db(), *database.dm().ADOQuerySets, prompts, progress));
 
         EXPECT_EQ(prompts.warnings, c.warnings);
         EXPECT_EQ(prompts.informed, c.informed);
@@ -472,7 +472,7 @@ TEST(UpgradeChain, AFailingStepLeavesNothingOfItselfAndTheNextRunResumes)
     NullProgress progress;
 
     try {
-        UpgradeDatabase(prompts, progress);
+        UpgradeLocalDatabase(database.db(), *database.dm().ADOQuerySets, prompts, progress);
         ADD_FAILURE() << "the failing statement ends the chain with its error";
     } catch (const Error& e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("duplicate column name: d_phone"))) << e.what();
@@ -488,7 +488,7 @@ TEST(UpgradeChain, AFailingStepLeavesNothingOfItselfAndTheNextRunResumes)
 
     database.exec(QStringLiteral("alter table form drop column d_phone"));
     RecordingPrompts again;
-    EXPECT_TRUE(UpgradeDatabase(again, progress));
+    EXPECT_TRUE(UpgradeLocalDatabase(database.db(), *database.dm().ADOQuerySets, again, progress));
     EXPECT_EQ(database.scalar(QStringLiteral("select VER from sets")).toString(), QStringLiteral("0.98"));
     EXPECT_EQ(schemaOf(db), database.templateSchema);
     EXPECT_EQ(completedSteps(logText(database)).mid(16, 1),

@@ -81,7 +81,7 @@ protected:
 
 TEST_F(YearDeletion, RemovesTheYearOfEveryWorkplaceAndKeepsTheOtherYears)
 {
-    DeleteYearData(2012, progress);
+    DeleteYearData(database.dm().OpenedLocal(), 2012, progress);
 
     for (const char* table : {"compl", "mee", "form"}) {
         SCOPED_TRACE(table);
@@ -127,7 +127,7 @@ TEST_F(YearDeletion, AFailingDeleteRollsEveryDeleteBack)
                                  "begin select raise(abort, 'строки анкет защищены'); end"));
 
     try {
-        DeleteYearData(2012, progress);
+        DeleteYearData(database.dm().OpenedLocal(), 2012, progress);
         ADD_FAILURE() << "the deletion must fail";
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("строки анкет защищены")))
@@ -145,14 +145,14 @@ TEST_F(YearDeletion, AFailingDeleteRollsEveryDeleteBack)
 
     // The database takes further work: the transaction is over.
     database.exec(QStringLiteral("drop trigger form_kept"));
-    DeleteYearData(2012, progress);
+    DeleteYearData(database.dm().OpenedLocal(), 2012, progress);
     EXPECT_EQ(count(QStringLiteral("form")), 4);
 }
 
 TEST_F(YearDeletion, AClosedConnectionIsOpenedAgain)
 {
     database.dm().CloseLocalDatabase();
-    DeleteYearData(2012, progress);
+    DeleteYearData(database.dm().OpenedLocal(), 2012, progress);
     ASSERT_TRUE(database.dm().LocalConnected());
     EXPECT_EQ(count(QStringLiteral("compl")), 4);
 }

@@ -11,6 +11,7 @@
 #include "reports/TFormReportXls2k.h"
 #include "reports/ui/MessageBoxPrompts.h"
 #include "reports/ui/OpenResult.h"
+#include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"
 #include "workplaces/ui/TFormDirSets.h"
@@ -31,7 +32,7 @@ bool chooseWorkplaces(QWidget* owner, const QString& current, ComplReportRequest
     request.workplaces = keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (request.workplaces.isEmpty())
         return false;
-    request.client = ReportClientText(request.workplaces);
+    request.client = ReportClientText(DM->Local(), request.workplaces);
     return true;
 }
 
@@ -93,13 +94,10 @@ void RunComplReportCommand(QWidget* owner, int number, const QString& currentWor
     SetStopFlag(false);
     Progress& progress = OperationProgress();
     ComplReportOutcome outcome = ComplReportOutcome::Stopped;
-    try {
+    {
+        ProgressGuard finish(progress);
         outcome = RunComplReport(engine, request, files, progress);
-    } catch (...) {
-        progress.Finish();
-        throw;
     }
-    progress.Finish();
     if (outcome == ComplReportOutcome::Saved)
         OpenResult(files.result, {}, owner);
 }

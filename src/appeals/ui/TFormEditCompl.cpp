@@ -979,7 +979,7 @@ void TFormEditCompl::RecordToEditor()
     if (!m_owner || !m_owner->GetDataSet())
         return;
     DataSet* rows = m_owner->GetDataSet();
-    LocalComplDirectory directory;
+    LocalComplDirectory directory(rows->database());
     const ComplCardValues values = ComplValuesOfRecord(
         [rows](const QString& column) {
             return rows->hasField(column) ? rows->fieldValue(column) : QVariant();
@@ -1262,7 +1262,7 @@ bool TFormEditCompl::Save()
     DataSet* rows = m_owner->GetDataSet();
     try {
         ComplCardValues values = Values();
-        LocalComplDirectory directory;
+        LocalComplDirectory directory(rows->database());
         const ComplCheckContext context{Today(),
                                         IsFundCentralOffice(WorkplaceField(QStringLiteral("SMO")),
                                                             WorkplaceField(QStringLiteral("SMO_ID"))),

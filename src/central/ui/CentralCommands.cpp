@@ -33,16 +33,14 @@ void FillInFromCentralRegister(TFormMain& mainWindow)
     TFormProcess* window = mainWindow.OperationProgressWindow();
     FillInOutcome outcome;
     {
-        struct RestoreProgress
+        struct RestoreCaption
         {
             TFormProcess* window;
             QString caption;
-            ~RestoreProgress()
-            {
-                OperationProgress().Finish();
-                window->setWindowTitle(caption);
-            }
+            ~RestoreCaption() { window->setWindowTitle(caption); }
         } restore{window, window->windowTitle()};
+        // Declared after the caption: the progress is closed before its caption comes back.
+        ProgressGuard finish(OperationProgress());
         window->setWindowTitle(FillInCaption);
         SetStopFlag(false);
         RegisterClient* server = nullptr;
@@ -50,7 +48,7 @@ void FillInFromCentralRegister(TFormMain& mainWindow)
             DM->SocketConnection1->setSettings(DM->RemoteServerSettings());
             server = DM->SocketConnection1;
         }
-        outcome = FillBirthDatesAndSex(DM->Central(), server, OperationProgress());
+        outcome = FillBirthDatesAndSex(DM->Local(), DM->Central(), server, OperationProgress());
     }
     InfoBox(outcome.message, QMessageBox::Ok, &mainWindow);
 }
@@ -61,7 +59,10 @@ void UnloadCentralDirectories(TFormMain& mainWindow)
     RunDirectoryLoad(
         &mainWindow,
         [&problems] {
-            const DirectoryUnloadOutcome outcome = RunUnloadDirectories();
+            // The central connection is opened for the unload when it is closed.
+            if (!DM->CentralConnected())
+                DM->OpenCentral();
+            const DirectoryUnloadOutcome outcome = RunUnloadDirectories(DM->Central());
             problems = !outcome.problems.isEmpty();
             return outcome.message;
         },

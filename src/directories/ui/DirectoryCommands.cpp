@@ -3,16 +3,14 @@
 #include "directories/DirectoryLoads.h"
 #include "framework/Progress.h"
 #include "framework/ui/sMsg.h"
+#include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
 
 void RunDirectoryLoad(QWidget* owner, const std::function<QString()>& load, const bool* warn)
 {
     QString message;
     {
-        struct FinishProgress
-        {
-            ~FinishProgress() { OperationProgress().Finish(); }
-        } finish;
+        ProgressGuard finish(OperationProgress());
         message = load();
     }
     if (warn && *warn)
@@ -23,9 +21,10 @@ void RunDirectoryLoad(QWidget* owner, const std::function<QString()>& load, cons
 
 void InstallDirectoryCommands(TFormMain& mainWindow)
 {
-    const auto install = [&mainWindow](const char* command, QString (*load)()) {
-        mainWindow.SetCommandHandler(QString::fromLatin1(command),
-                                     [&mainWindow, load] { RunDirectoryLoad(&mainWindow, load); });
+    const auto install = [&mainWindow](const char* command, QString (*load)(const QSqlDatabase&)) {
+        mainWindow.SetCommandHandler(QString::fromLatin1(command), [&mainWindow, load] {
+            RunDirectoryLoad(&mainWindow, [load] { return load(DM->Local()); });
+        });
     };
     install("ActionLPUMKBimport", RunLpuMkbImport);
     install("ActionQuestDirImport", RunQuestDirImport);

@@ -11,6 +11,7 @@
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/TFormEditDbDe.h"
 #include "framework/ui/sMsg.h"
+#include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
 #include "shell/ui/TFormMemo.h"
 #include "workplaces/ui/TFormDirSets.h"
@@ -86,7 +87,7 @@ QStringList chooseWorkplaces(TFormMain& mainWindow)
 void exportOne(TFormMain& mainWindow, ExportRequest request)
 {
     QDir().mkpath(QFileInfo(request.path).absolutePath());
-    const ExportOutcome outcome = ExportToFile(request, OperationProgress());
+    const ExportOutcome outcome = ExportToFile(DM->Local(), request, OperationProgress());
     if (outcome.cancelled)
         return;
     const QString text = ExportResultText(request.path, outcome);
@@ -103,11 +104,7 @@ void exportSplit(ExportRequest request)
         SplitUnits(request.kind, QFileInfo(request.path).absolutePath(), request.begin, request.end);
     Progress& progress = OperationProgress();
     progress.Start(int(units.size()), QString());
-    struct Finish
-    {
-        Progress& progress;
-        ~Finish() { progress.Finish(); }
-    } finish{progress};
+    ProgressGuard finish(progress);
     request.showProgress = false;
     for (int i = 0; i < units.size(); ++i) {
         const SplitUnit& unit = units[i];
@@ -119,7 +116,7 @@ void exportSplit(ExportRequest request)
         QDir().mkpath(QFileInfo(unit.path).absolutePath());
         request.path = unit.path;
         request.territories = unit.territories;
-        const ExportOutcome outcome = ExportToFile(request, progress);
+        const ExportOutcome outcome = ExportToFile(DM->Local(), request, progress);
         if (outcome.cancelled)
             return;
         // A file of an earlier period under the same name is never packed in place of this one.
@@ -171,7 +168,7 @@ void ExportRecords(TFormMain& mainWindow, const QString& kind, const QString& se
     if (check)
         request.checkLog = ExportCheckLogPath();
 
-    const bool split = appeals && IsFundCentralOffice() &&
+    const bool split = appeals && IsFundCentralOffice(DM->Local()) &&
                        AskYesNo(QStringLiteral("Разбить на отдельные файлы по территориям?"),
                                 QMessageBox::Question, &mainWindow);
     QString folder = split ? OutboxFolder() : lastSaveFolder();
@@ -217,7 +214,7 @@ void ImportFilesInteractive(TFormMain& mainWindow, const QString& kind, bool add
             }
         }
     } finish{mainWindow, memo};
-    ImportFiles(kind, files, mode, protocol, OperationProgress());
+    ImportFiles(DM->Local(), kind, files, mode, ImportOptionsOf(DM->Settings), protocol, OperationProgress());
     if (const QString log = ImportCheckLogToShow(kind, mode); !log.isEmpty())
         Desktop().showTextFile(log);
 }

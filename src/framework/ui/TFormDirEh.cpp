@@ -813,31 +813,26 @@ bool TFormDirEh::OpenAndLocate(::DataSet* dataSet, const QString& sql, const QVa
     Progress& progress = RegisterProgress();
     progress.Start(0, queryText);
     progress.ProcessEvents();
+    ProgressGuard finish(progress);
     bool found = false;
-    try {
-        dataSet->close();
-        if (!sql.isNull()) {
-            if (dataSet == m_dataSet)
-                SetSqlText(sql);
-            else
-                dataSet->setSql(sql);
-        }
-        if (dataSet == m_dataSet) {
-            BindKeyFields();
-            Sql.BindParams(*dataSet);
-        }
-        ApplyParams(dataSet);
-        // Reopened at the record that was current: the chunk read is the one that holds it.
-        if (!values.isEmpty() && !names.isEmpty())
-            found = dataSet->openAt(names, values);
+    dataSet->close();
+    if (!sql.isNull()) {
+        if (dataSet == m_dataSet)
+            SetSqlText(sql);
         else
-            dataSet->open();
-    } catch (...) {
-        progress.Finish();
-        throw;
+            dataSet->setSql(sql);
     }
+    if (dataSet == m_dataSet) {
+        BindKeyFields();
+        Sql.BindParams(*dataSet);
+    }
+    ApplyParams(dataSet);
+    // Reopened at the record that was current: the chunk read is the one that holds it.
+    if (!values.isEmpty() && !names.isEmpty())
+        found = dataSet->openAt(names, values);
+    else
+        dataSet->open();
     ShowTiming();
-    progress.Finish();
     return found;
 }
 

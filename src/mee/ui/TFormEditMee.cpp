@@ -688,7 +688,8 @@ bool TFormEditMee::Save()
     DataSet* rows = m_owner->GetDataSet();
     try {
         MeeActValues values = Values();
-        const std::optional<MeeCheckFailure> failure = CheckMeeAct(values, LocalMeeDirectory());
+        const std::optional<MeeCheckFailure> failure =
+            CheckMeeAct(values, LocalMeeDirectory(rows->database()));
         // The normalisations made so far stay in the editor, also when a check failed.
         m_lpuNpp = values.lpuNpp;
         SetValues(values);

@@ -12,6 +12,7 @@
 #include "reports/TFormReportXls2k.h"
 #include "reports/ui/MessageBoxPrompts.h"
 #include "reports/ui/OpenResult.h"
+#include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"
 #include "workplaces/ui/TFormDirSets.h"
@@ -60,7 +61,7 @@ bool chooseWorkplaces(QWidget* owner, const QString& current, QuestReportRequest
     request.workplaces = keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (request.workplaces.isEmpty())
         return false;
-    request.client = ReportClientText(request.workplaces);
+    request.client = ReportClientText(DM->Local(), request.workplaces);
     return true;
 }
 
@@ -107,13 +108,10 @@ void RunQuestReportCommand(QWidget* owner, int number, const QString& currentWor
     SetStopFlag(false);
     Progress& progress = OperationProgress();
     QStringList results;
-    try {
-        results = BuildQuestionnaireReport(engine, request, progress);
-    } catch (...) {
-        progress.Finish();
-        throw;
+    {
+        ProgressGuard finish(progress);
+        results = BuildQuestionnaireReport(DM->Local(), engine, request, progress);
     }
-    progress.Finish();
     OpenResults(results, owner);
 }
 

@@ -224,7 +224,7 @@ private:
 bool TFormMain::upgradeDatabase()
 {
     WindowUpgradePrompts prompts(this);
-    return UpgradeDatabase(prompts, OperationProgress());
+    return UpgradeLocalDatabase(DM->Local(), *DM->ADOQuerySets, prompts, OperationProgress());
 }
 
 void TFormMain::setupFirstStartWorkplace()

@@ -87,7 +87,7 @@ void TFormDirSets::FormCreate()
     disableAddAndDelete(*this);
     SetShowFindPanel(false);
 
-    m_localId = LocalWorkplaceId();
+    m_localId = LocalWorkplaceId(DM->Local());
     {
         const QSignalBlocker quiet(CheckBoxFilterNew);
         CheckBoxFilterNew->setChecked(

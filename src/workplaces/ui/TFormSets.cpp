@@ -394,7 +394,7 @@ WorkplaceRow TFormSets::gatherRow() const
 void TFormSets::SaveLocalWorkplace()
 {
     if (DM->LocalConnected())
-        SaveLocalWorkplaceRow(gatherRow());
+        SaveLocalWorkplaceRow(*DM->ADOQuerySets, gatherRow());
     applySettingsInMemory();
 }
 
@@ -543,9 +543,10 @@ void TFormSets::ActionDeleteYearExecute()
     if (!isYear)
         return;
     try {
-        if (!AskYesNo(YearDeletionQuestion(year, CountYearData(year)), QMessageBox::Warning, this))
+        const QSqlDatabase local = DM->OpenedLocal();
+        if (!AskYesNo(YearDeletionQuestion(year, CountYearData(local, year)), QMessageBox::Warning, this))
             return;
-        DeleteYearData(year, OperationProgress());
+        DeleteYearData(local, year, OperationProgress());
         m_yearDeleted = true;
     } catch (const std::exception& e) {
         ErrorBox(errorText(e), QMessageBox::Ok, this);
