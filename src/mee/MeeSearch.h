@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appeals/ComplSearch.h"
+#include "framework/RegisterSearch.h"
 
 #include <QDate>
 #include <QString>
@@ -49,4 +49,4 @@ struct MeeSearchInput
 };
 
 // The condition of a kind; `year` of the result is the year the year box takes (0: left alone).
-ComplSearchResult MeeSearchCondition(int kind, const MeeSearchInput& input);
+RegisterSearchResult MeeSearchCondition(int kind, const MeeSearchInput& input);

@@ -112,7 +112,7 @@ void TFormDirMee::ActionFindExecute()
         return;
     if (kind == mskFiles && !ChooseLoadedFiles(*this, QStringLiteral("mee"), input.keys))
         return;
-    const ComplSearchResult result = MeeSearchCondition(kind, input);
+    const RegisterSearchResult result = MeeSearchCondition(kind, input);
     if (!result.message.isEmpty())
         ErrorBox(result.message, QMessageBox::Ok, this);
     if (!result.ok)

@@ -656,7 +656,8 @@ void TFormEditForm::onTerritoryChanged()
     if (territory.isEmpty())
         setItems(EditLpu, {});
     else
-        setItems(EditLpu, m_kind == 5 ? FundUnitNames(territory) : FacilityNames(territory), true);
+        setItems(EditLpu, m_kind == AccessFormKind ? FundUnitNames(territory) : FacilityNames(territory),
+                 true);
     const QSignalBlocker quiet(EditLpu);
     EditLpu->setEditText(facility);
 }
@@ -767,7 +768,7 @@ void TFormEditForm::RecordToEditor(const StoredForm& form)
         onRegionChanged();
         ComboBoxD_rayon->setCurrentIndex(ComboBoxD_rayon->findText(text("d_rayon")));
     }
-    if (m_kind == 5) {
+    if (m_kind == AccessFormKind) {
         const int item = Kind5AgeItem(text("d_age").toInt());
         if (item >= 0)
             ComboBoxD_age->setCurrentIndex(item);
@@ -809,7 +810,7 @@ QVariantMap TFormEditForm::EditorToRecord() const
     columns.insert(QStringLiteral("d_finpos"), ComboBoxD_finpos->currentText());
     columns.insert(QStringLiteral("d_categ"), ComboBoxD_categ->currentText());
     columns.insert(QStringLiteral("d_sex"), ComboBoxD_sex->currentIndex());
-    if (m_kind == 5) {
+    if (m_kind == AccessFormKind) {
         if (ComboBoxD_age->currentIndex() >= 0)
             columns.insert(QStringLiteral("d_age"), Kind5AgeCode(ComboBoxD_age->currentIndex()));
     } else {
@@ -848,12 +849,12 @@ bool TFormEditForm::checkEntries()
     if (ComboBoxD_sex->currentIndex() < 0)
         return fail(ComboBoxD_sex, QStringLiteral("Не указан пол."), true);
     // Kind 5 asks an age band, chosen from its list.
-    if (m_kind == 5 &&
+    if (m_kind == AccessFormKind &&
         (ComboBoxD_age->currentIndex() < 0 || ComboBoxD_age->findText(ComboBoxD_age->currentText()) < 0))
         return fail(ComboBoxD_age, QStringLiteral("Указан некорректный возраст."), true);
-    if (m_kind != 5 && !checkAge())
+    if (m_kind != AccessFormKind && !checkAge())
         return false;
-    if (m_kind != 5 && ComboBoxD_finpos->findText(ComboBoxD_finpos->currentText()) < 0)
+    if (m_kind != AccessFormKind && ComboBoxD_finpos->findText(ComboBoxD_finpos->currentText()) < 0)
         return fail(ComboBoxD_finpos, QStringLiteral("Не указано материальное положение (месячный доход)."),
                     true);
     if (ComboBoxD_categ->findText(ComboBoxD_categ->currentText()) < 0)
@@ -868,13 +869,14 @@ bool TFormEditForm::checkEntries()
     if (EditLpu->currentText().isEmpty() ||
         EditLpu->findText(EditLpu->currentText(), Qt::MatchFixedString) < 0)
         return fail(EditLpu,
-                    m_kind == 5 ? QStringLiteral("Указано некорректное наименование организации. Выберите "
-                                                 "подходящее из выпадающего списка.")
-                                : QStringLiteral("Указано некорректное наименование ЛПУ. Выберите подходящее "
-                                                 "из выпадающего списка."),
+                    m_kind == AccessFormKind
+                        ? QStringLiteral("Указано некорректное наименование организации. Выберите "
+                                         "подходящее из выпадающего списка.")
+                        : QStringLiteral("Указано некорректное наименование ЛПУ. Выберите подходящее "
+                                         "из выпадающего списка."),
                     true);
     QSqlQuery query(DM->Local());
-    query.prepare(m_kind == 5
+    query.prepare(m_kind == AccessFormKind
                       ? QStringLiteral("select 0, TerrName, Name from Fund where lcase(TerrName)=lcase(:t) "
                                        "and lcase(Name)=lcase(:n)")
                       : QStringLiteral("select Npp, TerrName, Name from lpu where lcase(TerrName)=lcase(:t) "
@@ -883,7 +885,7 @@ bool TFormEditForm::checkEntries()
     query.bindValue(QStringLiteral(":n"), EditLpu->currentText());
     if (!query.exec() || !query.next())
         return fail(EditLpu,
-                    m_kind == 5
+                    m_kind == AccessFormKind
                         ? QStringLiteral("Укажите территорию и наименование организации из справочника.")
                         : QStringLiteral("Укажите территорию и ЛПУ из справочника."),
                     false);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "framework/RegisterSearch.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+// The searches of a questionnaire register as conditions over "form c, sets s" with bound values,
+// built of the register search's pieces (framework/RegisterSearch.h). Dates are bound as ISO text,
+// as the questionnaires store them. The captions of the kinds are FormSearchKinds (FormSql.h).
+
+enum FormSearchKind {
+    fskAll = 0,
+    fskThisMonth,
+    fskLastMonth,
+    fskDate,
+    fskNumber,
+    fskLpu,
+    fskTerritory,
+    fskWorkplaces,
+    fskFiles,
+    FormSearchKindCount
+};
+
+struct FormSearchInput
+{
+    QString value;     // EditFind's text
+    QString territory; // EditFindAux's text (facility search)
+    QVariantList keys; // chosen workplace keys or file keys
+    QDate today;
+};
+
+// The condition of a search kind; `value` of the result is the value box's text after a search of
+// all questionnaires (emptied) or by number (the number read).
+RegisterSearchResult FormSearchCondition(int kind, const FormSearchInput& input);
