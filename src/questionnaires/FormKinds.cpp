@@ -51,7 +51,7 @@ QStringList Numbers(int from, int to)
 
 } // namespace
 
-bool IsFormKind(int kind)
+bool IsFormKind(qint64 kind)
 {
     return kind >= 1 && kind <= LastFormKind;
 }

@@ -137,27 +137,6 @@ const std::pair<const char*, int> ReportNumbers[] = {
     {"ActionRepForm58", 58}, {"ActionRepForm59", 59},
 };
 
-// The table and variant of the exchange commands.
-struct ExchangeCommand
-{
-    const char* name;
-    const char* table;
-    const char* variant;
-};
-const ExchangeCommand ExchangeCommands[] = {
-    {"ActionComplExport", "compl", ""},
-    {"ActionFormExportOld", "form", "old"},
-    {"ActionFormExport2016_L1", "form", "2016_L1"},
-    {"ActionFormExport2016_L2_p", "form", "2016_L2_p"},
-    {"ActionFormExport2016_L2_d", "form", "2016_L2_d"},
-    {"ActionFormExport2016_L2_s", "form", "2016_L2_s"},
-    {"ActionMeeExport", "mee", ""},
-    {"ActionComplImport", "compl", ""},
-    {"ActionFormImport", "form", ""},
-    {"ActionMeeImport", "mee", ""},
-    {"ActionComplImport2", "compl", "add"},
-};
-
 QStringList names(std::initializer_list<const char*> list)
 {
     QStringList result;
@@ -217,11 +196,6 @@ void TFormMain::createCommands()
     }
     for (const auto& [name, report] : ReportNumbers)
         command(QString::fromUtf8(name))->setProperty("report", report);
-    for (const ExchangeCommand& exchange : ExchangeCommands) {
-        QAction* action = command(QString::fromUtf8(exchange.name));
-        action->setProperty("table", QString::fromUtf8(exchange.table));
-        action->setProperty("variant", QString::fromUtf8(exchange.variant));
-    }
 
     command(QStringLiteral("aFileExit"))->setShortcut(QKeySequence::Quit);
     command(QStringLiteral("ActionHelp"))->setShortcut(QKeySequence::HelpContents);
