@@ -1,7 +1,6 @@
 #include "appeals/ComplSearch.h"
 
 #include "appeals/ComplSql.h"
-#include "framework/RegisterSql.h"
 
 namespace {
 
@@ -270,12 +269,10 @@ RegisterSearchResult ComplSearchCondition(int kind, const ComplSearchInput& inpu
                 EqualsCondition(QStringLiteral("c.d_smo"), QStringLiteral("D_SMO"), input.value);
         return result;
     case skWorkplaces:
-        result.condition.text = InListCondition(QStringLiteral("c.guid_"), input.keys, QStringLiteral("GUID"),
-                                                result.condition.params);
+        result.condition = WorkplacesCondition(input.keys);
         return result;
     case skFiles:
-        result.condition.text = InListCondition(QStringLiteral("c.file_id"), input.keys,
-                                                QStringLiteral("FILE"), result.condition.params);
+        result.condition = FilesCondition(input.keys);
         return result;
     case skPensioners:
         // A woman is recognised by the last two letters of her name.

@@ -1,5 +1,7 @@
 #include "framework/RegisterSearch.h"
 
+#include "framework/RegisterSql.h"
+
 QDate MonthStart(const QDate& day, int months)
 {
     return QDate(day.year(), day.month(), 1).addMonths(months);
@@ -112,6 +114,22 @@ SqlCondition LikeCondition(const QString& column, const QString& param, const QS
 SqlCondition EqualsCondition(const QString& column, const QString& param, const QVariant& value)
 {
     return {QStringLiteral(" and ") + column + QStringLiteral("=:") + param, {{param, value}}};
+}
+
+SqlCondition WorkplacesCondition(const QVariantList& keys)
+{
+    SqlCondition condition;
+    condition.text =
+        InListCondition(QStringLiteral("c.guid_"), keys, QStringLiteral("GUID"), condition.params);
+    return condition;
+}
+
+SqlCondition FilesCondition(const QVariantList& keys)
+{
+    SqlCondition condition;
+    condition.text =
+        InListCondition(QStringLiteral("c.file_id"), keys, QStringLiteral("FILE"), condition.params);
+    return condition;
 }
 
 QString SearchDigits(const QString& value)

@@ -84,5 +84,10 @@ SqlCondition LikeCondition(const QString& column, const QString& param, const QS
 // " and <column>=:<param>" with its value.
 SqlCondition EqualsCondition(const QString& column, const QString& param, const QVariant& value);
 
+// The rows registered by the chosen workplaces (c.guid_), and those brought by the chosen exchange
+// files (c.file_id): one parameter per key (GUID1, ... and FILE1, ...); no key matches no row.
+SqlCondition WorkplacesCondition(const QVariantList& keys);
+SqlCondition FilesCondition(const QVariantList& keys);
+
 // The ASCII digits of the value, in order; every other character dropped.
 QString SearchDigits(const QString& value);

@@ -1,7 +1,6 @@
 #include "mee/MeeSearch.h"
 
 #include "framework/Error.h"
-#include "framework/RegisterSql.h"
 #include "shell/TDM.h"
 
 #include <QSqlError>
@@ -94,12 +93,10 @@ RegisterSearchResult MeeSearchCondition(int kind, const MeeSearchInput& input)
             result.condition = EqualsCondition(QStringLiteral("c.Terr"), QStringLiteral("TERR"), input.value);
         return result;
     case mskWorkplaces:
-        result.condition.text = InListCondition(QStringLiteral("c.guid_"), input.keys, QStringLiteral("GUID"),
-                                                result.condition.params);
+        result.condition = WorkplacesCondition(input.keys);
         return result;
     case mskFiles:
-        result.condition.text = InListCondition(QStringLiteral("c.file_id"), input.keys,
-                                                QStringLiteral("FILE"), result.condition.params);
+        result.condition = FilesCondition(input.keys);
         return result;
     default:
         return result;

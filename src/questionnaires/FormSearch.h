@@ -7,8 +7,8 @@
 #include <QVariantList>
 
 // The searches of a questionnaire register as conditions over "form c, sets s" with bound values,
-// built of the register search's pieces (framework/RegisterSearch.h). Dates are bound as ISO text,
-// as the questionnaires store them. The captions of the kinds are FormSearchKinds (FormSql.h).
+// built of the register search's pieces (framework/RegisterSearch.h). The captions of the kinds are
+// FormSearchKinds (FormSql.h).
 
 enum FormSearchKind {
     fskAll = 0,

@@ -54,16 +54,15 @@ TEST(FormSearch, EachKindBuildsItsConditionWithBoundValues)
          QStringLiteral(" 28.02.2024 "),
          {},
          {},
-         QStringLiteral(" and in_dat=:db"),
-         {{QStringLiteral("db"), QStringLiteral("2024-02-28")}},
+         QStringLiteral(" and in_dat=:DB"),
+         {{QStringLiteral("DB"), QDate(2024, 2, 28)}},
          2024},
         {fskDate,
          QStringLiteral("01.02.2024 01.03.2024"),
          {},
          {},
-         QStringLiteral(" and in_dat>=:db and in_dat<:de"),
-         {{QStringLiteral("db"), QStringLiteral("2024-02-01")},
-          {QStringLiteral("de"), QStringLiteral("2024-03-01")}},
+         QStringLiteral(" and in_dat>=:DB and in_dat<:DE"),
+         {{QStringLiteral("DB"), QDate(2024, 2, 1)}, {QStringLiteral("DE"), QDate(2024, 3, 1)}},
          2024},
         {fskDate, {}, {}, {}, {}, {}, 0},
         {fskNumber,
@@ -177,7 +176,7 @@ protected:
         EXPECT_TRUE(query.prepare(FormRegisterSelect(10) + result.condition.text + FormRegisterOrder))
             << query.lastError().text().toStdString();
         for (auto it = result.condition.params.cbegin(); it != result.condition.params.cend(); ++it)
-            query.bindValue(QLatin1Char(':') + it.key(), it.value());
+            query.bindValue(QLatin1Char(':') + it.key(), SqlValue(it.value()));
         EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
         QList<int> numbers;
         while (query.next())

@@ -13,6 +13,7 @@
 #include "shell/ui/TFormMain.h"
 #include "workplaces/ui/ReportWorkplaces.h"
 
+#include <QAction>
 #include <QLabel>
 
 namespace {
@@ -86,6 +87,9 @@ void InstallComplReportCommands(TFormMain& mainWindow)
     });
     for (const ComplReportDef& def : ComplReportDefs()) {
         const int number = def.number;
+        // The command carries the number of its report.
+        if (QAction* action = mainWindow.Action(def.action))
+            action->setProperty("report", number);
         mainWindow.SetCommandHandler(def.action, [&mainWindow, number] {
             RunComplReportCommand(&mainWindow, number, ReportStartWorkplace(mainWindow));
         });

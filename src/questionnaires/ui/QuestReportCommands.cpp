@@ -84,6 +84,9 @@ void InstallQuestReportCommands(TFormMain& mainWindow)
 {
     for (const QuestReportDef& def : QuestReportDefs()) {
         const int number = def.number;
+        // The command carries the number of its report.
+        if (QAction* action = mainWindow.Action(def.action))
+            action->setProperty("report", number);
         mainWindow.SetCommandHandler(def.action, [&mainWindow, number] {
             RunQuestReportCommand(&mainWindow, number, ReportStartWorkplace(mainWindow));
         });

@@ -125,18 +125,6 @@ const CommandDefinition Commands[] = {
     {"ActionAbout", "О программе"},
 };
 
-// The report numbers of the report commands: the report definitions are looked up by them.
-const std::pair<const char*, int> ReportNumbers[] = {
-    {"ActionRep1", 1},       {"ActionRep1_1", 11},    {"ActionRep1_2", 12},     {"ActionRep1_3", 13},
-    {"ActionRep1_4", 14},    {"ActionRep_Pg1_1", 2},  {"ActionRep_Pg1_2", 3},   {"ActionRep_Pg2_1", 4},
-    {"ActionRep_Pg2_2", 5},  {"ActionRep_Pg2_3", 6},  {"ActionRep2", 7},        {"ActionRep3", 8},
-    {"ActionRepForm1", 1},   {"ActionRepForm21", 2},  {"ActionRepForm3", 4},    {"ActionRepForm41", 5},
-    {"ActionRepForm42", 6},  {"ActionRepFormAll", 7}, {"ActionRepFormAll2", 8}, {"ActionRepFormAllsmp", 9},
-    {"ActionRepForm6", 12},  {"ActionRepForm51", 51}, {"ActionRepForm52", 52},  {"ActionRepForm53", 53},
-    {"ActionRepForm54", 54}, {"ActionRepForm55", 55}, {"ActionRepForm56", 56},  {"ActionRepForm57", 57},
-    {"ActionRepForm58", 58}, {"ActionRepForm59", 59},
-};
-
 QStringList names(std::initializer_list<const char*> list)
 {
     QStringList result;
@@ -194,8 +182,6 @@ void TFormMain::createCommands()
         if (name.startsWith(formRegister))
             command(name)->setProperty("kind", name.mid(formRegister.size()).toInt());
     }
-    for (const auto& [name, report] : ReportNumbers)
-        command(QString::fromUtf8(name))->setProperty("report", report);
 
     command(QStringLiteral("aFileExit"))->setShortcut(QKeySequence::Quit);
     command(QStringLiteral("ActionHelp"))->setShortcut(QKeySequence::HelpContents);
