@@ -188,14 +188,12 @@ RegisterSearchResult ComplSearchCondition(int kind, const ComplSearchInput& inpu
     RegisterSearchResult result;
     result.value = input.value;
     const QDate today = input.today;
-    const QDate monthStart = MonthStart(today);
+    if (std::optional<RegisterSearchResult> common = CommonSearch(
+            kind, {skThisMonth, skLastMonth, skWorkplaces, skFiles}, QStringLiteral("c.in_dat"), input))
+        return *common;
     switch (kind) {
     case skToday:
         return PeriodSearch(QStringLiteral("c.in_dat"), today, today.addDays(1));
-    case skThisMonth:
-        return PeriodSearch(QStringLiteral("c.in_dat"), monthStart, monthStart.addMonths(1));
-    case skLastMonth:
-        return PeriodSearch(QStringLiteral("c.in_dat"), monthStart.addMonths(-1), monthStart);
     case skName:
         result.condition = LikeCondition(QStringLiteral("c.d_name"), QStringLiteral("D_NAME"),
                                          QLatin1Char('%') + WordsPattern(input.value.toUpper().simplified()));
@@ -267,12 +265,6 @@ RegisterSearchResult ComplSearchCondition(int kind, const ComplSearchInput& inpu
         if (!input.value.isEmpty())
             result.condition =
                 EqualsCondition(QStringLiteral("c.d_smo"), QStringLiteral("D_SMO"), input.value);
-        return result;
-    case skWorkplaces:
-        result.condition = WorkplacesCondition(input.keys);
-        return result;
-    case skFiles:
-        result.condition = FilesCondition(input.keys);
         return result;
     case skPensioners:
         // A woman is recognised by the last two letters of her name.

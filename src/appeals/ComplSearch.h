@@ -58,13 +58,9 @@ struct ComplFlags
 QString ComplFlagsCondition(const ComplFlags& flags);
 
 // What a search kind needs besides its kind.
-struct ComplSearchInput
+struct ComplSearchInput : RegisterSearchInput
 {
-    QString value;     // EditFind's text
-    QString territory; // EditFindAux's text (facility search)
-    QVariantList keys; // chosen workplace keys or file keys
-    int year = 0;      // the year box, 0 when empty
-    QDate today;
+    int year = 0; // the year box, 0 when empty
 };
 
 // The condition of a search kind. The extended search (its own dialog) gives no condition here.

@@ -132,6 +132,27 @@ SqlCondition FilesCondition(const QVariantList& keys)
     return condition;
 }
 
+std::optional<RegisterSearchResult> CommonSearch(int kind, const CommonSearchKinds& kinds,
+                                                 const QString& dateColumn, const RegisterSearchInput& input)
+{
+    if (kind < 0)
+        return std::nullopt;
+    const QDate& today = input.today;
+    if (kind == kinds.thisMonth)
+        return PeriodSearch(dateColumn, MonthStart(today), MonthStart(today, 1));
+    if (kind == kinds.lastMonth)
+        return PeriodSearch(dateColumn, MonthStart(today, -1), MonthStart(today));
+    RegisterSearchResult result;
+    result.value = input.value;
+    if (kind == kinds.workplaces)
+        result.condition = WorkplacesCondition(input.keys);
+    else if (kind == kinds.files)
+        result.condition = FilesCondition(input.keys);
+    else
+        return std::nullopt;
+    return result;
+}
+
 QString SearchDigits(const QString& value)
 {
     QString digits;

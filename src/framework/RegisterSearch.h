@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
+
+#include <optional>
 
 // The pieces every register's search kinds are built of: periods and months, the dates typed into
 // the value box, like patterns and equalities. What the user types or picks never enters the SQL
@@ -18,6 +21,15 @@ struct SqlCondition
 {
     QString text; // terms each beginning with " and"
     QVariantMap params;
+};
+
+// What a search kind takes from the register's boxes.
+struct RegisterSearchInput
+{
+    QString value;     // the value box's text
+    QString territory; // the territory box's text (facility search)
+    QVariantList keys; // the chosen workplace keys or file keys
+    QDate today;
 };
 
 // What a search kind gives its register.
@@ -88,6 +100,19 @@ SqlCondition EqualsCondition(const QString& column, const QString& param, const 
 // files (c.file_id): one parameter per key (GUID1, ... and FILE1, ...); no key matches no row.
 SqlCondition WorkplacesCondition(const QVariantList& keys);
 SqlCondition FilesCondition(const QVariantList& keys);
+
+// The places in a register's list of the kinds most registers offer; -1 for one it lacks.
+struct CommonSearchKinds
+{
+    int thisMonth = -1;  // the rows dated in the current month
+    int lastMonth = -1;  // the rows dated in the month before it
+    int workplaces = -1; // the rows of the workplaces chosen in their list
+    int files = -1;      // the rows brought by the exchange files chosen in their list
+};
+// The search of a kind that is one of the common ones, over the rows dated by `dateColumn`; none for
+// any other kind. The workplace and file searches keep the value box's text (their choice wrote it).
+std::optional<RegisterSearchResult> CommonSearch(int kind, const CommonSearchKinds& kinds,
+                                                 const QString& dateColumn, const RegisterSearchInput& input);
 
 // The ASCII digits of the value, in order; every other character dropped.
 QString SearchDigits(const QString& value);

@@ -39,12 +39,10 @@ RegisterSearchResult MeeSearchCondition(int kind, const MeeSearchInput& input)
 {
     RegisterSearchResult result;
     result.value = input.value;
-    const QDate monthStart = MonthStart(input.today);
+    if (std::optional<RegisterSearchResult> common = CommonSearch(
+            kind, {mskThisMonth, mskLastMonth, mskWorkplaces, mskFiles}, QStringLiteral("c.in_dat"), input))
+        return *common;
     switch (kind) {
-    case mskThisMonth:
-        return PeriodSearch(QStringLiteral("c.in_dat"), monthStart, monthStart.addMonths(1));
-    case mskLastMonth:
-        return PeriodSearch(QStringLiteral("c.in_dat"), monthStart.addMonths(-1), monthStart);
     case mskActDate:
         return DateSearch(input.value, QStringLiteral("c.in_dat"), DateSearchRule::Lenient, true);
     case mskVisitDate:
@@ -91,12 +89,6 @@ RegisterSearchResult MeeSearchCondition(int kind, const MeeSearchInput& input)
     case mskTerritory:
         if (!input.value.isEmpty())
             result.condition = EqualsCondition(QStringLiteral("c.Terr"), QStringLiteral("TERR"), input.value);
-        return result;
-    case mskWorkplaces:
-        result.condition = WorkplacesCondition(input.keys);
-        return result;
-    case mskFiles:
-        result.condition = FilesCondition(input.keys);
         return result;
     default:
         return result;

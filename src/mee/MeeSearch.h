@@ -39,12 +39,8 @@ using FacilityNumberByName = std::function<std::optional<qlonglong>(const QStrin
 // The facility directory of the local database.
 std::optional<qlonglong> LocalFacilityNumber(const QString& name);
 
-struct MeeSearchInput
+struct MeeSearchInput : RegisterSearchInput
 {
-    QString value;     // EditFind's text
-    QString territory; // EditFindAux's text (facility search)
-    QVariantList keys; // chosen workplace keys or file keys
-    QDate today;
     FacilityNumberByName facilityNumber;
 };
 

@@ -24,6 +24,10 @@ RegisterSearchResult FormSearchCondition(int kind, const FormSearchInput& input)
     RegisterSearchResult result;
     result.value = input.value;
     const QString value = input.value.trimmed();
+    // The months are searched on their own: the questionnaires' period is written as the register's.
+    if (std::optional<RegisterSearchResult> common =
+            CommonSearch(kind, {-1, -1, fskWorkplaces, fskFiles}, QStringLiteral("in_dat"), input))
+        return *common;
     switch (kind) {
     case fskThisMonth:
         return monthSearch(MonthStart(input.today));
@@ -43,12 +47,6 @@ RegisterSearchResult FormSearchCondition(int kind, const FormSearchInput& input)
     case fskTerritory:
         if (!value.isEmpty())
             result.condition = sqlCondition(FormTerritoryCondition(value));
-        return result;
-    case fskWorkplaces:
-        result.condition = WorkplacesCondition(input.keys);
-        return result;
-    case fskFiles:
-        result.condition = FilesCondition(input.keys);
         return result;
     default:
         result.value.clear();

@@ -23,13 +23,7 @@ enum FormSearchKind {
     FormSearchKindCount
 };
 
-struct FormSearchInput
-{
-    QString value;     // EditFind's text
-    QString territory; // EditFindAux's text (facility search)
-    QVariantList keys; // chosen workplace keys or file keys
-    QDate today;
-};
+using FormSearchInput = RegisterSearchInput;
 
 // The condition of a search kind; `value` of the result is the value box's text after a search of
 // all questionnaires (emptied) or by number (the number read).
