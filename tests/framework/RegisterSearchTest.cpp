@@ -115,4 +115,37 @@ TEST(RegisterSearch, TypedTextIsAValueNeverSql)
     EXPECT_EQ(SearchDigits(QStringLiteral("нет")), QString());
 }
 
+TEST(RegisterSearch, TheKindsMostRegistersOfferWhereverTheyStandInTheList)
+{
+    const CommonSearchKinds kinds{2, 3, 7, 8};
+    RegisterSearchInput input;
+    input.value = QStringLiteral("Приемная");
+    input.keys = {QStringLiteral("{A}"), QStringLiteral("{B}")};
+    input.today = QDate(2025, 1, 15);
+
+    const std::optional<RegisterSearchResult> thisMonth = CommonSearch(2, kinds, column, input);
+    ASSERT_TRUE(thisMonth);
+    EXPECT_EQ(thisMonth->condition.params, period(QDate(2025, 1, 1), QDate(2025, 2, 1)));
+    EXPECT_EQ(thisMonth->year, 2025);
+    const std::optional<RegisterSearchResult> lastMonth = CommonSearch(3, kinds, column, input);
+    ASSERT_TRUE(lastMonth);
+    EXPECT_EQ(lastMonth->condition.params, period(QDate(2024, 12, 1), QDate(2025, 1, 1)));
+    EXPECT_EQ(lastMonth->year, 2024);
+
+    const std::optional<RegisterSearchResult> workplaces = CommonSearch(7, kinds, column, input);
+    ASSERT_TRUE(workplaces);
+    EXPECT_EQ(workplaces->condition.text, QStringLiteral(" and c.guid_ in (:GUID1, :GUID2)"));
+    EXPECT_EQ(workplaces->value, QStringLiteral("Приемная")) << "the choice wrote the value box";
+    EXPECT_EQ(workplaces->year, 0);
+    input.keys = {qlonglong(5)};
+    const std::optional<RegisterSearchResult> files = CommonSearch(8, kinds, column, input);
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->condition.text, QStringLiteral(" and c.file_id in (:FILE1)"));
+    EXPECT_EQ(files->condition.params, (QVariantMap{{QStringLiteral("FILE1"), qlonglong(5)}}));
+
+    EXPECT_FALSE(CommonSearch(4, kinds, column, input)) << "a kind of the register's own";
+    EXPECT_FALSE(CommonSearch(-1, CommonSearchKinds{}, column, input)) << "no kind, and none lacking";
+    EXPECT_FALSE(CommonSearch(2, CommonSearchKinds{-1, -1, 7, 8}, column, input));
+}
+
 } // namespace
