@@ -172,16 +172,7 @@ protected:
     {
         const RegisterSearchResult result = search(kind, value, territory, keys);
         EXPECT_TRUE(result.ok);
-        QSqlQuery query(db.db());
-        EXPECT_TRUE(query.prepare(FormRegisterSelect(10) + result.condition.text + FormRegisterOrder))
-            << query.lastError().text().toStdString();
-        for (auto it = result.condition.params.cbegin(); it != result.condition.params.cend(); ++it)
-            query.bindValue(QLatin1Char(':') + it.key(), SqlValue(it.value()));
-        EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
-        QList<int> numbers;
-        while (query.next())
-            numbers << query.value(QStringLiteral("in_numb")).toInt();
-        return numbers;
+        return registerNumbers(10, result.condition.text, result.condition.params);
     }
 };
 
