@@ -122,10 +122,10 @@ SqlCondition incomplete()
 
 const QStringList& ComplSearchKindItems()
 {
-    static const QStringList items{QStringLiteral("...все"),
+    static const QStringList items{SearchAllCaption,
                                    QStringLiteral("...все за сегодня"),
-                                   QStringLiteral("...все за текущий месяц"),
-                                   QStringLiteral("...все за прошлый месяц"),
+                                   SearchThisMonthCaption,
+                                   SearchLastMonthCaption,
                                    QStringLiteral("по ФИО/наим. юр. лица"),
                                    QStringLiteral("по дате/периоду обращения"),
                                    QStringLiteral("по дате/периоду ответа"),
@@ -135,8 +135,8 @@ const QStringList& ComplSearchKindItems()
                                    QStringLiteral("...по ЛПУ и территории"),
                                    QStringLiteral("по типу медуслуги"),
                                    QStringLiteral("по стр. подразделению"),
-                                   QStringLiteral("...по рабочим местам"),
-                                   QStringLiteral("...по принятым файлам"),
+                                   SearchWorkplacesCaption,
+                                   SearchFilesCaption,
                                    QStringLiteral("...жалобы пенсионеров"),
                                    QStringLiteral("...некорректные конс. и жалобы"),
                                    QStringLiteral("...не полностью заполненные"),

@@ -101,6 +101,14 @@ SqlCondition EqualsCondition(const QString& column, const QString& param, const 
 SqlCondition WorkplacesCondition(const QVariantList& keys);
 SqlCondition FilesCondition(const QVariantList& keys);
 
+// The captions of the kinds most registers offer (below) and of the kind that lists every row, as
+// their lists show them; a caption beginning with "..." runs without a value.
+inline const QString SearchAllCaption = QStringLiteral("...все");
+inline const QString SearchThisMonthCaption = QStringLiteral("...все за текущий месяц");
+inline const QString SearchLastMonthCaption = QStringLiteral("...все за прошлый месяц");
+inline const QString SearchWorkplacesCaption = QStringLiteral("...по рабочим местам");
+inline const QString SearchFilesCaption = QStringLiteral("...по принятым файлам");
+
 // The places in a register's list of the kinds most registers offer; -1 for one it lacks.
 struct CommonSearchKinds
 {

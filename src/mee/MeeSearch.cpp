@@ -8,9 +8,9 @@
 
 const QStringList& MeeSearchKindItems()
 {
-    static const QStringList items{QStringLiteral("...все"),
-                                   QStringLiteral("...все за текущий месяц"),
-                                   QStringLiteral("...все за прошлый месяц"),
+    static const QStringList items{SearchAllCaption,
+                                   SearchThisMonthCaption,
+                                   SearchLastMonthCaption,
                                    QStringLiteral("по дате/периоду акта"),
                                    QStringLiteral("по номеру акта"),
                                    QStringLiteral("по ФИО пациента"),
@@ -18,8 +18,8 @@ const QStringList& MeeSearchKindItems()
                                    QStringLiteral("по дате/периоду обращения в ЛПУ"),
                                    QStringLiteral("...по ЛПУ"),
                                    QStringLiteral("по территории"),
-                                   QStringLiteral("...по рабочим местам"),
-                                   QStringLiteral("...по принятым файлам")};
+                                   SearchWorkplacesCaption,
+                                   SearchFilesCaption};
     return items;
 }
 

@@ -105,16 +105,16 @@ FormColumnLists FormDefaultColumns(int kind, const QList<QuestColumn>& questions
 
 QStringList FormSearchKinds(int kind)
 {
-    return {QStringLiteral("...все"),
-            QStringLiteral("...все за текущий месяц"),
-            QStringLiteral("...все за прошлый месяц"),
+    return {SearchAllCaption,
+            SearchThisMonthCaption,
+            SearchLastMonthCaption,
             QStringLiteral("по дате/периоду ввода анкеты"),
             QStringLiteral("по номеру анкеты"),
             kind == AccessFormKind ? QStringLiteral("...по наим. обществ. орг.")
                                    : QStringLiteral("...по ЛПУ"),
             QStringLiteral("по территории"),
-            QStringLiteral("...по рабочим местам"),
-            QStringLiteral("...по принятым файлам")};
+            SearchWorkplacesCaption,
+            SearchFilesCaption};
 }
 
 FormCondition FormMonthCondition(const QDate& firstDay, const QDate& nextFirstDay)
