@@ -13,6 +13,7 @@
 #include "framework/WriteTransaction.h"
 #include "framework/sDate.h"
 #include "framework/sLog.h"
+#include "questionnaires/FormKinds.h"
 #include "shell/ProgramSettings.h"
 
 #include <QElapsedTimer>

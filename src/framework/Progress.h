@@ -68,3 +68,13 @@ void SetStopFlag(bool stop);
 Progress& RegisterProgress();
 Progress& OperationProgress();
 void SetSharedProgress(Progress* registers, Progress* operations);
+
+// Runs a long operation (a report, say) under the operation progress: the stop flag cleared first,
+// and the progress finished however the operation ends. Gives what the operation gives.
+template <class Operation> auto RunUnderOperationProgress(Operation&& operation)
+{
+    SetStopFlag(false);
+    Progress& progress = OperationProgress();
+    ProgressGuard finish(progress);
+    return operation(progress);
+}
