@@ -299,6 +299,14 @@ void TFormDirCompl::DBGrid1GetCellParams(CellParams& params)
         params.foreground = QColor(Qt::blue);
 }
 
+void TFormDirCompl::showEvent(QShowEvent* event)
+{
+    TFormDirYear::showEvent(event);
+    const bool cards = CardHost() != nullptr;
+    ActionInsert->setEnabled(cards);
+    ActionEdit->setEnabled(cards);
+}
+
 void TFormDirCompl::ActionInsertExecute()
 {
     openCard(true);

@@ -13,7 +13,8 @@ class QCheckBox;
 // empty; the first search fills it. Appeals not yet examined nor forwarded are drawn in blue.
 //
 // "Добавить" and "Открыть" open the appeal card (TFormEditCompl) on a new or the current row of the
-// register's own data set. Deleting marked appeals runs in one transaction (the register window's
+// register's own data set, beside the register in the main window: a register in a window of its
+// own offers neither. Deleting marked appeals runs in one transaction (the register window's
 // delete).
 class TFormDirCompl : public TFormDirYear
 {
@@ -58,6 +59,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void showEvent(QShowEvent* event) override;
     void ActionFindExecute() override;
     void ActionInsertExecute() override;
     void ActionEditExecute() override;

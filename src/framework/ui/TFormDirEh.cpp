@@ -883,15 +883,20 @@ void TFormDirEh::ShowCard(RegisterCard* card, QWidget* focus)
     card->setAttribute(Qt::WA_DeleteOnClose);
     connect(card, &TFormEdit::cardClosed, this, [this] { cardClosed(); });
     setEnabled(false);
-    ChildHost* host = nullptr;
-    for (QWidget* w = IsMdiChild() ? parentWidget() : nullptr; w && !host; w = w->parentWidget())
-        host = dynamic_cast<ChildHost*>(w);
-    if (host)
+    if (ChildHost* host = CardHost())
         host->AddChild(card);
     else
         card->show();
     if (focus)
         focus->setFocus();
+}
+
+ChildHost* TFormDirEh::CardHost() const
+{
+    ChildHost* host = nullptr;
+    for (QWidget* w = IsMdiChild() ? parentWidget() : nullptr; w && !host; w = w->parentWidget())
+        host = dynamic_cast<ChildHost*>(w);
+    return host;
 }
 
 void TFormDirEh::cardClosed()

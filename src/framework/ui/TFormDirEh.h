@@ -213,6 +213,9 @@ protected:
     // to the front with the focus on its grid.
     bool CloseCard();
     void ShowCard(RegisterCard* card, QWidget* focus = nullptr);
+    // The window a card of this register opens in: the one whose child the register is; none for a
+    // register in a window of its own.
+    ChildHost* CardHost() const;
     // For a card of a row of the data set: opens the (empty) list of a register that has not searched
     // yet, then puts a new row with `newValues` (insert) or the current row in edit state; false when
     // the list cannot be opened.
