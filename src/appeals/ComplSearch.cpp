@@ -1,55 +1,8 @@
 #include "appeals/ComplSearch.h"
 
 #include "appeals/ComplSql.h"
-#include "framework/RegisterSql.h"
-#include "framework/sDate.h"
-
-#include <QRegularExpression>
 
 namespace {
-
-QString upperTrimmed(const QString& text)
-{
-    return text.trimmed().toUpper();
-}
-
-// A period [begin, end) on a date column.
-SqlCondition periodCondition(const QString& column, const QDate& begin, const QDate& end)
-{
-    return {QStringLiteral(" and ") + column + QStringLiteral(">=:DB and ") + column + QStringLiteral("<:DE"),
-            {{QStringLiteral("DB"), begin}, {QStringLiteral("DE"), end}}};
-}
-
-ComplSearchResult periodResult(const QString& column, const QDate& begin, const QDate& end)
-{
-    ComplSearchResult result;
-    result.condition = periodCondition(column, begin, end);
-    result.year = begin.year();
-    return result;
-}
-
-// One date ("dd.mm.yyyy") or two separated by a blank: the day, or the period from the first date up
-// to the second one (not included). An empty value searches without a condition.
-ComplSearchResult dateSearch(const QString& value, const QString& column, const QString& extra, bool setYear)
-{
-    ComplSearchResult result;
-    const QString text = upperTrimmed(value).simplified();
-    if (text.isEmpty())
-        return result;
-    const QStringList parts = text.split(QLatin1Char(' '));
-    const QDate first = ParseDisplayDate(parts.value(0));
-    const QDate second = parts.size() == 2 ? ParseDisplayDate(parts[1]) : first.addDays(1);
-    if (parts.size() > 2 || !first.isValid() || !second.isValid()) {
-        result.ok = false;
-        result.message = BadDateMessage;
-        return result;
-    }
-    result.condition = periodCondition(column, first, second);
-    result.condition.text.prepend(extra);
-    if (setYear)
-        result.year = first.year();
-    return result;
-}
 
 // The smallest text above every text that begins with the prefix; empty when there is none.
 QString prefixEnd(QString prefix)
@@ -82,18 +35,7 @@ bool caseBlindPrefixRange(const QString& word, QString& from, QString& to)
 // The digits of the value read as a whole number, 0 when there are none.
 qlonglong digitsNumber(const QString& value)
 {
-    QString digits;
-    for (const QChar c : value) {
-        if (c.isDigit() && c.unicode() < 128)
-            digits += c;
-    }
-    digits = digits.left(18);
-    return digits.toLongLong();
-}
-
-SqlCondition equalsValue(const QString& column, const QString& param, const QVariant& value)
-{
-    return {QStringLiteral(" and ") + column + QStringLiteral("=:") + param, {{param, value}}};
+    return SearchDigits(value).left(18).toLongLong();
 }
 
 // The year's complaints of a person; with no year, every year's.
@@ -179,10 +121,10 @@ SqlCondition incomplete()
 
 const QStringList& ComplSearchKindItems()
 {
-    static const QStringList items{QStringLiteral("...все"),
+    static const QStringList items{SearchAllCaption,
                                    QStringLiteral("...все за сегодня"),
-                                   QStringLiteral("...все за текущий месяц"),
-                                   QStringLiteral("...все за прошлый месяц"),
+                                   SearchThisMonthCaption,
+                                   SearchLastMonthCaption,
                                    QStringLiteral("по ФИО/наим. юр. лица"),
                                    QStringLiteral("по дате/периоду обращения"),
                                    QStringLiteral("по дате/периоду ответа"),
@@ -192,8 +134,8 @@ const QStringList& ComplSearchKindItems()
                                    QStringLiteral("...по ЛПУ и территории"),
                                    QStringLiteral("по типу медуслуги"),
                                    QStringLiteral("по стр. подразделению"),
-                                   QStringLiteral("...по рабочим местам"),
-                                   QStringLiteral("...по принятым файлам"),
+                                   SearchWorkplacesCaption,
+                                   SearchFilesCaption,
                                    QStringLiteral("...жалобы пенсионеров"),
                                    QStringLiteral("...некорректные конс. и жалобы"),
                                    QStringLiteral("...не полностью заполненные"),
@@ -202,17 +144,6 @@ const QStringList& ComplSearchKindItems()
                                    QStringLiteral("по дате/периоду учета жалобы"),
                                    QStringLiteral("...расширенный поиск")};
     return items;
-}
-
-QString LikeLiteral(const QString& text)
-{
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return escaped;
 }
 
 QString ComplFlagsCondition(const ComplFlags& flags)
@@ -251,60 +182,46 @@ QString ComplFlagsCondition(const ComplFlags& flags)
     return condition;
 }
 
-SqlCondition YearCondition(int year)
+RegisterSearchResult ComplSearchCondition(int kind, const ComplSearchInput& input)
 {
-    if (year <= 0)
-        return {};
-    return {QStringLiteral(" and c.IN_DAT>=:YB and c.IN_DAT<:YE"),
-            {{QStringLiteral("YB"), QDate(year, 1, 1)}, {QStringLiteral("YE"), QDate(year + 1, 1, 1)}}};
-}
-
-ComplSearchResult ComplSearchCondition(int kind, const ComplSearchInput& input)
-{
-    ComplSearchResult result;
+    RegisterSearchResult result;
     result.value = input.value;
     const QDate today = input.today;
-    const QDate monthStart(today.year(), today.month(), 1);
+    if (std::optional<RegisterSearchResult> common = CommonSearch(
+            kind, {skThisMonth, skLastMonth, skWorkplaces, skFiles}, QStringLiteral("c.in_dat"), input))
+        return *common;
     switch (kind) {
     case skToday:
-        return periodResult(QStringLiteral("c.in_dat"), today, today.addDays(1));
-    case skThisMonth:
-        return periodResult(QStringLiteral("c.in_dat"), monthStart, monthStart.addMonths(1));
-    case skLastMonth:
-        return periodResult(QStringLiteral("c.in_dat"), monthStart.addMonths(-1), monthStart);
-    case skName: {
-        QStringList words;
-        for (const QString& word : upperTrimmed(input.value).simplified().split(QLatin1Char(' ')))
-            words << LikeLiteral(word);
-        const QString pattern = QLatin1Char('%') + words.join(QStringLiteral("% ")) + QLatin1Char('%');
-        result.condition = {QStringLiteral(" and c.d_name like :D_NAME escape '\\'"),
-                            {{QStringLiteral("D_NAME"), pattern}}};
+        return PeriodSearch(QStringLiteral("c.in_dat"), today, today.addDays(1));
+    case skName:
+        result.condition = LikeCondition(QStringLiteral("c.d_name"), QStringLiteral("D_NAME"),
+                                         QLatin1Char('%') + WordsPattern(input.value.toUpper().simplified()));
         return result;
-    }
     case skInDate:
-        return dateSearch(input.value, QStringLiteral("c.in_dat"), {}, true);
+        return DateSearch(input.value, QStringLiteral("c.in_dat"), DateSearchRule::Strict, true);
     case skOutDate:
-        return dateSearch(input.value, QStringLiteral("c.out_dat"), {}, false);
-    case skReportDate:
-        return dateSearch(input.value, QStringLiteral("c.ForRprtDate"), QStringLiteral(" and c.c_type=0"),
-                          true);
+        return DateSearch(input.value, QStringLiteral("c.out_dat"), DateSearchRule::Strict, false);
+    case skReportDate: {
+        RegisterSearchResult dates =
+            DateSearch(input.value, QStringLiteral("c.ForRprtDate"), DateSearchRule::Strict, true);
+        // Only complaints are counted by the date of their counting.
+        if (dates.ok && !dates.condition.text.isEmpty())
+            dates.condition.text.prepend(QStringLiteral(" and c.c_type=0"));
+        return dates;
+    }
     case skInNumber:
     case skOutNumber: {
         const qlonglong number = digitsNumber(input.value);
         result.value = QString::number(number);
         result.condition =
-            equalsValue(kind == skInNumber ? QStringLiteral("c.in_numb") : QStringLiteral("c.out_numb"),
-                        QStringLiteral("NUMB"), number);
+            EqualsCondition(kind == skInNumber ? QStringLiteral("c.in_numb") : QStringLiteral("c.out_numb"),
+                            QStringLiteral("NUMB"), number);
         return result;
     }
     case skPolicy: {
-        const QString text = upperTrimmed(input.value);
-        QStringList words;
-        for (const QString& word : text.split(QLatin1Char(' ')))
-            words << LikeLiteral(word);
-        result.condition = {
-            QStringLiteral(" and c.d_npol like :D_NPOL escape '\\'"),
-            {{QStringLiteral("D_NPOL"), QString(words.join(QStringLiteral("% ")) + QLatin1Char('%'))}}};
+        const QString text = input.value.trimmed().toUpper();
+        result.condition =
+            LikeCondition(QStringLiteral("c.d_npol"), QStringLiteral("D_NPOL"), WordsPattern(text));
         // The number begins with the first typed word: the policy index finds the candidates and
         // the like above picks the matches among them. Written as keys of a subquery, so that the
         // planner starts from them rather than from the year or the workplace, whose indexes would
@@ -324,7 +241,8 @@ ComplSearchResult ComplSearchCondition(int kind, const ComplSearchInput& input)
             // No territory chosen: nothing is listed.
             result.condition.text = QStringLiteral(" and 1=0");
         } else {
-            result.condition = equalsValue(QStringLiteral("c.Terr"), QStringLiteral("TERR"), input.territory);
+            result.condition =
+                EqualsCondition(QStringLiteral("c.Terr"), QStringLiteral("TERR"), input.territory);
             if (!input.value.isEmpty()) {
                 result.condition.text += QStringLiteral(" and c.Lpu=:LPU");
                 result.condition.params.insert(QStringLiteral("LPU"), input.value);
@@ -334,25 +252,18 @@ ComplSearchResult ComplSearchCondition(int kind, const ComplSearchInput& input)
     case skLpuDept:
         if (!input.value.isEmpty())
             result.condition =
-                equalsValue(QStringLiteral("c.LpuDept"), QStringLiteral("LPUDEPT"), input.value);
+                EqualsCondition(QStringLiteral("c.LpuDept"), QStringLiteral("LPUDEPT"), input.value);
         return result;
     case skDept:
         if (input.value.isEmpty())
             result.condition.text = QStringLiteral(" and (c.ex_1 is null or c.ex_1='')");
         else
-            result.condition = equalsValue(QStringLiteral("c.ex_1"), QStringLiteral("EX_1"), input.value);
+            result.condition = EqualsCondition(QStringLiteral("c.ex_1"), QStringLiteral("EX_1"), input.value);
         return result;
     case skCompany:
         if (!input.value.isEmpty())
-            result.condition = equalsValue(QStringLiteral("c.d_smo"), QStringLiteral("D_SMO"), input.value);
-        return result;
-    case skWorkplaces:
-        result.condition.text = InListCondition(QStringLiteral("c.guid_"), input.keys, QStringLiteral("GUID"),
-                                                result.condition.params);
-        return result;
-    case skFiles:
-        result.condition.text = InListCondition(QStringLiteral("c.file_id"), input.keys,
-                                                QStringLiteral("FILE"), result.condition.params);
+            result.condition =
+                EqualsCondition(QStringLiteral("c.d_smo"), QStringLiteral("D_SMO"), input.value);
         return result;
     case skPensioners:
         // A woman is recognised by the last two letters of her name.

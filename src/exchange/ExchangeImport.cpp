@@ -14,6 +14,7 @@
 #include "framework/WriteTransaction.h"
 #include "framework/sDate.h"
 #include "framework/sLog.h"
+#include "questionnaires/FormKinds.h"
 #include "shell/TDM.h"
 
 #include <QElapsedTimer>

@@ -31,9 +31,3 @@ struct FormSet
 // The set of that name; nullptr for any other name.
 const FormSet* FindFormSet(const QString& name);
 const QList<FormSet>& FormSets();
-
-// Questionnaire kinds are 1..12.
-inline bool IsFormKind(qint64 kind)
-{
-    return kind >= 1 && kind <= 12;
-}

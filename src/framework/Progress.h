@@ -44,3 +44,26 @@ void SetStopFlag(bool stop);
 Progress& RegisterProgress();
 Progress& OperationProgress();
 void SetSharedProgress(Progress* registers, Progress* operations);
+
+// Finishes a progress when the scope ends, however it ends.
+class ProgressFinisher
+{
+public:
+    explicit ProgressFinisher(Progress& progress) : m_progress(progress) {}
+    ~ProgressFinisher() { m_progress.Finish(); }
+    ProgressFinisher(const ProgressFinisher&) = delete;
+    ProgressFinisher& operator=(const ProgressFinisher&) = delete;
+
+private:
+    Progress& m_progress;
+};
+
+// Runs a long operation (a report, say) under the operation progress: the stop flag cleared first,
+// and the progress finished however the operation ends. Gives what the operation gives.
+template <class Operation> auto RunUnderOperationProgress(Operation&& operation)
+{
+    SetStopFlag(false);
+    Progress& progress = OperationProgress();
+    const ProgressFinisher finisher(progress);
+    return operation(progress);
+}

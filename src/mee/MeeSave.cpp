@@ -70,3 +70,12 @@ MeeSaveOutcome PostMeeRecord(DataSet& dataSet, QVariantMap record, const QString
     });
     return outcome;
 }
+
+void DeleteMeeAct(const QSqlDatabase& db, const QVariant& meeId)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("delete from mee where MEE_ID=:MEE_ID"));
+    query.bindValue(QStringLiteral(":MEE_ID"), meeId);
+    if (!query.exec())
+        throw Error(query.lastError().text());
+}

@@ -30,3 +30,7 @@ QString MeeRenumberedMessage(const QString& proposed, const QString& taken);
 // stays in its insert or edit state, and Error is raised.
 MeeSaveOutcome PostMeeRecord(DataSet& dataSet, QVariantMap record, const QString& localGuid,
                              const QDate& today, const QString& proposedNumber);
+
+// Deletes the act with the key; Error when the statement fails. An act that is not there any more
+// is no failure.
+void DeleteMeeAct(const QSqlDatabase& db, const QVariant& meeId);

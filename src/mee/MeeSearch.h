@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appeals/ComplSearch.h"
+#include "framework/RegisterSearch.h"
 
 #include <QDate>
 #include <QString>
@@ -39,14 +39,10 @@ using FacilityNumberByName = std::function<std::optional<qlonglong>(const QStrin
 // The facility directory of the local database.
 std::optional<qlonglong> LocalFacilityNumber(const QString& name);
 
-struct MeeSearchInput
+struct MeeSearchInput : RegisterSearchInput
 {
-    QString value;     // EditFind's text
-    QString territory; // EditFindAux's text (facility search)
-    QVariantList keys; // chosen workplace keys or file keys
-    QDate today;
     FacilityNumberByName facilityNumber;
 };
 
 // The condition of a kind; `year` of the result is the year the year box takes (0: left alone).
-ComplSearchResult MeeSearchCondition(int kind, const MeeSearchInput& input);
+RegisterSearchResult MeeSearchCondition(int kind, const MeeSearchInput& input);

@@ -51,7 +51,7 @@ QStringList Numbers(int from, int to)
 
 } // namespace
 
-bool IsFormKind(int kind)
+bool IsFormKind(qint64 kind)
 {
     return kind >= 1 && kind <= LastFormKind;
 }
@@ -134,7 +134,7 @@ bool HasHospitalReplacingCare(int kind)
 
 QStringList FormAgeItems(int kind)
 {
-    if (kind == 5)
+    if (kind == AccessFormKind)
         return {QStringLiteral("до 25 лет"), QStringLiteral("26-45 лет"), QStringLiteral("46-60 лет"),
                 QStringLiteral("старше 60 лет")};
     return IsSurvey2016(kind) ? Numbers(0, 110) : Numbers(10, 110);
@@ -165,14 +165,14 @@ QStringList FormCategoryItems(int kind)
         QStringLiteral("неработающий - временно не работающий (декретный отпуск, отпуск по уходу за "
                        "ребенком)"),
         QStringLiteral("другое")};
-    if (kind == 5)
+    if (kind == AccessFormKind)
         items.insert(6, QStringLiteral("неработающий - участник ВОВ"));
     return items;
 }
 
 QStringList FormIncomeItems(int kind)
 {
-    if (kind == 5)
+    if (kind == AccessFormKind)
         return {};
     if (IsSurvey2016(kind))
         return {QStringLiteral("менее 10.000 рублей"), QStringLiteral("10-15.000 рублей"),

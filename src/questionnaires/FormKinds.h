@@ -24,7 +24,10 @@ struct FormKindInfo
 const FormKindInfo& FormKind(int kind);
 // The kinds are 1..LastFormKind.
 inline constexpr int LastFormKind = 12;
-bool IsFormKind(int kind);
+bool IsFormKind(qint64 kind);
+// The kind of access to care and its quality: filled for the fund's public organisations rather
+// than for facilities, it asks an age band and no income.
+inline constexpr int AccessFormKind = 5;
 
 // The question numbers of a kind in ascending order: one register and export column each.
 QList<int> FormQuestIds(int kind);

@@ -1,5 +1,6 @@
 #include "questionnaires/FormSql.h"
 
+#include "framework/RegisterSearch.h"
 #include "framework/sDate.h"
 #include "questionnaires/FormAnswers.h"
 #include "questionnaires/FormKinds.h"
@@ -13,7 +14,7 @@ QString SurveyCareType(int kind, const QString& text)
 
 FormColumnLists FrontPiece(int kind)
 {
-    if (kind == 5)
+    if (kind == AccessFormKind)
         return {QStringLiteral("in_dat`in_numb`Terr`Lpu`d_sex_v`d_categ`d_age_v"),
                 QStringLiteral(
                     "Дата`Номер`Территория`1. Наименование общественной организации`2. Пол`3. Социальная "
@@ -104,15 +105,16 @@ FormColumnLists FormDefaultColumns(int kind, const QList<QuestColumn>& questions
 
 QStringList FormSearchKinds(int kind)
 {
-    return {QStringLiteral("...все"),
-            QStringLiteral("...все за текущий месяц"),
-            QStringLiteral("...все за прошлый месяц"),
+    return {SearchAllCaption,
+            SearchThisMonthCaption,
+            SearchLastMonthCaption,
             QStringLiteral("по дате/периоду ввода анкеты"),
             QStringLiteral("по номеру анкеты"),
-            kind == 5 ? QStringLiteral("...по наим. обществ. орг.") : QStringLiteral("...по ЛПУ"),
+            kind == AccessFormKind ? QStringLiteral("...по наим. обществ. орг.")
+                                   : QStringLiteral("...по ЛПУ"),
             QStringLiteral("по территории"),
-            QStringLiteral("...по рабочим местам"),
-            QStringLiteral("...по принятым файлам")};
+            SearchWorkplacesCaption,
+            SearchFilesCaption};
 }
 
 FormCondition FormMonthCondition(const QDate& firstDay, const QDate& nextFirstDay)
@@ -123,12 +125,8 @@ FormCondition FormMonthCondition(const QDate& firstDay, const QDate& nextFirstDa
 
 int FormSearchNumber(const QString& value)
 {
-    QString digits;
-    for (QChar ch : value)
-        if (ch.isDigit() && ch.unicode() < 128)
-            digits += ch;
     bool ok = false;
-    const int number = digits.toInt(&ok);
+    const int number = SearchDigits(value).toInt(&ok);
     return ok ? number : 0;
 }
 

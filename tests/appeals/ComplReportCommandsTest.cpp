@@ -3,9 +3,12 @@
 #include "appeals/ui/TFormEditComplReas.h"
 #include "framework/ui/TFormEditDbDeTerrLpu.h"
 #include "reports/XlsxReadBack.h"
+#include "shell/ui/TFormMain.h"
+#include "support/ProgramRun.h"
 #include "support/WindowDriving.h"
 #include "workplaces/ui/TFormDirSets.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -164,6 +167,14 @@ TEST_F(ComplReportCommandsTest, AnExistingReportIsOpenedWhenTheUserAnswersNo)
     EXPECT_EQ(file.readAll(), before);
     ASSERT_FALSE(messages.texts().isEmpty());
     EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("Данный отчет уже существует:")));
+}
+
+TEST(ComplReportCommandsInstalled, EachCommandCarriesTheNumberOfItsReport)
+{
+    ProgramRun run;
+    run.prepareInsurer(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+    ASSERT_TRUE(run.start([](TFormMain& window) { InstallComplReportCommands(window); }));
+    EXPECT_EQ(run.window()->Action(QStringLiteral("ActionRep_Pg1_1"))->property("report").toInt(), 2);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ protected:
 
     QStringList flagged(const ComplFlags& flags) { return list({ComplFlagsCondition(flags), {}}); }
 
-    ComplSearchResult last;
+    RegisterSearchResult last;
 };
 
 ComplSearchInput value(const QString& text)
@@ -59,7 +59,7 @@ TEST_F(ComplSearchTest, UnreadableDateSearchesNothing)
     for (const char* text : {"31.02.2015", "01.02.2015 xx", "1 2 3"}) {
         ComplSearchInput input = value(QString::fromUtf8(text));
         input.today = Today2025();
-        const ComplSearchResult result = ComplSearchCondition(skInDate, input);
+        const RegisterSearchResult result = ComplSearchCondition(skInDate, input);
         EXPECT_FALSE(result.ok) << text;
         EXPECT_TRUE(result.message.startsWith(QStringLiteral("Указан некорректный формат даты")));
     }
@@ -149,7 +149,7 @@ TEST_F(ComplSearchTest, PolicySearchReadsThePolicyIndex)
         ComplSearchInput input = value(QString::fromUtf8(typed));
         input.today = Today2025();
         input.year = 2025;
-        const ComplSearchResult result = ComplSearchCondition(skPolicy, input);
+        const RegisterSearchResult result = ComplSearchCondition(skPolicy, input);
         const SqlCondition years = YearCondition(2025);
         QSqlQuery plan(db.db());
         ASSERT_TRUE(plan.prepare(QStringLiteral("explain query plan ") + ComplRegisterSelect() +

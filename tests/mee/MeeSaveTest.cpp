@@ -81,4 +81,16 @@ TEST_F(MeeSaveTest, TwoConnectionsAddingActsAtOnceGetDifferentNumbers)
     EXPECT_EQ(numbers(), expected);
 }
 
+TEST_F(MeeSaveTest, DeletingAnActTakesItsRowAlone)
+{
+    const qlonglong first = addAct({{"in_numb", "1"}, {"guid_", guid}});
+    const qlonglong second = addAct({{"in_numb", "2"}, {"guid_", guid}});
+    DeleteMeeAct(db.db(), first);
+    EXPECT_EQ(numbers(), QStringList{"2"});
+    DeleteMeeAct(db.db(), first); // already gone: nothing happens
+    EXPECT_EQ(numbers(), QStringList{"2"});
+    DeleteMeeAct(db.db(), second);
+    EXPECT_TRUE(numbers().isEmpty());
+}
+
 } // namespace

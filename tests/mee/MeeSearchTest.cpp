@@ -43,7 +43,7 @@ protected:
         input.territory = territory;
         input.today = today;
         input.facilityNumber = LocalFacilityNumber;
-        const ComplSearchResult result = MeeSearchCondition(kind, input);
+        const RegisterSearchResult result = MeeSearchCondition(kind, input);
         EXPECT_TRUE(result.ok) << result.message.toStdString();
         return names(MeeRegisterSelect() + result.condition.text + MeeRegisterOrder(),
                      result.condition.params);
@@ -90,7 +90,7 @@ TEST_F(MeeSearchTest, LastMonthInJanuaryIsDecemberOfThePreviousYear)
 {
     MeeSearchInput input;
     input.today = QDate(2025, 1, 15);
-    const ComplSearchResult result = MeeSearchCondition(mskLastMonth, input);
+    const RegisterSearchResult result = MeeSearchCondition(mskLastMonth, input);
     EXPECT_EQ(result.year, 2024);
     EXPECT_EQ(
         names(MeeRegisterSelect() + result.condition.text + MeeRegisterOrder(), result.condition.params),
@@ -102,7 +102,7 @@ TEST_F(MeeSearchTest, BadInputIsReported)
     MeeSearchInput input;
     input.today = QDate(2025, 3, 15);
     input.value = QStringLiteral("  ");
-    ComplSearchResult result = MeeSearchCondition(mskActNumber, input);
+    RegisterSearchResult result = MeeSearchCondition(mskActNumber, input);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, MeeNoNumberMessage);
 

@@ -26,16 +26,7 @@ protected:
     // The numbers of the questionnaires of the kind's register under the condition, in order.
     QList<int> numbers(int kind, const FormCondition& condition)
     {
-        QSqlQuery query(db.db());
-        EXPECT_TRUE(query.prepare(FormRegisterSelect(kind) + condition.where + FormRegisterOrder))
-            << query.lastError().text().toStdString();
-        for (auto it = condition.params.cbegin(); it != condition.params.cend(); ++it)
-            query.bindValue(QLatin1Char(':') + it.key(), it.value());
-        EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
-        QList<int> result;
-        while (query.next())
-            result << query.value(QStringLiteral("in_numb")).toInt();
-        return result;
+        return registerNumbers(kind, condition.where, condition.params);
     }
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "framework/sDate.h"
+#include "questionnaires/FormSql.h"
 #include "support/TestEnv.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariantList>
 #include <gtest/gtest.h>
@@ -42,6 +44,22 @@ protected:
             .scalar(QStringLiteral("select ANSW from form_quest where FORM_ID=? and QUEST_ID=?"),
                     {formId, questId})
             .toString();
+    }
+
+    // The numbers of the questionnaires of the kind's register under the condition, in order; the
+    // values bound as the register binds them.
+    QList<int> registerNumbers(int kind, const QString& where, const QVariantMap& params)
+    {
+        QSqlQuery query(db.db());
+        EXPECT_TRUE(query.prepare(FormRegisterSelect(kind) + where + FormRegisterOrder))
+            << query.lastError().text().toStdString();
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            query.bindValue(QLatin1Char(':') + it.key(), SqlValue(it.value()));
+        EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        QList<int> result;
+        while (query.next())
+            result << query.value(QStringLiteral("in_numb")).toInt();
+        return result;
     }
 
     int count(const QString& table)

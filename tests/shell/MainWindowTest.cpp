@@ -453,7 +453,6 @@ TEST(MainWindowCommands, NamedAsTheCommandTableWithCaptionsAndMenus)
         titles << action->text();
     EXPECT_EQ(titles,
               QStringList({"Данные", "Отчеты", "Экспорт", "Импорт", "Сервис", "Вид", "Окно", "Справка"}));
-    EXPECT_EQ(w.Action(QStringLiteral("ActionRep_Pg1_1"))->property("report").toInt(), 2);
     EXPECT_EQ(w.Action(QStringLiteral("ActionDirForm11"))->property("kind").toInt(), 11);
     for (const char* bar : {"ToolbarStandard", "ToolbarStyles", "ToolbarCustom", "ToolbarForms"})
         EXPECT_NE(w.findChild<QToolBar*>(QString::fromUtf8(bar)), nullptr) << bar;

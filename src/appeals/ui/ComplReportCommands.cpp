@@ -7,33 +7,16 @@
 #include "appeals/ui/TFormOverview.h"
 #include "framework/Progress.h"
 #include "framework/ui/TFormEditDbDeTerrLpu.h"
-#include "reports/ReportClient.h"
 #include "reports/TFormReportXls2k.h"
 #include "reports/ui/MessageBoxPrompts.h"
 #include "reports/ui/OpenResult.h"
-#include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"
-#include "workplaces/ui/TFormDirSets.h"
+#include "workplaces/ui/ReportWorkplaces.h"
 
+#include <QAction>
 #include <QLabel>
 
-#include <memory>
-
 namespace {
-
-// The workplaces: the marked ones (the current one when none is marked); false on Cancel.
-bool chooseWorkplaces(QWidget* owner, const QString& current, ComplReportRequest& request)
-{
-    std::unique_ptr<TFormDirSets> list(SelectWorkplace(owner, current));
-    if (list->exec() != QDialog::Accepted)
-        return false;
-    const QString keys = list->GetSelectedValues(QStringLiteral("GUID_"), QStringLiteral("\n"));
-    request.workplaces = keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (request.workplaces.isEmpty())
-        return false;
-    request.client = ReportClientText(request.workplaces);
-    return true;
-}
 
 bool choosePeriod(QWidget* owner, ComplReportRequest& request)
 {
@@ -56,26 +39,14 @@ bool chooseReasons(QWidget* owner, ComplReportRequest& request)
     return true;
 }
 
-// The workplace the list starts on: the appeals register's current row's, else this workplace.
-QString startWorkplace(TFormMain& mainWindow)
-{
-    for (QWidget* child : mainWindow.ChildWindows()) {
-        if (auto* appeals = dynamic_cast<TFormDirCompl*>(child)) {
-            const QString key = appeals->GetStr(QStringLiteral("GUID_"));
-            if (!key.isEmpty())
-                return key;
-        }
-    }
-    return WorkplaceField(QStringLiteral("GUID_"));
-}
-
 } // namespace
 
 void RunComplReportCommand(QWidget* owner, int number, const QString& currentWorkplace)
 {
     ComplReportRequest request;
     request.number = number;
-    if (!chooseWorkplaces(owner, currentWorkplace, request) || !choosePeriod(owner, request))
+    if (!ChooseReportWorkplaces(owner, currentWorkplace, request.workplaces, request.client) ||
+        !choosePeriod(owner, request))
         return;
     if (ComplReportNeedsReasons(number) && !chooseReasons(owner, request))
         return;
@@ -90,16 +61,8 @@ void RunComplReportCommand(QWidget* owner, int number, const QString& currentWor
         OpenResult(opened, {}, owner);
         return;
     }
-    SetStopFlag(false);
-    Progress& progress = OperationProgress();
-    ComplReportOutcome outcome = ComplReportOutcome::Stopped;
-    try {
-        outcome = RunComplReport(engine, request, files, progress);
-    } catch (...) {
-        progress.Finish();
-        throw;
-    }
-    progress.Finish();
+    const ComplReportOutcome outcome = RunUnderOperationProgress(
+        [&](Progress& progress) { return RunComplReport(engine, request, files, progress); });
     if (outcome == ComplReportOutcome::Saved)
         OpenResult(files.result, {}, owner);
 }
@@ -107,7 +70,8 @@ void RunComplReportCommand(QWidget* owner, int number, const QString& currentWor
 void RunOverviewCommand(TFormMain& mainWindow, const QString& currentWorkplace)
 {
     ComplReportRequest request;
-    if (!chooseWorkplaces(&mainWindow, currentWorkplace, request) || !choosePeriod(&mainWindow, request))
+    if (!ChooseReportWorkplaces(&mainWindow, currentWorkplace, request.workplaces, request.client) ||
+        !choosePeriod(&mainWindow, request))
         return;
     auto* window = new TFormOverview(request, ComplOverview(request),
                                      [&mainWindow](const SqlCondition& appeals, const TerrLpuFilter& filter) {
@@ -119,12 +83,15 @@ void RunOverviewCommand(TFormMain& mainWindow, const QString& currentWorkplace)
 void InstallComplReportCommands(TFormMain& mainWindow)
 {
     mainWindow.SetCommandHandler(QStringLiteral("ActionOverview"), [&mainWindow] {
-        RunOverviewCommand(mainWindow, startWorkplace(mainWindow));
+        RunOverviewCommand(mainWindow, ReportStartWorkplace(mainWindow));
     });
     for (const ComplReportDef& def : ComplReportDefs()) {
         const int number = def.number;
+        // The command carries the number of its report.
+        if (QAction* action = mainWindow.Action(def.action))
+            action->setProperty("report", number);
         mainWindow.SetCommandHandler(def.action, [&mainWindow, number] {
-            RunComplReportCommand(&mainWindow, number, startWorkplace(mainWindow));
+            RunComplReportCommand(&mainWindow, number, ReportStartWorkplace(mainWindow));
         });
     }
 }

@@ -226,7 +226,7 @@ void TFormDirCompl::ActionFindExecute()
     if (kind != skExtended)
         m_extendedFilter.reset();
 
-    ComplSearchResult result = ComplSearchCondition(kind, input);
+    RegisterSearchResult result = ComplSearchCondition(kind, input);
     if (!result.ok) {
         ErrorBox(result.message, QMessageBox::Ok, this);
         return;

@@ -243,13 +243,31 @@ const QString AddQuestion =
 
 void InstallExchangeCommands(TFormMain& mainWindow)
 {
-    for (const QString& name : mainWindow.CommandNames()) {
-        QAction* action = mainWindow.Action(name);
-        const QString table = action->property("table").toString();
-        if (table.isEmpty())
-            continue;
-        const QString variant = action->property("variant").toString();
-        TFormMain* window = &mainWindow;
+    // Each exchange command: the table it carries and the variant of it (a questionnaire set of the
+    // export, the adding import of appeals).
+    static const struct
+    {
+        const char* name;
+        const char* table;
+        const char* variant;
+    } commands[] = {
+        {"ActionComplExport", "compl", ""},
+        {"ActionFormExportOld", "form", "old"},
+        {"ActionFormExport2016_L1", "form", "2016_L1"},
+        {"ActionFormExport2016_L2_p", "form", "2016_L2_p"},
+        {"ActionFormExport2016_L2_d", "form", "2016_L2_d"},
+        {"ActionFormExport2016_L2_s", "form", "2016_L2_s"},
+        {"ActionMeeExport", "mee", ""},
+        {"ActionComplImport", "compl", ""},
+        {"ActionFormImport", "form", ""},
+        {"ActionMeeImport", "mee", ""},
+        {"ActionComplImport2", "compl", "add"},
+    };
+    TFormMain* window = &mainWindow;
+    for (const auto& command : commands) {
+        const QString name = QString::fromUtf8(command.name);
+        const QString table = QString::fromUtf8(command.table);
+        const QString variant = QString::fromUtf8(command.variant);
         if (name.contains(QLatin1String("Export")))
             mainWindow.SetCommandHandler(
                 name, [window, table, variant] { ExportRecords(*window, table, variant); });

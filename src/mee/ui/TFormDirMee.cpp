@@ -8,6 +8,7 @@
 #include "framework/sStr.h"
 #include "framework/ui/DirGrid.h"
 #include "framework/ui/sMsg.h"
+#include "mee/MeeSave.h"
 #include "mee/MeeSql.h"
 #include "mee/ui/TFormEditMee.h"
 #include "shell/TDM.h"
@@ -19,8 +20,6 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -112,7 +111,7 @@ void TFormDirMee::ActionFindExecute()
         return;
     if (kind == mskFiles && !ChooseLoadedFiles(*this, QStringLiteral("mee"), input.keys))
         return;
-    const ComplSearchResult result = MeeSearchCondition(kind, input);
+    const RegisterSearchResult result = MeeSearchCondition(kind, input);
     if (!result.message.isEmpty())
         ErrorBox(result.message, QMessageBox::Ok, this);
     if (!result.ok)
@@ -138,11 +137,7 @@ void TFormDirMee::PrepareFindBoxes()
 
 void TFormDirMee::Delete()
 {
-    QSqlQuery query(GetDataSet()->database());
-    query.prepare(QStringLiteral("delete from mee where MEE_ID=:MEE_ID"));
-    query.bindValue(QStringLiteral(":MEE_ID"), GetDataSet()->fieldValue(QStringLiteral("MEE_ID")));
-    if (!query.exec())
-        throw Error(query.lastError().text());
+    DeleteMeeAct(GetDataSet()->database(), GetDataSet()->fieldValue(QStringLiteral("MEE_ID")));
 }
 
 bool TFormDirMee::closeEditor()

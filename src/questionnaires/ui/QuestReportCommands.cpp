@@ -3,18 +3,15 @@
 #include "framework/DataSet.h"
 #include "framework/Progress.h"
 #include "framework/sSettings.h"
-#include "framework/ui/ChildRoles.h"
 #include "framework/ui/TFormDirEh.h"
 #include "framework/ui/TFormEditDbDe.h"
 #include "questionnaires/QuestReports.h"
 #include "questionnaires/ui/TFormDirQuest.h"
-#include "reports/ReportClient.h"
 #include "reports/TFormReportXls2k.h"
 #include "reports/ui/MessageBoxPrompts.h"
 #include "reports/ui/OpenResult.h"
-#include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"
-#include "workplaces/ui/TFormDirSets.h"
+#include "workplaces/ui/ReportWorkplaces.h"
 
 #include <QAction>
 #include <QLabel>
@@ -50,20 +47,6 @@ bool chooseQuestions(QWidget* owner, const QuestReportDef& def, QuestReportReque
     return true;
 }
 
-// The workplaces: the marked ones (the current one when none is marked); false on Cancel.
-bool chooseWorkplaces(QWidget* owner, const QString& current, QuestReportRequest& request)
-{
-    std::unique_ptr<TFormDirSets> list(SelectWorkplace(owner, current));
-    if (list->exec() != QDialog::Accepted)
-        return false;
-    const QString keys = list->GetSelectedValues(QStringLiteral("GUID_"), QStringLiteral("\n"));
-    request.workplaces = keys.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (request.workplaces.isEmpty())
-        return false;
-    request.client = ReportClientText(request.workplaces);
-    return true;
-}
-
 bool choosePeriod(QWidget* owner, QuestReportRequest& request)
 {
     TFormEditDbDe dialog(owner);
@@ -73,19 +56,6 @@ bool choosePeriod(QWidget* owner, QuestReportRequest& request)
     request.begin = dialog.Begin();
     request.end = dialog.End();
     return true;
-}
-
-// The workplace the list starts on: that of the current record of an open register that names one
-// (the appeals register), else this workplace.
-QString startWorkplace(TFormMain& mainWindow)
-{
-    for (QWidget* child : mainWindow.ChildWindows()) {
-        auto* reg = dynamic_cast<RegisterChild*>(child);
-        const QString key = reg ? reg->CurrentRecordWorkplace() : QString();
-        if (!key.isEmpty())
-            return key;
-    }
-    return WorkplaceField(QStringLiteral("GUID_"));
 }
 
 } // namespace
@@ -99,21 +69,14 @@ void RunQuestReportCommand(QWidget* owner, int number, const QString& currentWor
     request.number = number;
     if (def->questionKind != 0 && !chooseQuestions(owner, *def, request))
         return;
-    if (!chooseWorkplaces(owner, currentWorkplace, request) || !choosePeriod(owner, request))
+    if (!ChooseReportWorkplaces(owner, currentWorkplace, request.workplaces, request.client) ||
+        !choosePeriod(owner, request))
         return;
 
     MessageBoxPrompts prompts(owner);
     TFormReportXls2k engine(prompts);
-    SetStopFlag(false);
-    Progress& progress = OperationProgress();
-    QStringList results;
-    try {
-        results = BuildQuestionnaireReport(engine, request, progress);
-    } catch (...) {
-        progress.Finish();
-        throw;
-    }
-    progress.Finish();
+    const QStringList results = RunUnderOperationProgress(
+        [&](Progress& progress) { return BuildQuestionnaireReport(engine, request, progress); });
     OpenResults(results, owner);
 }
 
@@ -121,8 +84,11 @@ void InstallQuestReportCommands(TFormMain& mainWindow)
 {
     for (const QuestReportDef& def : QuestReportDefs()) {
         const int number = def.number;
+        // The command carries the number of its report.
+        if (QAction* action = mainWindow.Action(def.action))
+            action->setProperty("report", number);
         mainWindow.SetCommandHandler(def.action, [&mainWindow, number] {
-            RunQuestReportCommand(&mainWindow, number, startWorkplace(mainWindow));
+            RunQuestReportCommand(&mainWindow, number, ReportStartWorkplace(mainWindow));
         });
     }
 }

@@ -1,7 +1,7 @@
 #include "questionnaires/ui/TFormDirForm.h"
 
 #include "directories/Directories.h"
-#include "exchange/ui/TFormDirFiles.h"
+#include "exchange/ui/SourceChoice.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/sDate.h"
@@ -11,12 +11,12 @@
 #include "questionnaires/FormKinds.h"
 #include "questionnaires/FormQuestions.h"
 #include "questionnaires/FormSave.h"
+#include "questionnaires/FormSearch.h"
 #include "questionnaires/FormSql.h"
 #include "questionnaires/ui/TFormEditForm.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
 #include "shell/ui/TFormMain.h"
-#include "workplaces/ui/TFormDirSets.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -24,7 +24,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QRegularExpression>
 
 #include <memory>
 
@@ -33,18 +32,6 @@ namespace {
 // The year is shared by the registers of every kind, under the class's name.
 const QString SharedYearSection = QStringLiteral("TFormDirForm");
 const int FormRegisterChunkRows = 100;
-
-enum SearchKind {
-    skAll,
-    skThisMonth,
-    skLastMonth,
-    skDate,
-    skNumber,
-    skLpu,
-    skTerritory,
-    skWorkplaces,
-    skFiles
-};
 
 } // namespace
 
@@ -112,7 +99,7 @@ void TFormDirForm::FormCreate()
         const QSignalBlocker quiet(ComboBoxFind);
         ComboBoxFind->clear();
         ComboBoxFind->addItems(FormSearchKinds(m_kind));
-        ComboBoxFind->setCurrentIndex(skAll);
+        ComboBoxFind->setCurrentIndex(fskAll);
     }
     RestoreYear();
     PrepareFindBoxes();
@@ -149,130 +136,35 @@ void TFormDirForm::SetYearFilter(int year)
 void TFormDirForm::ActionFindExecute()
 {
     const int kind = ComboBoxFind->currentIndex();
-    const QString value = EditFind->currentText();
-    FormCondition condition;
-    switch (kind) {
-    case skThisMonth:
-    case skLastMonth: {
-        const QDate thisMonth(Today().year(), Today().month(), 1);
-        const QDate first = kind == skThisMonth ? thisMonth : thisMonth.addMonths(-1);
-        condition = FormMonthCondition(first, first.addMonths(1));
-        SetYear(QString::number(first.year()));
-        break;
-    }
-    case skDate:
-        if (!dateSearch(value))
-            return;
-        TFormDirAdo::ActionFindExecute();
+    FormSearchInput input;
+    input.value = EditFind->currentText();
+    input.territory = EditFindAux->currentText();
+    input.today = Today();
+    if (kind == fskWorkplaces && !ChooseWorkplaces(*this, input.keys))
         return;
-    case skNumber: {
-        const int number = FormSearchNumber(value);
-        SetComboText(EditFind, QString::number(number));
-        condition = FormNumberCondition(number);
-        break;
-    }
-    case skLpu:
-        condition = FormFacilityCondition(EditFindAux->currentText().trimmed(), value.trimmed());
-        break;
-    case skTerritory:
-        if (!value.trimmed().isEmpty())
-            condition = FormTerritoryCondition(value.trimmed());
-        break;
-    case skWorkplaces:
-        if (!chooseWorkplaces())
-            return;
-        TFormDirAdo::ActionFindExecute();
+    if (kind == fskFiles && !ChooseLoadedFiles(*this, QStringLiteral("form"), input.keys))
         return;
-    case skFiles:
-        if (!chooseFiles())
-            return;
-        TFormDirAdo::ActionFindExecute();
+    const RegisterSearchResult result = FormSearchCondition(kind, input);
+    if (!result.ok) {
+        // The search that could not be read is dropped; the rows stay until the register runs again.
+        Sql.SetWhere(QString());
+        ErrorBox(result.message, QMessageBox::Ok, this);
         return;
-    default:
-        SetComboText(EditFind, QString());
     }
-    Sql.SetWhere(condition.where, condition.params);
+    if (kind == fskAll || kind == fskNumber)
+        SetComboText(EditFind, result.value);
+    if (result.year > 0)
+        SetYear(QString::number(result.year));
+    if (!result.message.isEmpty())
+        ErrorBox(result.message, QMessageBox::Ok, this);
+    Sql.SetWhere(result.condition.text, result.condition.params);
     TFormDirAdo::ActionFindExecute();
-}
-
-bool TFormDirForm::dateSearch(const QString& value)
-{
-    const QStringList words =
-        value.toUpper().trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    Sql.SetWhere(QString());
-    if (words.isEmpty())
-        return true;
-    const QDate first = ParseDisplayDate(words.at(0));
-    if (!first.isValid()) {
-        ErrorBox(BadDateText, QMessageBox::Ok, this);
-        return false;
-    }
-    SetYear(QString::number(first.year()));
-    if (words.size() < 2) {
-        Sql.SetWhere(QStringLiteral(" and in_dat=:db"), {{QStringLiteral("db"), IsoDate(first)}});
-        return true;
-    }
-    const QDate last = ParseDisplayDate(words.at(1));
-    if (!last.isValid()) {
-        ErrorBox(BadDateText, QMessageBox::Ok, this);
-        return true;
-    }
-    const FormCondition period = FormMonthCondition(first, last);
-    Sql.SetWhere(period.where, period.params);
-    return true;
-}
-
-bool TFormDirForm::chooseWorkplaces()
-{
-    const QString current = GetStr(QStringLiteral("GUID_"));
-    std::unique_ptr<TFormDirSets> list(
-        SelectWorkplace(this, current.isEmpty() ? WorkplaceField(QStringLiteral("GUID_")) : current));
-    if (list->exec() != QDialog::Accepted)
-        return false;
-    const QStringList keys = list->GetSelectedValues(QStringLiteral("GUID_"), QStringLiteral("\n"))
-                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QStringList marks;
-    QVariantMap params;
-    for (int i = 0; i < keys.size(); ++i) {
-        marks << QStringLiteral(":g%1").arg(i);
-        params.insert(QStringLiteral("g%1").arg(i), keys.at(i));
-    }
-    Sql.SetWhere(keys.isEmpty() ? QStringLiteral(" and 1=0")
-                                : QStringLiteral(" and c.guid_ in (") + marks.join(QLatin1Char(',')) +
-                                      QStringLiteral(") "),
-                 params);
-    SetComboText(EditFind, keys.size() < 2 ? list->GetStr(QStringLiteral("CLIENT")) : QString());
-    return true;
-}
-
-bool TFormDirForm::chooseFiles()
-{
-    std::unique_ptr<TFormDirFiles> list(
-        SelectLoadedFiles(this, QStringLiteral("file_id"), GetStr(QStringLiteral("file_id")),
-                          QStringLiteral(" and FILE_TYPE=:FILE_TYPE"),
-                          {{QStringLiteral("FILE_TYPE"), QStringLiteral("form")}}));
-    if (list->exec() != QDialog::Accepted)
-        return false;
-    const QStringList keys = list->GetSelectedValues(QStringLiteral("file_id"), QStringLiteral("\n"))
-                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QStringList marks;
-    QVariantMap params;
-    for (int i = 0; i < keys.size(); ++i) {
-        marks << QStringLiteral(":f%1").arg(i);
-        params.insert(QStringLiteral("f%1").arg(i), keys.at(i).toLongLong());
-    }
-    Sql.SetWhere(keys.isEmpty() ? QStringLiteral(" and 1=0")
-                                : QStringLiteral(" and c.file_id in (") + marks.join(QLatin1Char(',')) +
-                                      QStringLiteral(") "),
-                 params);
-    SetComboText(EditFind, keys.size() < 2 ? list->GetStr(QStringLiteral("name")) : QString());
-    return true;
 }
 
 void TFormDirForm::PrepareFindBoxes()
 {
     const int kind = ComboBoxFind->currentIndex();
-    if (kind == skLpu) {
+    if (kind == fskLpu) {
         PrepareFacilityBoxes();
         // No territory, no facility.
         if (EditFindAux->currentText().isEmpty())
@@ -280,19 +172,19 @@ void TFormDirForm::PrepareFindBoxes()
         return;
     }
     TFormDirYear::PrepareFindBoxes();
-    if (kind == skTerritory)
+    if (kind == fskTerritory)
         FillValueBox(SearchTerritories(), QStringLiteral("Terr"));
 }
 
-// The access questionnaires (kind 5) are filled for the fund's organisations, not for facilities.
+// The access questionnaires are filled for the fund's organisations, not for facilities.
 QStringList TFormDirForm::SearchTerritories() const
 {
-    return m_kind == 5 ? FundTerritories() : Territories();
+    return m_kind == AccessFormKind ? FundTerritories() : Territories();
 }
 
 QStringList TFormDirForm::SearchFacilities(const QString& territory) const
 {
-    return m_kind == 5 ? FundUnitNames(territory) : FacilityNames(territory);
+    return m_kind == AccessFormKind ? FundUnitNames(territory) : FacilityNames(territory);
 }
 
 void TFormDirForm::ActionInsertExecute()

@@ -45,9 +45,6 @@ protected:
 
 private:
     void buildControls();
-    bool dateSearch(const QString& value);
-    bool chooseWorkplaces();
-    bool chooseFiles();
     // Opens a card: new, the current questionnaire, or a copy of it.
     enum class CardMode { New, Open, Copy };
     void openCard(CardMode mode);

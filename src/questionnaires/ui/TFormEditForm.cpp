@@ -12,6 +12,7 @@
 #include "questionnaires/FormDetailFields.h"
 #include "questionnaires/FormKinds.h"
 #include "questionnaires/FormSave.h"
+#include "questionnaires/QuestChecks.h"
 #include "shell/TDM.h"
 
 #include <QAbstractItemView>
@@ -23,9 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QScrollArea>
-#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -50,11 +49,6 @@ void selectText(QComboBox* box, const QString& text)
         box->setCurrentIndex(index);
     else
         box->setEditText(text);
-}
-
-QString normalisedName(const QString& text)
-{
-    return QString(text).replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" ")).trimmed();
 }
 
 bool isFreeInput(const QString& allAnswers)
@@ -656,7 +650,8 @@ void TFormEditForm::onTerritoryChanged()
     if (territory.isEmpty())
         setItems(EditLpu, {});
     else
-        setItems(EditLpu, m_kind == 5 ? FundUnitNames(territory) : FacilityNames(territory), true);
+        setItems(EditLpu, m_kind == AccessFormKind ? FundUnitNames(territory) : FacilityNames(territory),
+                 true);
     const QSignalBlocker quiet(EditLpu);
     EditLpu->setEditText(facility);
 }
@@ -767,7 +762,7 @@ void TFormEditForm::RecordToEditor(const StoredForm& form)
         onRegionChanged();
         ComboBoxD_rayon->setCurrentIndex(ComboBoxD_rayon->findText(text("d_rayon")));
     }
-    if (m_kind == 5) {
+    if (m_kind == AccessFormKind) {
         const int item = Kind5AgeItem(text("d_age").toInt());
         if (item >= 0)
             ComboBoxD_age->setCurrentIndex(item);
@@ -809,7 +804,7 @@ QVariantMap TFormEditForm::EditorToRecord() const
     columns.insert(QStringLiteral("d_finpos"), ComboBoxD_finpos->currentText());
     columns.insert(QStringLiteral("d_categ"), ComboBoxD_categ->currentText());
     columns.insert(QStringLiteral("d_sex"), ComboBoxD_sex->currentIndex());
-    if (m_kind == 5) {
+    if (m_kind == AccessFormKind) {
         if (ComboBoxD_age->currentIndex() >= 0)
             columns.insert(QStringLiteral("d_age"), Kind5AgeCode(ComboBoxD_age->currentIndex()));
     } else {
@@ -836,78 +831,44 @@ bool TFormEditForm::fail(QWidget* box, const QString& text, bool dropDown)
 
 bool TFormEditForm::checkEntries()
 {
-    if (const std::optional<CardCheckFailure> bad = FirstInvalidDate(
-            {{DateEditText(EditIn_dat), {LabelOf(EditIn_dat)->text(), 0, EditIn_dat->objectName()}}}))
-        return fail(EditIn_dat, bad->message, false);
-    EditD_name->setText(normalisedName(EditD_name->text()));
-    if (ComboBoxF_subtype->count() > 0 && ComboBoxF_subtype->currentIndex() < 0)
-        return fail(ComboBoxF_subtype, QStringLiteral("Не указан вид помощи."), true);
-    if (HasHospitalReplacingCare(m_kind) && ComboBoxF_subtype->currentIndex() == 1 &&
-        ComboBoxF_subtype2->currentIndex() < 0)
-        return fail(ComboBoxF_subtype2, QStringLiteral("Не указан вид стационарозамещающей помощи."), true);
-    if (ComboBoxD_sex->currentIndex() < 0)
-        return fail(ComboBoxD_sex, QStringLiteral("Не указан пол."), true);
-    // Kind 5 asks an age band, chosen from its list.
-    if (m_kind == 5 &&
-        (ComboBoxD_age->currentIndex() < 0 || ComboBoxD_age->findText(ComboBoxD_age->currentText()) < 0))
-        return fail(ComboBoxD_age, QStringLiteral("Указан некорректный возраст."), true);
-    if (m_kind != 5 && !checkAge())
-        return false;
-    if (m_kind != 5 && ComboBoxD_finpos->findText(ComboBoxD_finpos->currentText()) < 0)
-        return fail(ComboBoxD_finpos, QStringLiteral("Не указано материальное положение (месячный доход)."),
-                    true);
-    if (ComboBoxD_categ->findText(ComboBoxD_categ->currentText()) < 0)
-        return fail(ComboBoxD_categ, QStringLiteral("Не указана социальная категория."), true);
-    m_facilityNpp = 0;
-    if (EditTerr->currentText().isEmpty() ||
-        EditTerr->findText(EditTerr->currentText(), Qt::MatchFixedString) < 0)
-        return fail(EditTerr,
-                    QStringLiteral("Указано некорректное наименование территории. Выберите подходящее из "
-                                   "выпадающего списка."),
-                    true);
-    if (EditLpu->currentText().isEmpty() ||
-        EditLpu->findText(EditLpu->currentText(), Qt::MatchFixedString) < 0)
-        return fail(EditLpu,
-                    m_kind == 5 ? QStringLiteral("Указано некорректное наименование организации. Выберите "
-                                                 "подходящее из выпадающего списка.")
-                                : QStringLiteral("Указано некорректное наименование ЛПУ. Выберите подходящее "
-                                                 "из выпадающего списка."),
-                    true);
-    QSqlQuery query(DM->Local());
-    query.prepare(m_kind == 5
-                      ? QStringLiteral("select 0, TerrName, Name from Fund where lcase(TerrName)=lcase(:t) "
-                                       "and lcase(Name)=lcase(:n)")
-                      : QStringLiteral("select Npp, TerrName, Name from lpu where lcase(TerrName)=lcase(:t) "
-                                       "and lcase(Name)=lcase(:n)"));
-    query.bindValue(QStringLiteral(":t"), EditTerr->currentText());
-    query.bindValue(QStringLiteral(":n"), EditLpu->currentText());
-    if (!query.exec() || !query.next())
-        return fail(EditLpu,
-                    m_kind == 5
-                        ? QStringLiteral("Укажите территорию и наименование организации из справочника.")
-                        : QStringLiteral("Укажите территорию и ЛПУ из справочника."),
-                    false);
-    m_facilityNpp = query.value(0).toInt();
-    {
-        const QSignalBlocker quietTerr(EditTerr);
-        const QSignalBlocker quietLpu(EditLpu);
-        EditTerr->setEditText(query.value(1).toString());
-        EditLpu->setEditText(query.value(2).toString());
-    }
-    return true;
-}
-
-bool TFormEditForm::checkAge()
-{
-    // An empty age is allowed; anything else is a whole number of years below 111.
-    const QString text = ComboBoxD_age->currentText().trimmed();
-    if (text.isEmpty())
-        return true;
-    const std::optional<qlonglong> age = ReadWholeNumber(text);
-    if (!age)
-        return fail(ComboBoxD_age, FieldNumberMessage(LabelOf(ComboBoxD_age)->text(), text), false);
-    if (*age >= 111)
-        return fail(ComboBoxD_age, QStringLiteral("Указан некорректный возраст."), false);
+    const auto items = [](const QComboBox* box) {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    };
+    QuestCardValues values;
+    values.kind = m_kind;
+    values.inDate = DateEditText(EditIn_dat);
+    values.inDateCaption = LabelOf(EditIn_dat)->text();
+    values.name = EditD_name->text();
+    values.careItems = items(ComboBoxF_subtype);
+    values.care = ComboBoxF_subtype->currentIndex();
+    values.care2 = ComboBoxF_subtype2->currentIndex();
+    values.sex = ComboBoxD_sex->currentIndex();
+    values.ageItems = items(ComboBoxD_age);
+    values.ageItem = ComboBoxD_age->currentIndex();
+    values.age = ComboBoxD_age->currentText();
+    values.ageCaption = LabelOf(ComboBoxD_age)->text();
+    values.incomeItems = items(ComboBoxD_finpos);
+    values.income = ComboBoxD_finpos->currentText();
+    values.categoryItems = items(ComboBoxD_categ);
+    values.category = ComboBoxD_categ->currentText();
+    values.territoryItems = items(EditTerr);
+    values.territory = EditTerr->currentText();
+    values.facilityItems = items(EditLpu);
+    values.facility = EditLpu->currentText();
+    values.facilityNpp = m_facilityNpp;
+    const std::optional<CardCheckFailure> bad = CheckQuestCard(values, DatabaseQuestPlaces(DM->Local()));
+    if (values.name != EditD_name->text())
+        EditD_name->setText(values.name);
+    m_facilityNpp = values.facilityNpp;
+    if (bad)
+        return fail(findChild<QWidget*>(bad->control), bad->message, bad->dropDown);
+    const QSignalBlocker quietTerr(EditTerr);
+    const QSignalBlocker quietLpu(EditLpu);
+    EditTerr->setEditText(values.territory);
+    EditLpu->setEditText(values.facility);
     return true;
 }
 

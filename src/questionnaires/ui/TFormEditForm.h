@@ -154,7 +154,6 @@ private:
     void selectDefaults();
     // The checks before saving: false after an error box has been shown.
     bool checkEntries();
-    bool checkAge();
     bool fail(QWidget* box, const QString& text, bool dropDown);
     void putOperatorFirst(const QString& name);
 

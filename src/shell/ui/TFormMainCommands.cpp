@@ -125,39 +125,6 @@ const CommandDefinition Commands[] = {
     {"ActionAbout", "О программе"},
 };
 
-// The report numbers of the report commands: the report definitions are looked up by them.
-const std::pair<const char*, int> ReportNumbers[] = {
-    {"ActionRep1", 1},       {"ActionRep1_1", 11},    {"ActionRep1_2", 12},     {"ActionRep1_3", 13},
-    {"ActionRep1_4", 14},    {"ActionRep_Pg1_1", 2},  {"ActionRep_Pg1_2", 3},   {"ActionRep_Pg2_1", 4},
-    {"ActionRep_Pg2_2", 5},  {"ActionRep_Pg2_3", 6},  {"ActionRep2", 7},        {"ActionRep3", 8},
-    {"ActionRepForm1", 1},   {"ActionRepForm21", 2},  {"ActionRepForm3", 4},    {"ActionRepForm41", 5},
-    {"ActionRepForm42", 6},  {"ActionRepFormAll", 7}, {"ActionRepFormAll2", 8}, {"ActionRepFormAllsmp", 9},
-    {"ActionRepForm6", 12},  {"ActionRepForm51", 51}, {"ActionRepForm52", 52},  {"ActionRepForm53", 53},
-    {"ActionRepForm54", 54}, {"ActionRepForm55", 55}, {"ActionRepForm56", 56},  {"ActionRepForm57", 57},
-    {"ActionRepForm58", 58}, {"ActionRepForm59", 59},
-};
-
-// The table and variant of the exchange commands.
-struct ExchangeCommand
-{
-    const char* name;
-    const char* table;
-    const char* variant;
-};
-const ExchangeCommand ExchangeCommands[] = {
-    {"ActionComplExport", "compl", ""},
-    {"ActionFormExportOld", "form", "old"},
-    {"ActionFormExport2016_L1", "form", "2016_L1"},
-    {"ActionFormExport2016_L2_p", "form", "2016_L2_p"},
-    {"ActionFormExport2016_L2_d", "form", "2016_L2_d"},
-    {"ActionFormExport2016_L2_s", "form", "2016_L2_s"},
-    {"ActionMeeExport", "mee", ""},
-    {"ActionComplImport", "compl", ""},
-    {"ActionFormImport", "form", ""},
-    {"ActionMeeImport", "mee", ""},
-    {"ActionComplImport2", "compl", "add"},
-};
-
 QStringList names(std::initializer_list<const char*> list)
 {
     QStringList result;
@@ -214,13 +181,6 @@ void TFormMain::createCommands()
     for (const QString& name : std::as_const(m_commandNames)) {
         if (name.startsWith(formRegister))
             command(name)->setProperty("kind", name.mid(formRegister.size()).toInt());
-    }
-    for (const auto& [name, report] : ReportNumbers)
-        command(QString::fromUtf8(name))->setProperty("report", report);
-    for (const ExchangeCommand& exchange : ExchangeCommands) {
-        QAction* action = command(QString::fromUtf8(exchange.name));
-        action->setProperty("table", QString::fromUtf8(exchange.table));
-        action->setProperty("variant", QString::fromUtf8(exchange.variant));
     }
 
     command(QStringLiteral("aFileExit"))->setShortcut(QKeySequence::Quit);
