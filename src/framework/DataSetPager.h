@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/OrderSeek.h"
+#include "framework/SortedKeys.h"
 
 #include <QHash>
 #include <QStringList>
@@ -127,6 +128,11 @@ private:
     // terms over the result's columns, or empty to read the statement directly.
     QStringList termsToSortKeysBy();
     QVector<Row> readByKeys(const SqlPart& where, const QString& orderTerms, qint64 limit, qint64 offset);
+    // The rows of these keys, in their order.
+    QVector<Row> rowsOfKeys(const QVariantList& keys);
+    // Where no index leads with the order's first column, every such read would sort the whole
+    // result again: its keys are then sorted once, and rows placed and read by them.
+    void readSortedKeys();
     void readChunk(int chunkIndex);
     void readAll();
     void storeChunk(int chunkIndex, QVector<Row> rows);
@@ -143,10 +149,11 @@ private:
     QStringList m_declaredTypes;
     QHash<QString, int> m_fieldIndex; // upper-cased names
     bool m_paged = false;
-    QStringList m_keySortTerms;    // set while the result is read by its keys
-    int m_queryCount = -1;         // rows of the query itself, -1 until known
-    CountMemo m_countMemo;         // the last count read
-    int m_firstColumnIndexed = -1; // firstOrderColumnIndexed, -1 until asked
+    QStringList m_keySortTerms;               // set while the result is read by its keys
+    std::unique_ptr<SortedKeys> m_sortedKeys; // its keys in order, when sorted once
+    int m_queryCount = -1;                    // rows of the query itself, -1 until known
+    CountMemo m_countMemo;                    // the last count read
+    int m_firstColumnIndexed = -1;            // firstOrderColumnIndexed, -1 until asked
     QHash<int, Chunk> m_chunks;
     QVector<Row> m_appended; // rows inserted since opening
     quint64 m_useCounter = 0;
