@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/CommandRows.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMainWindow>
@@ -34,18 +36,12 @@ class TFormMain : public QMainWindow
 public:
     // What the command table says of a command, for the rules of availability; the rules know no
     // command by name.
-    enum CommandUse : unsigned {
-        PlainCommand = 0,
-        NeedsWorkplace = 1 << 0,    // works on the data: disabled without the database and the workplace
-        NeedsDatabase = 1 << 1,     // reads or writes the database: disabled without it
-        OpensCardRegister = 1 << 2, // opens a register that works with cards: disabled while a card is active
-        OnRegisterRecord = 1 << 3,  // acts on the current record of an open register that offers it
-                                    // (RegisterChild::RecordCommands): disabled without one
-        CentralOnly = 1 << 4,       // shown only with the central connection
-        CentralUpload = 1 << 5,     // shown only with the central connection and the upload allowed
-    };
+    using enum CommandUse;
 
+    // The main window with the commands of the subsystems installed for the run (AddCommandGroup),
+    // or with the given groups alone.
     explicit TFormMain(QWidget* parent = nullptr);
+    explicit TFormMain(const QList<CommandGroup>& features, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // The start-up sequence: program folder, settings, local database, central connection,
@@ -125,13 +121,14 @@ private:
     };
 
     // Building (TFormMainCommands.cpp).
-    void createCommands();
-    void createMenus();
-    void createToolbars();
+    void createCommands(const QList<CommandGroup>& features);
+    void createMenus(const QList<CommandGroup>& features);
+    void createToolbars(const QList<CommandGroup>& features);
     void createStyleChoice();
     QAction* command(const QString& name) const;
     QMenu* addCommandMenu(QMenu* parent, const QString& title, const QStringList& names);
     void addCommands(QMenu* menu, const QStringList& names);
+    void addMenuItems(QMenu* menu, const std::vector<CommandMenuItem>& items);
     void fillWindowList();
     void setToolbarButtons(ToolbarDesign& toolbar, const QStringList& names);
     void loadToolbarCustomisation();
