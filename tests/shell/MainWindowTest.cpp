@@ -632,18 +632,18 @@ QStringList toolbarButtons(const TFormMain& window, const QString& toolbar)
     return names;
 }
 
-TEST(MainWindowCommands, ASubsystemsCommandsAreInTheirMenuPlaceOnlyWhenInstalled)
+TEST(MainWindowCommands, SubsystemsCommandsAreInTheirMenuPlacesOnlyWhenInstalled)
 {
     ProgramRun run;
     run.prepareDatabase([](QSqlDatabase db) { addWorkplace(db); });
-    QList<CommandGroup> questionnaires;
+    QList<CommandGroup> installed;
     for (const CommandGroup& group : InstalledCommandGroups()) {
-        if (group.name == QLatin1String("questionnaires"))
-            questionnaires << group;
+        if (group.name == QLatin1String("questionnaires") || group.name.startsWith(QLatin1String("exchange")))
+            installed << group;
     }
-    ASSERT_EQ(questionnaires.size(), 1) << "the program installs the questionnaires' commands";
+    ASSERT_EQ(installed.size(), 3) << "the program installs the questionnaires' and the exchange commands";
     {
-        SCOPED_TRACE("without the questionnaires");
+        SCOPED_TRACE("without the questionnaires and the exchange");
         TFormMain w(QList<CommandGroup>{});
         ASSERT_TRUE(w.Start());
         EXPECT_EQ(w.Action(QStringLiteral("ActionDirForm7")), nullptr);
@@ -655,13 +655,26 @@ TEST(MainWindowCommands, ASubsystemsCommandsAreInTheirMenuPlaceOnlyWhenInstalled
         EXPECT_FALSE(data.join(QLatin1Char(' ')).contains(QStringLiteral("анкет")))
             << data.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(toolbarButtons(w, QStringLiteral("ToolbarForms")).isEmpty());
+        EXPECT_TRUE(topMenu(w, QStringLiteral("Экспорт"))->actions().isEmpty());
+        EXPECT_TRUE(topMenu(w, QStringLiteral("Импорт"))->actions().isEmpty());
+        EXPECT_EQ(w.Action(QStringLiteral("ActionComplImport2")), nullptr);
         EXPECT_EQ(toolbarButtons(w, QStringLiteral("ToolbarStandard")),
                   QStringList({"ActionDirCompl", "ActionComplIns", "ActionComplDel", "ActionComplEdit",
                                "ActionComplEditOk", "ActionRepForm6"}));
     }
     run.restart();
-    TFormMain w(questionnaires);
+    TFormMain w(installed);
     ASSERT_TRUE(w.Start());
+    EXPECT_EQ(
+        menuItems(topMenu(w, QStringLiteral("Экспорт"))),
+        QStringList({"Экспорт данных об обращениях", "-", "Экспорт старых анкет до 2016 года",
+                     "Экспорт новых анкет опросов 1-го уровня",
+                     "Экспорт новых анкет опросов 2-го уровня (поликлиника)",
+                     "Экспорт новых анкет опросов 2-го уровня (дневные стационары)",
+                     "Экспорт новых анкет опросов 2-го уровня (стационары)", "-", "Экспорт актов МЭЭ"}));
+    EXPECT_EQ(menuItems(topMenu(w, QStringLiteral("Импорт"))),
+              QStringList({"Импорт данных об обращениях", "Импорт данных анкет", "Импорт актов МЭЭ", "-",
+                           "Дополнительно [Добавление данных об обращениях]"}));
     EXPECT_EQ(menuItems(topMenu(w, QStringLiteral("Данные"))),
               QStringList({"Реестр обращений", "Реестр актов МЭЭ страховых случаев", "-",
                            "Анкеты проведения опроса 1-го уровня в поликлинике",

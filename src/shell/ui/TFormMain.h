@@ -22,11 +22,12 @@ class RegisterChild;
 // The main window: an MDI window whose menus and toolbars start every register, card, report,
 // exchange and maintenance command; registers and cards open as its children.
 //
-// Every command is a QAction named as in the command table ("ActionDirCompl", "aFileExit", ...).
-// A command runs the handler given to it with SetCommandHandler; a command without a handler stays
-// disabled, and the availability rules (UpdateActions, run after every command, child activation
-// and change a child reports) apply on top of that. Errors a handler raises are shown in the standard error
-// box.
+// Every command is a QAction named as in the command table ("ActionDirCompl", "aFileExit", ...):
+// the main window's own rows, and at their places the rows the subsystems installed
+// (shell/CommandRows.h), which the window is made with. A command runs the handler given to it with
+// SetCommandHandler; a command without a handler stays disabled, and the availability rules (UpdateActions,
+// run after every command, child activation and change a child reports) apply on top of that. Errors a
+// handler raises are shown in the standard error box.
 class TFormProcess;
 
 class TFormMain : public QMainWindow

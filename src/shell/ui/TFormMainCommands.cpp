@@ -21,7 +21,7 @@ namespace {
 
 struct CommandDefinition
 {
-    const char* name; // none: the rows of the subsystems' groups of the place in the caption
+    const char* name; // none: here go the rows of the subsystems' groups whose place is the caption
     const char* caption;
     unsigned uses = TFormMain::PlainCommand; // what the rules of availability know of it
 };
