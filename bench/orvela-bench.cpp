@@ -3,15 +3,16 @@
 // row. Prints one line per figure: "name value unit". See bench/README.md.
 //
 //   orvela-bench --db FILE [--year YEAR] [--xlsx | --reports | --exchange | --forms | --form-reports |
-//                                        --overview]
+//                                        --overview] [--no-naive]
 //   orvela-bench --register-server
 //
 // With --xlsx only the spreadsheet figures are measured (see SpreadsheetBench.h), with --reports only
 // the appeal reports (see ReportBench.h), with --exchange only the exchange figures, in a process of
 // their own, with --forms only the questionnaire register (see FormsBench.h), with --form-reports
 // only the questionnaire reports (see QuestReportBench.h), with --overview only the overview window
-// (see OverviewBench.h). --register-server measures the register server on a register of its own
-// (see RegisterServerBench.h) and needs no database.
+// (see OverviewBench.h). --no-naive leaves out the fully fetched list (a minute over a million
+// appeals) after the register's figures. --register-server measures the register server on a register of its
+// own (see RegisterServerBench.h) and needs no database.
 
 #include "BenchPrint.h"
 #include "ExchangeBench.h"
@@ -72,10 +73,11 @@ public:
         m_timer.start();
         m_cpu = cpuMs();
     }
-    double done(const char* name)
+    // With `times`, the step was done that many times and each is printed.
+    double done(const char* name, int times = 1)
     {
-        const double elapsed = m_timer.nsecsElapsed() / 1e6;
-        const double cpu = cpuMs() - m_cpu;
+        const double elapsed = m_timer.nsecsElapsed() / 1e6 / times;
+        const double cpu = (cpuMs() - m_cpu) / times;
         print((std::string(name) + "_ms").c_str(), elapsed, "ms");
         print((std::string(name) + "_cpu_ms").c_str(), cpu, "ms");
         return elapsed;
@@ -291,6 +293,17 @@ int main(int argc, char* argv[])
     if (reg.rows().fieldValue(QStringLiteral("COMPL_ID")) != key)
         std::fprintf(stderr, "orvela-bench: the sorted register lost the current record\n");
 
+    // Scrolling on in that order, a chunk of rows at a time: each step reaches rows not yet read.
+    const int scrollSteps = 10;
+    const int chunk = reg.rows().chunkRows();
+    step.restart();
+    for (int i = 1; i <= scrollSteps; ++i) {
+        reg.rows().setRecNo(std::min(reg.rows().recNo() + chunk, count - 1));
+        reg.window.DBGrid1->scrollTo(reg.window.DBGrid1->currentIndex());
+        reg.paint();
+    }
+    step.done("register.sort_computed_scroll", scrollSteps);
+
     // Searches to their first screen.
     reg.search("register.search_name", skName, QStringLiteral("ИВАНОВ"));
     const QString policy = reg.rows().fieldValue(QStringLiteral("d_npol")).toString();
@@ -304,6 +317,11 @@ int main(int argc, char* argv[])
     reg.settle();
     print("register.peak_rss_mb", peakRssMb(), "MB");
 
+    if (args.contains(QStringLiteral("--no-naive"))) {
+        reg.window.close();
+        DM = nullptr;
+        return 0;
+    }
     const double naiveMs = naiveFullList(reg.window, dm);
     print("naive.full_list_ms", naiveMs, "ms");
     print("naive.peak_rss_mb", peakRssMb(), "MB");

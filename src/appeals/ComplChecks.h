@@ -56,9 +56,6 @@ struct ComplCheckContext
 // object name in the card).
 using ComplCheckFailure = CardCheckFailure;
 
-// The message of any failure that is not a check (a database error).
-inline const QString ComplSaveError = QStringLiteral("Ошибка сохранения данных");
-
 // Runs the checks over the values, normalising them in place; the first failure, or none.
 std::optional<ComplCheckFailure> CheckComplCard(ComplCardValues& values, const ComplDirectory& directory,
                                                 const ComplCheckContext& context);

@@ -53,23 +53,22 @@ QString complaintsOfPerson(int year, const QString& from, const QString& to, Sql
     return text;
 }
 
-// The complaints of people who complained more than once in the year. Written as keys of a subquery
-// over compl_person, so that the planner reads only the matching appeals' rows rather than every
-// appeal of the year.
+// The complaints of people who complained more than once in the year: the year's complaints of a
+// person (the name in upper case and the birth date) whose counted complaints (not deleted, not
+// anonymous) are more than one. The people are counted in one pass over the covering index
+// compl_person with a hash (keys_of_repeated), which gives the keys of their complaints; grouping
+// by the person would sort every complaint of the year. The first six letters are taken by substr,
+// which counts characters where mid counts UTF-16 units: both give "АНОНИМ" for the same names.
 SqlCondition repeatedComplaints(int year)
 {
     const QString person = QStringLiteral("ucase(d_name)||' '||d_dr");
     SqlCondition condition;
-    const QString repeatedPeople =
-        QStringLiteral("select ") + person +
+    condition.text =
+        QStringLiteral(" and c.compl_id in (select value from json_each((select keys_of_repeated(") + person +
+        QStringLiteral(", ((deleted=0 or deleted is null) and substr(ucase(d_name),1,6)<>'АНОНИМ') is true,"
+                       " compl_id)") +
         complaintsOfPerson(year, QStringLiteral("YB1"), QStringLiteral("YE1"), condition) +
-        QStringLiteral(" and (deleted=0 or deleted is null) and mid(ucase(d_name),1,6)<>'АНОНИМ'"
-                       " group by ") +
-        person + QStringLiteral(" having count(*)>1");
-    condition.text = QStringLiteral(" and c.compl_id in (select compl_id") +
-                     complaintsOfPerson(year, QStringLiteral("YB2"), QStringLiteral("YE2"), condition) +
-                     QStringLiteral(" and ") + person + QStringLiteral(" in (") + repeatedPeople +
-                     QStringLiteral("))");
+        QStringLiteral(")))");
     return condition;
 }
 

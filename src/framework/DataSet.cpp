@@ -332,10 +332,13 @@ bool DataSet::openReading(const QStringList& fields, const QVariantList& values)
     int placed = -1;
     try {
         m_keySortTerms.clear();
+        m_sortedKeys.reset();
         if (m_rowSource)
             openSource();
         else if (m_paged)
             m_keySortTerms = termsToSortKeysBy();
+        if (!m_keySortTerms.isEmpty() && !firstOrderColumnIndexed())
+            readSortedKeys();
         if (m_paged && !fields.isEmpty())
             placed = placeRecord(fields, values);
         if (placed < 0 && m_paged)
@@ -369,6 +372,7 @@ void DataSet::close()
     Q_EMIT aboutToChange();
     m_state = dsInactive;
     m_chunks.clear();
+    m_sortedKeys.reset();
     m_appended.clear();
     m_fieldNames.clear();
     m_declaredTypes.clear();
@@ -472,6 +476,17 @@ void DataSet::readChunk(int chunkIndex)
             Q_EMIT countKnown(m_queryCount);
         }
         storeChunk(chunkIndex, std::move(rows));
+        return;
+    }
+    if (m_sortedKeys) {
+        // The count is known where a chunk read from the database would tell it: the chunk (the
+        // first one with a row more) reaches past the last row.
+        const qint64 limit = chunkIndex == 0 ? m_chunkRows + 1 : m_chunkRows;
+        if (m_queryCount < 0 && m_sortedKeys->size() < start + limit) {
+            m_queryCount = int(m_sortedKeys->size());
+            Q_EMIT countKnown(m_queryCount);
+        }
+        storeChunk(chunkIndex, rowsOfKeys(m_sortedKeys->slice(start, m_chunkRows)));
         return;
     }
     // Beside a chunk in memory, the chunk is found by the order's values of its neighbouring row
@@ -586,6 +601,8 @@ int DataSet::countOfQuery()
 {
     if (m_rowSource)
         return m_rowSource->count();
+    if (m_sortedKeys)
+        return int(m_sortedKeys->size());
     // Counting a million rows is a pass over an index. The count of the same statement with the same
     // values is taken again only when the database or the date (today() in a condition) has changed
     // since, so that a register searched again or reopened at its record needs no second pass.
@@ -820,7 +837,30 @@ QVector<QVector<QVariant>> DataSet::readByKeys(const SqlPart& where, const QStri
                  where.values + QVariantList{limit, offset});
     while (keyQuery.next())
         keys << keyQuery.value(0);
-    // Then the whole rows of these keys.
+    return rowsOfKeys(keys);
+}
+
+void DataSet::readSortedKeys()
+{
+    // One sort of the order's columns and the key, the keys stepped through directly.
+    const QString key = QuoteIdentifier(m_fieldNames[fieldIndex(m_keyFields.first())]);
+    auto keys = std::make_unique<SortedKeys>();
+    QVector<QVariant> value(1);
+    stepRows(QStringLiteral("select ") + key + QStringLiteral(" from ") + resultSql() +
+                 QStringLiteral(" order by ") + m_keySortTerms.join(QStringLiteral(", ")),
+             {}, value, [&] {
+                 keys->append(value[0]);
+                 return true;
+             });
+    m_sortedKeys = std::move(keys);
+}
+
+QVector<QVector<QVariant>> DataSet::rowsOfKeys(const QVariantList& keys)
+{
+    const QString result = resultSql();
+    const int keyColumn = fieldIndex(m_keyFields.first());
+    const QString key = QuoteIdentifier(m_fieldNames[keyColumn]);
+    // The whole rows of these keys.
     const QStringList marks(keys.size(), QStringLiteral("?"));
     QSqlQuery rowQuery =
         runQuery(QStringLiteral("select * from ") + result + QStringLiteral(" where ") + key +
@@ -970,6 +1010,11 @@ int DataSet::placeRecord(const QStringList& fields, const QVariantList& values)
         return -1;
     if (m_fieldNames.isEmpty())
         takeFieldNames(runQuery(forwardSql() + QStringLiteral(" limit 0")));
+    if (m_sortedKeys) {
+        // Its row number is the place of its key.
+        const qsizetype position = fields.size() == 1 ? m_sortedKeys->indexOf(values.first()) : -1;
+        return position >= 0 && isRecord(rowAt(int(position)), fields, values) ? int(position) : -1;
+    }
     const QList<OrderTerm> order = resultOrder();
     if (order.isEmpty())
         return -1;
@@ -1585,6 +1630,8 @@ void DataSet::forgetRow(int row)
             m_chunks.insert(int(start / m_chunkRows), Chunk{rows.mid(start, m_chunkRows), 0});
     } else {
         // The rows from its chunk on are read again when they are reached; the earlier ones stay.
+        if (m_sortedKeys)
+            m_sortedKeys->remove(row);
         const int firstChanged = row / m_chunkRows;
         m_chunks.removeIf([firstChanged](const auto& chunk) { return chunk.key() >= firstChanged; });
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/OrderSeek.h"
+#include "framework/SortedKeys.h"
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
@@ -219,6 +220,11 @@ private:
     QStringList termsToSortKeysBy();
     QVector<QVector<QVariant>> readByKeys(const SqlPart& where, const QString& orderTerms, qint64 limit,
                                           qint64 offset);
+    // The rows of these keys, in their order.
+    QVector<QVector<QVariant>> rowsOfKeys(const QVariantList& keys);
+    // Where no index leads with the order's first column, every such read would sort the whole
+    // result again: its keys are then sorted once, and rows placed and read by them.
+    void readSortedKeys();
     void readChunk(int chunkIndex);
     void readAll();
     void storeChunk(int chunkIndex, QVector<QVector<QVariant>> rows);
@@ -267,10 +273,11 @@ private:
     QHash<QString, QString> m_registerTypes; // upper-cased names: declared by the register
     QHash<QString, int> m_fieldIndex;        // upper-cased names
     bool m_paged = false;
-    QStringList m_keySortTerms;    // set while the result is read by its keys
-    int m_queryCount = -1;         // rows of the query itself, -1 until known
-    CountMemo m_countMemo;         // the last count read
-    int m_firstColumnIndexed = -1; // firstOrderColumnIndexed, -1 until asked
+    QStringList m_keySortTerms;               // set while the result is read by its keys
+    std::unique_ptr<SortedKeys> m_sortedKeys; // its keys in order, when sorted once
+    int m_queryCount = -1;                    // rows of the query itself, -1 until known
+    CountMemo m_countMemo;                    // the last count read
+    int m_firstColumnIndexed = -1;            // firstOrderColumnIndexed, -1 until asked
     QHash<int, Chunk> m_chunks;
     QVector<QVector<QVariant>> m_appended; // rows inserted since opening
     quint64 m_useCounter = 0;

@@ -28,8 +28,6 @@ TDM::TDM()
     ADOQueryOrigVer =
         localQuery(QStringLiteral("select ParamValue from bdinfo where ParamName='Original_version'"));
     ADOQueryUpd = localQuery();
-    ADOQueryCompl = localQuery();
-    ADOQueryMee = localQuery();
 
     CdsSel = centralQuery();
     CdsFSel = centralQuery();

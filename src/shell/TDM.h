@@ -84,8 +84,6 @@ public:
     DataSet* ADOQuerySel;   // selection windows
     DataSet* ADOQueryOrigVer;
     DataSet* ADOQueryUpd;
-    DataSet* ADOQueryCompl; // the appeals register
-    DataSet* ADOQueryMee;   // the MEE acts register
 
     // Remote data sets on the central connection.
     DataSet* CdsSel;  // remote browse windows

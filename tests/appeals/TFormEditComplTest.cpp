@@ -268,7 +268,8 @@ TEST_F(CardTest, AWriteThatFailsLosesNothing)
     card->ReasonBoxes.value(QStringLiteral("cr_7"))->setChecked(true);
     main().UpdateActions();
     main().Action(QStringLiteral("ActionComplEditOk"))->trigger();
-    EXPECT_EQ(run.messages().texts(), QStringList{QStringLiteral("Ошибка сохранения данных")});
+    // The database's own text follows, as on the other cards.
+    EXPECT_EQ(run.messages().texts(), QStringList{QStringLiteral("Ошибка сохранения данных: отказ")});
     EXPECT_EQ(activeCard(), card);
     EXPECT_EQ(card->EditDName->text(), QStringLiteral("СИДОРОВ"));
     EXPECT_EQ(card->EditInNumb->text(), QString()) << "no number was taken";

@@ -222,6 +222,44 @@ TEST_F(DataSetTest, ASortedResultReadsTheSameRowsFromEitherEnd)
     EXPECT_EQ(read(true), expected);
 }
 
+// A result sorted by a computed column is sorted once: deleting rows moves the rows after them up,
+// and the rows read afterwards, from either side, are those a new read of the result gives.
+TEST_F(DataSetTest, ASortedResultKeepsItsOrderWhenRowsAreDeleted)
+{
+    database.exec(QStringLiteral("update compl set d_name='Б' where in_numb in (4, 8, 15)"));
+    const QString sql = QStringLiteral("select c.compl_id, c.d_name, 30 - c.in_numb % 7 as turn"
+                                       " from compl c, sets s where c.guid_=s.guid_");
+    const QString order = QStringLiteral(" order by 3, 2 desc");
+    auto plainRead = [&] {
+        QVariantList keys;
+        QSqlQuery plain(database.db());
+        EXPECT_TRUE(plain.exec(sql + order + QStringLiteral(", c.compl_id")));
+        while (plain.next())
+            keys << plain.value(0);
+        return keys;
+    };
+    DataSet* q = query();
+    q->setChunkRows(4);
+    q->setKeyFields({QStringLiteral("COMPL_ID")});
+    q->setUpdateTable(QStringLiteral("compl"));
+    q->setSql(sql + order);
+    const QVariantList before = plainRead();
+    ASSERT_TRUE(q->openAt({QStringLiteral("compl_id")}, {before[9]}));
+    EXPECT_EQ(q->recNo(), 9);
+    q->deleteRecord();
+    q->setRecNo(2);
+    q->deleteRecord();
+    const QVariantList after = plainRead();
+    ASSERT_EQ(after.size(), before.size() - 2);
+    EXPECT_EQ(q->recordCount(), after.size());
+    QVariantList read(after.size());
+    for (int row = int(after.size()) - 1; row >= 0; --row)
+        read[row] = q->value(row, 0);
+    EXPECT_EQ(read, after);
+    ASSERT_TRUE(q->locate({QStringLiteral("COMPL_ID")}, {after[15]}));
+    EXPECT_EQ(q->recNo(), 15);
+}
+
 TEST_F(DataSetTest, PostWritesOnlyTheTablesOwnChangedColumns)
 {
     DataSet* q = query();

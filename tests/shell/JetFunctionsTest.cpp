@@ -58,7 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"year('не дата')", QVariant()}, FunctionCase{"today()", QStringLiteral("2024-03-12")},
         FunctionCase{"iif(1=1, 'да', 'нет')", QStringLiteral("да")},
         FunctionCase{"ucase(right('ПЕТРОВНА',2))='НА'", 1},
-        FunctionCase{"'a' from sets s left join sets t on 1=1 union select 'a'", QStringLiteral("a")}),
+        FunctionCase{"'a' from sets s left join sets t on 1=1 union select 'a'", QStringLiteral("a")},
+        // Latin and Russian letters are made upper case straight from the stored text, the rest of
+        // Unicode by the full conversion, which gives the same for them.
+        FunctionCase{"ucase('az AZ 09 абвгдежзийклмнопрстуфхцчшщъыьэюя ёђѓєѕіїјљњћќѝўџ ЀЏ')",
+                     QStringLiteral("AZ AZ 09 АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ ЁЂЃЄЅІЇЈЉЊЋЌЍЎЏ ЀЏ")},
+        FunctionCase{"ucase('straße ѯ é')", QStringLiteral("STRASSE Ѯ É")},
+        FunctionCase{"ucase(12)", QStringLiteral("12")}, FunctionCase{"ucase('')", QString()},
+        // The keys of the rows of a person counted more than once, uncounted rows of theirs too.
+        FunctionCase{"keys_of_repeated(p, c, k) from (select 'А' p, 1 c, 1 k union all select 'Б', 1, 2"
+                     " union all select 'А', 0, 'x' union all select 'А', 1, 4 union all select 'В', 1, 5"
+                     " union all select 'В', 0, 6 union all select null, 1, 7)",
+                     QStringLiteral("[1,\"x\",4]")},
+        FunctionCase{"keys_of_repeated(p, c, k) from (select 1 p, 1 c, 1 k) where p=2",
+                     QStringLiteral("[]")}),
     [](const ::testing::TestParamInfo<FunctionCase>& info) { return std::to_string(info.index); });
 
 TEST(JetFunctions, CaseInsensitiveLikeFindsCyrillicRows)

@@ -2,6 +2,7 @@
 
 #include "appeals/ComplCodes.h"
 #include "appeals/ComplSql.h"
+#include "appeals/ui/TFormEditCompl.h"
 #include "exchange/ui/SourceChoice.h"
 #include "framework/DataSet.h"
 #include "framework/DirectoryLists.h"
@@ -13,25 +14,17 @@
 #include "framework/ui/TFormEditDbDeTerrLpu.h"
 #include "framework/ui/sMsg.h"
 #include "shell/TDM.h"
-#include "shell/ui/TFormMain.h"
+#include "shell/Workplace.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
-
-TFormDirCompl::CardHook& cardHook()
-{
-    static TFormDirCompl::CardHook hook;
-    return hook;
-}
 
 QString joinList(const QStringList& items)
 {
@@ -51,11 +44,6 @@ TFormDirCompl::TFormDirCompl(QWidget* parent) : TFormDirYear(parent, DeferCreate
     setObjectName(QStringLiteral("FormDirCompl"));
     buildFlagBoxes();
     Create();
-}
-
-void TFormDirCompl::SetCardHook(CardHook hook)
-{
-    cardHook() = std::move(hook);
 }
 
 void TFormDirCompl::buildFlagBoxes()
@@ -101,7 +89,7 @@ void TFormDirCompl::FormCreate()
 {
     TFormDirYear::FormCreate();
     KeyFields = QStringList{QStringLiteral("COMPL_ID")};
-    SetDataSet(DM->ADOQueryCompl);
+    SetDataSet(new ::DataSet(TDM::LocalConnection, this));
     Sql.SqlSelect = ComplRegisterSelect();
     Sql.SqlWhereDefault.clear();
     Sql.SetWhere(QStringLiteral(" and COMPL_ID=0"));
@@ -124,7 +112,6 @@ void TFormDirCompl::FormCreate()
 
     setWindowTitle(QStringLiteral("Реестр обращений граждан"));
     SetMode(dmEdit);
-    refreshCardCommands();
     SetShowFindPanel(true);
     PanelButtons->hide();
     LabelHint->setText(HintText);
@@ -312,38 +299,42 @@ void TFormDirCompl::DBGrid1GetCellParams(CellParams& params)
         params.foreground = QColor(Qt::blue);
 }
 
-void TFormDirCompl::refreshCardCommands()
+void TFormDirCompl::showEvent(QShowEvent* event)
 {
-    const bool card = bool(cardHook());
-    ActionInsert->setEnabled(card);
-    ActionEdit->setEnabled(card);
+    TFormDirYear::showEvent(event);
+    const bool cards = CardHost() != nullptr;
+    ActionInsert->setEnabled(cards);
+    ActionEdit->setEnabled(cards);
 }
 
 void TFormDirCompl::ActionInsertExecute()
 {
-    if (cardHook())
-        cardHook()(*this, true);
+    openCard(true);
 }
 
 void TFormDirCompl::ActionEditExecute()
 {
     // An appeal without a workplace key is not opened.
-    if (cardHook() && !GetStr(QStringLiteral("GUID_")).isEmpty())
-        cardHook()(*this, false);
+    if (!GetStr(QStringLiteral("GUID_")).isEmpty())
+        openCard(false);
 }
 
-TFormDirCompl* ShowAppealsRegister(TFormMain& mainWindow)
+void TFormDirCompl::openCard(bool insert)
 {
-    for (QWidget* child : mainWindow.ChildWindows()) {
-        if (auto* open = qobject_cast<TFormDirCompl*>(child)) {
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
-                sub->showNormal();
-                mainWindow.MdiArea()->setActiveSubWindow(sub);
-            }
-            return open;
-        }
-    }
-    auto* window = new TFormDirCompl;
-    mainWindow.AddChild(window);
-    return window;
+    if (!CloseCard() ||
+        !StartCardRecord(insert, {{QStringLiteral("GUID_"), WorkplaceField(QStringLiteral("GUID_"))}}))
+        return;
+    auto* card = new TFormEditCompl(this);
+    if (insert)
+        card->SetNewCardDefaults();
+    else
+        card->OpenRecord();
+    card->RefreshControls();
+    card->SetModified(false);
+    ShowCard(card, insert ? card->ComboBoxDType : nullptr);
+}
+
+TFormDirCompl* ShowAppealsRegister(ChildHost& mainWindow)
+{
+    return ShowRegister<TFormDirCompl>(mainWindow);
 }

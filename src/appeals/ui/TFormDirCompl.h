@@ -4,7 +4,6 @@
 #include "framework/TerrLpuFilter.h"
 #include "framework/ui/TFormDirYear.h"
 
-#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -13,8 +12,10 @@ class QCheckBox;
 // the flag boxes that narrow the list, and the commands to add, open and delete appeals. It opens
 // empty; the first search fills it. Appeals not yet examined nor forwarded are drawn in blue.
 //
-// The appeal card plugs in through SetCardHook; until a card is given, "Добавить" and "Открыть"
-// stay disabled. Deleting marked appeals runs in one transaction (the register window's delete).
+// "Добавить" and "Открыть" open the appeal card (TFormEditCompl) on a new or the current row of the
+// register's own data set, beside the register in the main window: a register in a window of its
+// own offers neither. Deleting marked appeals runs in one transaction (the register window's
+// delete).
 class TFormDirCompl : public TFormDirYear
 {
     Q_OBJECT
@@ -22,10 +23,9 @@ class TFormDirCompl : public TFormDirYear
 public:
     explicit TFormDirCompl(QWidget* parent = nullptr);
 
-    // What adds (insert) or opens the current appeal in the card; run with the register's data set
-    // in insert or edit state prepared by the hook itself.
-    using CardHook = std::function<void(TFormDirCompl& window, bool insert)>;
-    static void SetCardHook(CardHook hook);
+    // The "страховым представителем" of the last card saved into this register, for the next new card.
+    QString LastRepresent() const { return m_lastRepresent; }
+    void SetLastRepresent(const QString& represent) { m_lastRepresent = represent; }
 
     // The flag boxes as the search reads them.
     ComplFlags Flags() const;
@@ -59,6 +59,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void showEvent(QShowEvent* event) override;
     void ActionFindExecute() override;
     void ActionInsertExecute() override;
     void ActionEditExecute() override;
@@ -77,12 +78,13 @@ private:
     void onOnlyComplaintsToggled(bool checked);
     // The extended search's dialog: false when the user cancelled (nothing changes).
     bool chooseExtended(SqlCondition& condition);
-    void refreshCardCommands();
+    void openCard(bool insert);
 
     std::optional<TerrLpuFilter> m_extendedFilter; // the extended search's filter while it applies
     int m_dialogKind = -1;                         // the dialog kind of the last search, if it was one
     SqlCondition m_dialogCondition;                // and the condition its dialog gave
+    QString m_lastRepresent;
 };
 
 // Opens the register once (a second call shows the open one) as a child of the main window.
-TFormDirCompl* ShowAppealsRegister(class TFormMain& mainWindow);
+TFormDirCompl* ShowAppealsRegister(ChildHost& mainWindow);

@@ -6,19 +6,15 @@
 #include "appeals/ui/TFormDirCompl.h"
 #include "directories/Directories.h"
 #include "framework/DataSet.h"
-#include "framework/DatabaseError.h"
-#include "framework/Error.h"
 #include "framework/sSettings.h"
+#include "framework/ui/CardControls.h"
 #include "framework/ui/EditRules.h"
 #include "framework/ui/sMsg.h"
-#include "registerclient/PersonLookup.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
-#include "shell/ui/InsuredLookupWait.h"
-#include "shell/ui/TFormMain.h"
+#include "shell/ui/PolicyHolderLookup.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -26,14 +22,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,82 +44,11 @@ const QStringList& pageNames()
     return names;
 }
 
-// The card open for each register (one at a time).
-QPointer<TFormEditCompl>& openCard()
-{
-    static QPointer<TFormEditCompl> card;
-    return card;
-}
-
-QStringList emptyFirst(QStringList items)
-{
-    items.prepend(QString());
-    return items;
-}
-
-// The value becomes the first entry of the box's list and is chosen; an empty value empties the
-// box's text.
-void putFirst(QComboBox* box, const QString& value)
-{
-    const QString text = value.trimmed();
-    if (text.isEmpty()) {
-        box->setCurrentIndex(-1);
-        if (box->isEditable())
-            box->setEditText(QString());
-        return;
-    }
-    const int at = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (at >= 0)
-        box->removeItem(at);
-    box->insertItem(0, text);
-    box->setCurrentIndex(0);
-}
-
-void setBoxText(QComboBox* box, const QString& text)
-{
-    const int at = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    box->setCurrentIndex(at);
-    if (box->isEditable())
-        box->setEditText(text);
-}
-
-QComboBox* listBox(QWidget* parent, const char* name, const QStringList& items, bool editable = false)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setEditable(editable);
-    if (editable)
-        box->setInsertPolicy(QComboBox::NoInsert);
-    box->addItems(items);
-    box->setMaxVisibleItems(20);
-    return box;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
 QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
     return box;
-}
-
-// Keeps an edit's text in one letter case as the user types.
-void keepCase(QLineEdit* edit, bool upper)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, upper](const QString& text) {
-        const QString cased = upper ? text.toUpper() : text.toLower();
-        if (cased == text)
-            return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(cased);
-        edit->setCursorPosition(cursor);
-    });
 }
 
 QLabel* heading(QWidget* parent, const QString& text)
@@ -138,15 +58,6 @@ QLabel* heading(QWidget* parent, const QString& text)
     font.setBold(true);
     label->setFont(font);
     return label;
-}
-
-QWidget* scrolled(QWidget* page)
-{
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidget(page);
-    return area;
 }
 
 QString reasonBoxName(const QString& column)
@@ -166,38 +77,18 @@ QString wholeOfPart(const QString& column)
     return {};
 }
 
-class QuietScope
-{
-public:
-    explicit QuietScope(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~QuietScope() { m_flag = m_old; }
-
-private:
-    bool& m_flag;
-    bool m_old;
-};
-
 } // namespace
 
-const QString TFormEditCompl::CloseQuestion =
-    QStringLiteral("Изменения в карточке не были сохранены. Продолжить?\r\nДа - сохранить и закрыть.\r\n"
-                   "Нет - закрыть без сохранения.\r\nОтмена - не закрывать.");
-QString TFormEditCompl::LastRepresent;
-
-TFormEditCompl::TFormEditCompl(TFormDirCompl* owner, QWidget* parent) : TFormEdit(parent), m_owner(owner)
+TFormEditCompl::TFormEditCompl(TFormDirCompl* owner, QWidget* parent)
+    : PagedCard(owner, QStringLiteral("c.compl_id"), parent)
 {
     setObjectName(QStringLiteral("FormEditCompl"));
     setWindowTitle(QStringLiteral("Учетная карточка"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    // Saving and cancelling go through the main window's commands and the keys; the buttons are hidden.
-    ButtonOk->hide();
-    ButtonCancel->hide();
     QuietScope quiet(m_quiet);
     buildPages();
     fillLists();
     wireReactions();
     wireKeys();
-    resize(900, 640);
 }
 
 TFormEditCompl::~TFormEditCompl() = default;
@@ -206,29 +97,12 @@ TFormEditCompl::~TFormEditCompl() = default;
 
 void TFormEditCompl::buildPages()
 {
-    Splitter = new QSplitter(Qt::Horizontal, PanelMain);
-    ListPages = new QListWidget(Splitter);
-    ListPages->setObjectName(QStringLiteral("ListPages"));
-    ListPages->addItems(pageNames());
-    Pages = new QStackedWidget(Splitter);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    Pages->addWidget(scrolled(buildGeneralPage()));
-    Pages->addWidget(scrolled(buildReasonsPage()));
-    Pages->addWidget(scrolled(buildPreviousPage()));
-    Pages->addWidget(scrolled(buildAppealPage()));
-    Pages->addWidget(scrolled(buildConsiderationPage()));
-    Pages->addWidget(scrolled(buildComplaintPage()));
-    Pages->addWidget(scrolled(buildExaminedPage()));
-    Splitter->setStretchFactor(1, 1);
     // Without a stored width the list is as wide as its longest page name.
-    const int namesWidth = ListPages->sizeHintForColumn(0) + 2 * ListPages->frameWidth() + 4;
     const int width = RegReadString(settingsGroup(), PagesWidthSetting, QString()).toInt();
-    Splitter->setSizes({width > 0 ? width : std::max(170, namesWidth), 700});
-    auto* layout = new QVBoxLayout(PanelMain);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(Splitter);
-    connect(ListPages, &QListWidget::currentRowChanged, Pages, &QStackedWidget::setCurrentIndex);
-    ListPages->setCurrentRow(0);
+    SetPages(pageNames(),
+             {buildGeneralPage(), buildReasonsPage(), buildPreviousPage(), buildAppealPage(),
+              buildConsiderationPage(), buildComplaintPage(), buildExaminedPage()},
+             width, 700);
 }
 
 QWidget* TFormEditCompl::buildGeneralPage()
@@ -237,9 +111,9 @@ QWidget* TFormEditCompl::buildGeneralPage()
     auto* layout = new QVBoxLayout(page);
 
     auto* registration = new QGridLayout;
-    EditInDat = lineEdit(page, "EditInDat");
+    EditInDat = LineEdit(page, "EditInDat");
     setupDateEdit(EditInDat);
-    EditInNumb = lineEdit(page, "EditInNumb");
+    EditInNumb = LineEdit(page, "EditInNumb");
     LabelDateIns = new QLabel(page);
     LabelDateIns->setObjectName(QStringLiteral("LabelDateIns"));
     LabelDateOper = new QLabel(page);
@@ -255,13 +129,13 @@ QWidget* TFormEditCompl::buildGeneralPage()
 
     auto* applicant = new QGroupBox(QStringLiteral("3. Заявитель"), page);
     auto* a = new QGridLayout(applicant);
-    ComboBoxDType = listBox(applicant, "ComboBoxDType", ApplicantTypeItems());
+    ComboBoxDType = ListBox(applicant, "ComboBoxDType", ApplicantTypeItems());
     LabelDName = new QLabel(QStringLiteral("ФИО"), applicant);
     LabelDName->setObjectName(QStringLiteral("LabelDName"));
-    EditDName = lineEdit(applicant, "EditDName");
-    keepCase(EditDName, true);
+    EditDName = LineEdit(applicant, "EditDName");
+    KeepCase(EditDName, true);
     LabelDNpol = new QLabel(QStringLiteral("Номер полиса"), applicant);
-    EditDNpol = lineEdit(applicant, "EditDNpol");
+    EditDNpol = LineEdit(applicant, "EditDNpol");
     QFont bold = EditDNpol->font();
     bold.setBold(true);
     EditDNpol->setFont(bold);
@@ -284,18 +158,18 @@ QWidget* TFormEditCompl::buildGeneralPage()
     PanelCitizen->setObjectName(QStringLiteral("PanelCitizen"));
     auto* c = new QFormLayout(PanelCitizen);
     c->setContentsMargins(0, 0, 0, 0);
-    EditDDr = lineEdit(PanelCitizen, "EditDDr");
+    EditDDr = LineEdit(PanelCitizen, "EditDDr");
     setupDateEdit(EditDDr);
-    ComboBoxDPol = listBox(PanelCitizen, "ComboBoxDPol", ApplicantSexItems());
-    EditDAddr = lineEdit(PanelCitizen, "EditDAddr");
-    keepCase(EditDAddr, true);
-    EditDEmail = lineEdit(PanelCitizen, "EditDEmail");
-    keepCase(EditDEmail, false);
-    EditDTel = lineEdit(PanelCitizen, "EditDTel");
-    ComboBoxDSmo = listBox(PanelCitizen, "ComboBoxDSmo", {});
-    ComboBoxDStatus = listBox(PanelCitizen, "ComboBoxDStatus", ApplicantStatusItems());
-    EditDWork = lineEdit(PanelCitizen, "EditDWork");
-    ComboBoxDCateg = listBox(PanelCitizen, "ComboBoxDCateg", ApplicantCategoryItems());
+    ComboBoxDPol = ListBox(PanelCitizen, "ComboBoxDPol", ApplicantSexItems());
+    EditDAddr = LineEdit(PanelCitizen, "EditDAddr");
+    KeepCase(EditDAddr, true);
+    EditDEmail = LineEdit(PanelCitizen, "EditDEmail");
+    KeepCase(EditDEmail, false);
+    EditDTel = LineEdit(PanelCitizen, "EditDTel");
+    ComboBoxDSmo = ListBox(PanelCitizen, "ComboBoxDSmo", {});
+    ComboBoxDStatus = ListBox(PanelCitizen, "ComboBoxDStatus", ApplicantStatusItems());
+    EditDWork = LineEdit(PanelCitizen, "EditDWork");
+    ComboBoxDCateg = ListBox(PanelCitizen, "ComboBoxDCateg", ApplicantCategoryItems());
     c->addRow(QStringLiteral("Дата рождения"), EditDDr);
     c->addRow(QStringLiteral("Пол"), ComboBoxDPol);
     c->addRow(QStringLiteral("Адрес"), EditDAddr);
@@ -311,12 +185,12 @@ QWidget* TFormEditCompl::buildGeneralPage()
 
     auto* facility = new QGroupBox(QStringLiteral("4. Мед. организация (ЛПУ)"), page);
     auto* f = new QFormLayout(facility);
-    ComboBoxTerr = listBox(facility, "ComboBoxTerr", {}, true);
-    ComboBoxLpu = listBox(facility, "ComboBoxLpu", {}, true);
-    ComboBoxLpuDept = listBox(facility, "ComboBoxLpuDept", LpuDeptItems(), true);
-    EditLpuDoct = lineEdit(facility, "EditLpuDoct");
-    ComboBoxLpuServ = listBox(facility, "ComboBoxLpuServ", {}, true);
-    ComboBoxLpuSpec = listBox(facility, "ComboBoxLpuSpec", {}, true);
+    ComboBoxTerr = ListBox(facility, "ComboBoxTerr", {}, true);
+    ComboBoxLpu = ListBox(facility, "ComboBoxLpu", {}, true);
+    ComboBoxLpuDept = ListBox(facility, "ComboBoxLpuDept", LpuDeptItems(), true);
+    EditLpuDoct = LineEdit(facility, "EditLpuDoct");
+    ComboBoxLpuServ = ListBox(facility, "ComboBoxLpuServ", {}, true);
+    ComboBoxLpuSpec = ListBox(facility, "ComboBoxLpuSpec", {}, true);
     f->addRow(QStringLiteral("Территория"), ComboBoxTerr);
     f->addRow(QStringLiteral("ЛПУ"), ComboBoxLpu);
     f->addRow(QStringLiteral("Структурное подразделение МО"), ComboBoxLpuDept);
@@ -327,11 +201,11 @@ QWidget* TFormEditCompl::buildGeneralPage()
 
     auto* kind = new QGroupBox(QStringLiteral("5. Вид обращения"), page);
     auto* k = new QGridLayout(kind);
-    ComboBoxKind = listBox(kind, "ComboBoxKind", ComplKindItems());
-    ComboBoxSubKind = listBox(kind, "ComboBoxSubKind", {});
+    ComboBoxKind = ListBox(kind, "ComboBoxKind", ComplKindItems());
+    ComboBoxSubKind = ListBox(kind, "ComboBoxSubKind", {});
     CheckBoxCType1 = checkBox(kind, QStringLiteral("CheckBoxCType1"),
                               QStringLiteral("в т.ч. утвержденной территориальной программой ОМС"));
-    ComboBoxMode = listBox(kind, "ComboBoxMode", ComplModeItems());
+    ComboBoxMode = ListBox(kind, "ComboBoxMode", ComplModeItems());
     CheckBoxHotline = checkBox(kind, QStringLiteral("CheckBoxHotline"), ComplChannelItems()[1]);
     CheckBoxInternet = checkBox(kind, QStringLiteral("CheckBoxInternet"), ComplChannelItems()[2]);
     CheckBoxInternetOffice = checkBox(kind, QStringLiteral("CheckBoxInternetOffice"), ComplChannelItems()[3]);
@@ -341,7 +215,7 @@ QWidget* TFormEditCompl::buildGeneralPage()
                                 QStringLiteral("не учитывать жалобу до ее рассмотрения"));
     LabelForRprtDate = new QLabel(QStringLiteral("Дата учета жалобы"), kind);
     LabelForRprtDate->setObjectName(QStringLiteral("LabelForRprtDate"));
-    EditForRprtDate = lineEdit(kind, "EditForRprtDate");
+    EditForRprtDate = LineEdit(kind, "EditForRprtDate");
     setupDateEdit(EditForRprtDate);
     k->addWidget(ComboBoxKind, 0, 0);
     k->addWidget(ComboBoxSubKind, 0, 1, 1, 3);
@@ -381,7 +255,7 @@ QWidget* TFormEditCompl::buildReasonsPage()
         const bool indented = reason.part || !reason.heading.isEmpty();
         if (reason.column == QLatin1String("cr_1")) {
             auto* row = new QHBoxLayout;
-            ComboBoxCr1Smo = listBox(PanelReasons, "ComboBoxCr1Smo", {});
+            ComboBoxCr1Smo = ListBox(PanelReasons, "ComboBoxCr1Smo", {});
             row->addWidget(box);
             row->addWidget(ComboBoxCr1Smo, 1);
             reasons->addLayout(row);
@@ -434,7 +308,7 @@ QWidget* TFormEditCompl::buildAppealPage()
     layout->addWidget(heading(page, QStringLiteral("9. Работа с обращением")));
     layout->addWidget(new QLabel(
         QStringLiteral("9.1. Заявителю направлен промежуточный ответ (дата, исходящий номер)"), page));
-    EditAw1 = lineEdit(page, "EditAw1");
+    EditAw1 = LineEdit(page, "EditAw1");
     layout->addWidget(EditAw1);
 
     const QString ministry = QStringLiteral("Министерство здравоохранения Велмарской области");
@@ -444,13 +318,13 @@ QWidget* TFormEditCompl::buildAppealPage()
         new QGroupBox(QStringLiteral("9.2. Направлен запрос о дополнительной информации в:"), page);
     auto* r = new QGridLayout(requests);
     CheckBoxAw21 = checkBox(requests, QStringLiteral("CheckBoxAw21"), QStringLiteral("СМО"));
-    ComboBoxAw21Smo = listBox(requests, "ComboBoxAw21Smo", {});
+    ComboBoxAw21Smo = ListBox(requests, "ComboBoxAw21Smo", {});
     CheckBoxAw22 = checkBox(requests, QStringLiteral("CheckBoxAw22"), ministry);
     CheckBoxAw23 = checkBox(requests, QStringLiteral("CheckBoxAw23"), municipal);
-    ComboBoxAw23Terr = listBox(requests, "ComboBoxAw23Terr", {}, true);
+    ComboBoxAw23Terr = ListBox(requests, "ComboBoxAw23Terr", {}, true);
     CheckBoxAw24 = checkBox(requests, QStringLiteral("CheckBoxAw24"), QStringLiteral("ЛПУ"));
-    ComboBoxAw24Terr = listBox(requests, "ComboBoxAw24Terr", {}, true);
-    ComboBoxAw24Lpu = listBox(requests, "ComboBoxAw24Lpu", {}, true);
+    ComboBoxAw24Terr = ListBox(requests, "ComboBoxAw24Terr", {}, true);
+    ComboBoxAw24Lpu = ListBox(requests, "ComboBoxAw24Lpu", {}, true);
     CheckBoxAw25 = checkBox(requests, QStringLiteral("CheckBoxAw25"), QStringLiteral("Заявителю"));
     CheckBoxAw26 = checkBox(requests, QStringLiteral("CheckBoxAw26"), QStringLiteral("Прочее"));
     r->addWidget(CheckBoxAw21, 0, 0);
@@ -472,7 +346,7 @@ QWidget* TFormEditCompl::buildAppealPage()
     auto* w = new QGridLayout(forwarded);
     CheckBoxAw31 = checkBox(forwarded, QStringLiteral("CheckBoxAw31"), ministry);
     CheckBoxAw32 = checkBox(forwarded, QStringLiteral("CheckBoxAw32"), municipal);
-    ComboBoxAw32Terr = listBox(forwarded, "ComboBoxAw32Terr", {}, true);
+    ComboBoxAw32Terr = ListBox(forwarded, "ComboBoxAw32Terr", {}, true);
     CheckBoxAw33 = checkBox(forwarded, QStringLiteral("CheckBoxAw33"), QStringLiteral("Прочее"));
     w->addWidget(CheckBoxAw31, 0, 0, 1, 2);
     w->addWidget(CheckBoxAw32, 1, 0, 1, 2);
@@ -485,7 +359,7 @@ QWidget* TFormEditCompl::buildAppealPage()
                            QStringLiteral("9.4. Заявителю направлен окончательный ответ"));
     layout->addWidget(CheckBoxAw4);
     auto* oral = new QHBoxLayout;
-    EditAw5 = lineEdit(page, "EditAw5");
+    EditAw5 = LineEdit(page, "EditAw5");
     setupDateEdit(EditAw5);
     oral->addWidget(new QLabel(QStringLiteral("9.5. Заявителю дано устное разъяснение (дата ответа)"), page));
     oral->addWidget(EditAw5);
@@ -531,34 +405,34 @@ QWidget* TFormEditCompl::buildComplaintPage()
     LabelComplaint = heading(page, QString());
     LabelComplaint->setObjectName(QStringLiteral("LabelComplaint"));
     layout->addWidget(LabelComplaint);
-    ComboBoxCValid = listBox(page, "ComboBoxCValid", ComplValidItems());
+    ComboBoxCValid = ListBox(page, "ComboBoxCValid", ComplValidItems());
     layout->addWidget(ComboBoxCValid);
-    ComboBoxCres = listBox(page, "ComboBoxCres", ComplResultItems());
+    ComboBoxCres = ListBox(page, "ComboBoxCres", ComplResultItems());
     layout->addWidget(ComboBoxCres);
 
     const char* amountNames[ComplAmountCount] = {"EditCres1_1",    "EditCres1_1s",   "EditCres2_2_1",
                                                  "EditCres2_2_2",  "EditCres2_2_1s", "EditCres2_2_2s",
                                                  "EditCres2_2_1f", "EditCres2_2_2f"};
     for (int i = 0; i < ComplAmountCount; ++i)
-        EditAmount[i] = lineEdit(nullptr, amountNames[i]); // placed in their panels below
+        EditAmount[i] = LineEdit(nullptr, amountNames[i]); // placed in their panels below
 
     // The result panels stand one under the other directly below the result box.
     PanelUnsubstantiated = new QWidget(page);
     PanelUnsubstantiated->setObjectName(QStringLiteral("PanelUnsubstantiated"));
     auto* u = new QFormLayout(PanelUnsubstantiated);
-    EditCValid0 = lineEdit(PanelUnsubstantiated, "EditCValid0");
+    EditCValid0 = LineEdit(PanelUnsubstantiated, "EditCValid0");
     u->addRow(QStringLiteral("12. Результат рассмотрения необоснованной жалобы"), EditCValid0);
     layout->addWidget(PanelUnsubstantiated);
 
     PanelPretrial = new QWidget(page);
     PanelPretrial->setObjectName(QStringLiteral("PanelPretrial"));
     auto* p = new QGridLayout(PanelPretrial);
-    EditCres1 = lineEdit(PanelPretrial, "EditCres1");
+    EditCres1 = LineEdit(PanelPretrial, "EditCres1");
     CheckBoxRefund = checkBox(PanelPretrial, QStringLiteral("CheckBoxRefund"),
                               QStringLiteral("с материальным возмещением"));
     CheckBoxExpert = checkBox(PanelPretrial, QStringLiteral("CheckBoxExpert"),
                               QStringLiteral("проведение ЭКМП, дата, ФИО эксперта, краткое заключение"));
-    EditCres12 = lineEdit(PanelPretrial, "EditCres12");
+    EditCres12 = LineEdit(PanelPretrial, "EditCres12");
     p->addWidget(EditCres1, 0, 0, 1, 4);
     p->addWidget(CheckBoxRefund, 1, 0);
     p->addWidget(new QLabel(QStringLiteral("сумма возмещения ЛПУ, руб."), PanelPretrial), 1, 1);
@@ -572,12 +446,12 @@ QWidget* TFormEditCompl::buildComplaintPage()
     PanelLawsuit = new QWidget(page);
     PanelLawsuit->setObjectName(QStringLiteral("PanelLawsuit"));
     auto* s = new QGridLayout(PanelLawsuit);
-    ComboBoxCres2 = listBox(PanelLawsuit, "ComboBoxCres2", SuitInitiatorItems());
-    ComboBoxCres21 = listBox(PanelLawsuit, "ComboBoxCres21", {}, true);
-    EditActIn = lineEdit(PanelLawsuit, "EditActIn");
+    ComboBoxCres2 = ListBox(PanelLawsuit, "ComboBoxCres2", SuitInitiatorItems());
+    ComboBoxCres21 = ListBox(PanelLawsuit, "ComboBoxCres21", {}, true);
+    EditActIn = LineEdit(PanelLawsuit, "EditActIn");
     setupDateEdit(EditActIn);
-    ComboBoxCres22 = listBox(PanelLawsuit, "ComboBoxCres22", SuitResultItems());
-    EditActOut = lineEdit(PanelLawsuit, "EditActOut");
+    ComboBoxCres22 = ListBox(PanelLawsuit, "ComboBoxCres22", SuitResultItems());
+    EditActOut = LineEdit(PanelLawsuit, "EditActOut");
     setupDateEdit(EditActOut);
     s->addWidget(new QLabel(QStringLiteral("Иск подан по инициативе"), PanelLawsuit), 0, 0);
     s->addWidget(ComboBoxCres2, 0, 1);
@@ -604,7 +478,7 @@ QWidget* TFormEditCompl::buildComplaintPage()
     PanelNotSatisfied = new QWidget(page);
     PanelNotSatisfied->setObjectName(QStringLiteral("PanelNotSatisfied"));
     auto* n = new QFormLayout(PanelNotSatisfied);
-    EditCres3 = lineEdit(PanelNotSatisfied, "EditCres3");
+    EditCres3 = LineEdit(PanelNotSatisfied, "EditCres3");
     n->addRow(QStringLiteral("Причина"), EditCres3);
     layout->addWidget(PanelNotSatisfied);
     layout->addStretch(1);
@@ -631,22 +505,22 @@ QWidget* TFormEditCompl::buildExaminedPage()
     CheckBoxRepresent =
         checkBox(page, QStringLiteral("CheckBoxRepresent"), QStringLiteral("страховым представителем"));
     form->addRow(QString(), CheckBoxRepresent);
-    EditCresNote = lineEdit(page, "EditCresNote");
+    EditCresNote = LineEdit(page, "EditCresNote");
     form->addRow(QStringLiteral("Примечание"), EditCresNote);
     layout->addLayout(form);
 
     PanelAnswer = new QWidget(page);
     PanelAnswer->setObjectName(QStringLiteral("PanelAnswer"));
     auto* a = new QGridLayout(PanelAnswer);
-    EditOutDat = lineEdit(PanelAnswer, "EditOutDat");
+    EditOutDat = LineEdit(PanelAnswer, "EditOutDat");
     setupDateEdit(EditOutDat);
-    EditOutNumb = lineEdit(PanelAnswer, "EditOutNumb");
-    ComboBoxAnswer = listBox(PanelAnswer, "ComboBoxAnswer", AnswerStateItems());
+    EditOutNumb = LineEdit(PanelAnswer, "EditOutNumb");
+    ComboBoxAnswer = ListBox(PanelAnswer, "ComboBoxAnswer", AnswerStateItems());
     ComboBoxAnswer->setEnabled(false);
     CheckBoxProlonged =
         checkBox(PanelAnswer, QStringLiteral("CheckBoxProlonged"),
                  QStringLiteral("Срок рассмотрения обращения продлен на 30 дней по причине:"));
-    EditPrReason = lineEdit(PanelAnswer, "EditPrReason");
+    EditPrReason = LineEdit(PanelAnswer, "EditPrReason");
     a->addWidget(heading(PanelAnswer, QStringLiteral("14. Ответ на письменное обращение")), 0, 0, 1, 3);
     a->addWidget(new QLabel(QStringLiteral("Дата исходящего документа"), PanelAnswer), 1, 0);
     a->addWidget(EditOutDat, 1, 1);
@@ -665,26 +539,26 @@ QWidget* TFormEditCompl::buildExaminedPage()
 
 void TFormEditCompl::fillLists()
 {
-    const QStringList companies = emptyFirst(CompanyNames());
+    const QStringList companies = EmptyFirst(CompanyNames());
     for (QComboBox* box : {ComboBoxDSmo, ComboBoxCr1Smo, ComboBoxAw21Smo}) {
         box->addItems(companies);
         box->setCurrentIndex(0);
     }
-    const QStringList territories = emptyFirst(::Territories());
+    const QStringList territories = EmptyFirst(::Territories());
     for (QComboBox* box : {ComboBoxTerr, ComboBoxAw24Terr}) {
         box->addItems(territories);
         box->setCurrentIndex(0);
     }
-    ComboBoxLpuServ->addItems(emptyFirst(::Services()));
+    ComboBoxLpuServ->addItems(EmptyFirst(::Services()));
     ComboBoxLpuServ->setCurrentIndex(0);
     for (QComboBox* box : {ComboBoxAw23Terr, ComboBoxAw32Terr}) {
-        box->addItems(emptyFirst(TerritoryNames()));
+        box->addItems(EmptyFirst(TerritoryNames()));
         box->setCurrentIndex(0);
     }
     QStringList departments;
     for (const QString& line : StructuralUnits())
         departments << line.trimmed();
-    ComboBoxEx[0]->addItems(emptyFirst(departments));
+    ComboBoxEx[0]->addItems(EmptyFirst(departments));
     ComboBoxEx[0]->setCurrentIndex(0);
     ComboBoxDPol->setCurrentIndex(-1);
     ComboBoxLpuDept->setCurrentIndex(-1);
@@ -694,14 +568,7 @@ void TFormEditCompl::fillLists()
 
 void TFormEditCompl::wireReactions()
 {
-    const QList<QWidget*> watched = PanelMain->findChildren<QWidget*>();
-    for (QWidget* control : watched) {
-        if (qobject_cast<QLineEdit*>(control) && qobject_cast<QComboBox*>(control->parentWidget()))
-            continue; // the edit of an editable combo box: the box itself is watched
-        if (control == ListPages || control == ComboBoxAnswer)
-            continue;
-        watchChanges(control);
-    }
+    WatchPageChanges({ComboBoxAnswer});
     connect(ComboBoxKind, &QComboBox::currentIndexChanged, this, [this] { onKindChanged(); });
     connect(CheckBoxDontRprt, &QCheckBox::toggled, this, [this](bool on) { onDontRprtToggled(on); });
     connect(CheckBoxProlonged, &QCheckBox::toggled, this, [this](bool on) { onProlongedToggled(on); });
@@ -723,8 +590,6 @@ void TFormEditCompl::wireReactions()
     connect(ComboBoxAw24Terr, &QComboBox::currentTextChanged, this,
             [this] { reloadFacilities(ComboBoxAw24Terr, ComboBoxAw24Lpu); });
     connect(ComboBoxLpuServ, &QComboBox::currentTextChanged, this, [this] { reloadSpecialties(); });
-    connect(EditDNpol, &QLineEdit::editingFinished, this, [this] { rearrangePolicyNumber(); });
-    connect(ButtonPersData, &QToolButton::clicked, this, [this] { PersonalDataExecute(); });
     connect(Splitter, &QSplitter::splitterMoved, this, [this] {
         RegWriteString(settingsGroup(), PagesWidthSetting, QString::number(Splitter->sizes().value(0)));
     });
@@ -732,35 +597,13 @@ void TFormEditCompl::wireReactions()
 
 void TFormEditCompl::wireKeys()
 {
-    for (QWidget* control : PanelMain->findChildren<QWidget*>()) {
-        if (control->parentWidget() && qobject_cast<QComboBox*>(control->parentWidget()))
-            continue;
-        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            if (edit->inputMask().isEmpty())
-                setKeyDown(edit, &TFormEdit::KeyDownProcess);
-        } else if (qobject_cast<QComboBox*>(control)) {
-            setKeyDown(control, &TFormEdit::KeyDownProcessCombo);
-        } else if (qobject_cast<QPlainTextEdit*>(control)) {
-            setKeyDown(control, &TFormEdit::KeyDownProcessMemo);
-        } else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QToolButton*>(control)) {
-            setKeyDown(control, &TFormEdit::KeyDownProcessBtn);
-        }
-    }
+    SetPageKeys(true);
     SetEditRule(EditInNumb, EditRule::Digits);
     SetEditRule(EditOutNumb, EditRule::Digits);
     SetEditRule(EditDTel, EditRule::Phone);
     for (QLineEdit* amount : EditAmount)
         SetEditRule(amount, EditRule::Amount);
-    // Enter in the policy number runs the lookup when it is available; otherwise it only moves on.
-    setKeyDown(EditDNpol, [this](QWidget* sender, int& key, Qt::KeyboardModifiers shift) {
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && PersonalDataEnabled()) {
-            rearrangePolicyNumber();
-            PersonalDataExecute();
-            key = 0;
-            return;
-        }
-        KeyDownProcess(sender, key, shift);
-    });
+    WirePolicyNumber(*this, EditDNpol, ButtonPersData, [this] { PersonalDataExecute(); });
     // Clicking into an empty count date fills it with the registration date.
     EditForRprtDate->installEventFilter(this);
 }
@@ -852,8 +695,7 @@ ComplCardValues TFormEditCompl::Values() const
     v.answer = ComboBoxAnswer->currentIndex();
     v.prolonged = CheckBoxProlonged->isChecked();
     v.prReason = EditPrReason->text();
-    if (m_owner && m_owner->GetDataSet()) {
-        DataSet* rows = m_owner->GetDataSet();
+    if (DataSet* rows = RegisterRows()) {
         v.isNew = rows->state() == DataSet::dsInsert;
         v.guid = rows->fieldValue(QStringLiteral("GUID_")).toString();
     }
@@ -877,20 +719,20 @@ void TFormEditCompl::SetValues(const ComplCardValues& v)
     EditDTel->setText(v.dTel);
     EditDEmail->setText(v.dEmail);
     EditDNpol->setText(v.dNpol);
-    putFirst(ComboBoxDSmo, v.dSmo);
+    PutFirst(ComboBoxDSmo, v.dSmo);
     ComboBoxDStatus->setCurrentIndex(v.dStatus);
     ComboBoxDCateg->setCurrentIndex(v.dCateg);
     EditDWork->setText(v.dWork);
 
-    setBoxText(ComboBoxTerr, v.terr);
+    SetBoxText(ComboBoxTerr, v.terr);
     reloadFacilities(ComboBoxTerr, ComboBoxLpu);
-    setBoxText(ComboBoxLpu, v.lpu);
+    SetBoxText(ComboBoxLpu, v.lpu);
     setProperty("LpuNpp", v.lpuNpp);
     EditLpuDoct->setText(v.lpuDoct);
-    putFirst(ComboBoxLpuDept, v.lpuDept);
-    setBoxText(ComboBoxLpuServ, v.lpuServ);
+    PutFirst(ComboBoxLpuDept, v.lpuDept);
+    SetBoxText(ComboBoxLpuServ, v.lpuServ);
     reloadSpecialties();
-    setBoxText(ComboBoxLpuSpec, v.lpuSpec);
+    SetBoxText(ComboBoxLpuSpec, v.lpuSpec);
 
     ComboBoxKind->setCurrentIndex(v.kind);
     onKindChanged();
@@ -905,26 +747,26 @@ void TFormEditCompl::SetValues(const ComplCardValues& v)
 
     for (auto it = ReasonBoxes.cbegin(); it != ReasonBoxes.cend(); ++it)
         it.value()->setChecked(v.reason(it.key()));
-    putFirst(ComboBoxCr1Smo, v.cr1Smo);
+    PutFirst(ComboBoxCr1Smo, v.cr1Smo);
 
     for (int i = 0; i < 4; ++i)
         EditPrev[i]->setText(v.prev[i]);
     EditArgument->setPlainText(v.argument);
     EditAw1->setText(v.aw1);
     CheckBoxAw21->setChecked(v.aw21);
-    putFirst(ComboBoxAw21Smo, v.aw21Smo);
+    PutFirst(ComboBoxAw21Smo, v.aw21Smo);
     CheckBoxAw22->setChecked(v.aw22);
     CheckBoxAw23->setChecked(v.aw23);
-    putFirst(ComboBoxAw23Terr, v.aw23Terr);
+    PutFirst(ComboBoxAw23Terr, v.aw23Terr);
     CheckBoxAw24->setChecked(v.aw24);
-    putFirst(ComboBoxAw24Terr, v.aw24Terr);
+    PutFirst(ComboBoxAw24Terr, v.aw24Terr);
     reloadFacilities(ComboBoxAw24Terr, ComboBoxAw24Lpu);
-    putFirst(ComboBoxAw24Lpu, v.aw24Lpu);
+    PutFirst(ComboBoxAw24Lpu, v.aw24Lpu);
     CheckBoxAw25->setChecked(v.aw25);
     CheckBoxAw26->setChecked(v.aw26);
     CheckBoxAw31->setChecked(v.aw31);
     CheckBoxAw32->setChecked(v.aw32);
-    putFirst(ComboBoxAw32Terr, v.aw32Terr);
+    PutFirst(ComboBoxAw32Terr, v.aw32Terr);
     CheckBoxAw33->setChecked(v.aw33);
     CheckBoxAw4->setChecked(v.aw4);
     EditAw5->setText(v.aw5);
@@ -943,16 +785,16 @@ void TFormEditCompl::SetValues(const ComplCardValues& v)
     CheckBoxExpert->setChecked(v.expert);
     EditCres12->setText(v.cres12);
     ComboBoxCres2->setCurrentIndex(v.cres2);
-    putFirst(ComboBoxCres21, v.cres21);
+    PutFirst(ComboBoxCres21, v.cres21);
     ComboBoxCres22->setCurrentIndex(v.cres22);
     EditActIn->setText(v.actIn);
     EditActOut->setText(v.actOut);
     EditCres3->setText(v.cres3);
     EditCresNote->setText(v.cresNote);
 
-    setBoxText(ComboBoxEx[0], v.ex[0]);
+    SetBoxText(ComboBoxEx[0], v.ex[0]);
     for (int i = 1; i < 4; ++i)
-        putFirst(ComboBoxEx[i], v.ex[i]);
+        PutFirst(ComboBoxEx[i], v.ex[i]);
     CheckBoxRepresent->setChecked(v.represent);
     EditOutDat->setText(v.outDat);
     EditOutNumb->setText(v.outNumb);
@@ -967,18 +809,24 @@ void TFormEditCompl::SetNewCardDefaults()
     QuietScope quiet(m_quiet);
     EditInDat->setText(DisplayDate(Today()));
     EditInNumb->clear();
-    setBoxText(ComboBoxEx[0], DM ? DM->Settings.OperName : QString());
-    putFirst(ComboBoxEx[1], DM ? DM->Settings.OperFIO : QString());
-    CheckBoxRepresent->setChecked(LastRepresent == QLatin1String("1"));
+    SetBoxText(ComboBoxEx[0], DM ? DM->Settings.OperName : QString());
+    PutFirst(ComboBoxEx[1], DM ? DM->Settings.OperFIO : QString());
+    CheckBoxRepresent->setChecked(Owner() && Owner()->LastRepresent() == QLatin1String("1"));
     onKindChanged();
     // The count date stays empty: the save fills it with the registration date as finally typed.
 }
 
+void TFormEditCompl::OpenRecord()
+{
+    PutFirst(ComboBoxEx[1], DM ? DM->Settings.OperFIO : QString());
+    RecordToEditor();
+}
+
 void TFormEditCompl::RecordToEditor()
 {
-    if (!m_owner || !m_owner->GetDataSet())
+    DataSet* rows = RegisterRows();
+    if (!rows)
         return;
-    DataSet* rows = m_owner->GetDataSet();
     LocalComplDirectory directory;
     const ComplCardValues values = ComplValuesOfRecord(
         [rows](const QString& column) {
@@ -1076,13 +924,6 @@ void TFormEditCompl::applyState(const ComplControlState& s)
     CheckBoxAw4->setEnabled(s.answerPanelShown);
 }
 
-void TFormEditCompl::DoIsChange(QObject* sender)
-{
-    if (m_quiet)
-        return;
-    TFormEdit::DoIsChange(sender);
-}
-
 void TFormEditCompl::onKindChanged()
 {
     const int kind = ComboBoxKind->currentIndex();
@@ -1146,11 +987,11 @@ void TFormEditCompl::reloadFacilities(QComboBox* territory, QComboBox* facility)
         facility->setEditText(typed);
         return;
     }
-    facility->addItems(emptyFirst(FacilityNames(terr)));
+    facility->addItems(EmptyFirst(FacilityNames(terr)));
     if (typed.isEmpty())
         facility->setCurrentIndex(0);
     else
-        setBoxText(facility, typed);
+        SetBoxText(facility, typed);
 }
 
 void TFormEditCompl::reloadSpecialties()
@@ -1161,43 +1002,23 @@ void TFormEditCompl::reloadSpecialties()
     ComboBoxLpuSpec->clear();
     if (!service.isEmpty())
         ComboBoxLpuSpec->addItems(Specialties(service));
-    setBoxText(ComboBoxLpuSpec, typed);
-}
-
-void TFormEditCompl::rearrangePolicyNumber()
-{
-    const QString arranged = RearrangePolicyNumber(EditDNpol->text());
-    if (arranged != EditDNpol->text())
-        EditDNpol->setText(arranged);
+    SetBoxText(ComboBoxLpuSpec, typed);
 }
 
 bool TFormEditCompl::PersonalDataEnabled() const
 {
-    return DM && (DM->CentralConnected() || DM->Settings.ConnectToTarvis == QLatin1String("1"));
+    return PolicyHolderLookupAvailable();
 }
 
 void TFormEditCompl::PersonalDataExecute()
 {
     if (ComboBoxDType->currentIndex() != 0 || !PersonalDataEnabled())
         return;
-    rearrangePolicyNumber();
-    if (EditDNpol->text().trimmed().isEmpty())
+    const std::optional<InsuredPerson> found =
+        LookUpPolicyHolder(EditDNpol, PersonLookupKind::AppealCard, this);
+    if (!found)
         return;
-    const PersonLookupResult found = LookUpInsuredWaiting(EditDNpol->text(), PersonLookupKind::AppealCard);
-    if (found.number != EditDNpol->text())
-        EditDNpol->setText(found.number);
-    switch (found.status) {
-    case PersonLookupStatus::NotFound:
-        ErrorBox(PolicyNotFoundText, QMessageBox::Ok, this);
-        return;
-    case PersonLookupStatus::Failed:
-        ErrorBox(QStringLiteral("Не удалось найти полис в реестре застрахованных: ") + found.error,
-                 QMessageBox::Ok, this);
-        return;
-    case PersonLookupStatus::Found:
-        break;
-    }
-    const InsuredPerson& person = found.person;
+    const InsuredPerson& person = *found;
     EditDName->setText(person.fio.toUpper());
     EditDDr->setText(person.birthDate.isValid() ? DisplayDate(person.birthDate) : EmptyDateMask);
     EditDAddr->setText(person.address.toUpper());
@@ -1208,34 +1029,7 @@ void TFormEditCompl::PersonalDataExecute()
     EditDWork->setText(person.status == 1 ? person.officeShortName : QString());
 }
 
-// ---- pages and keys ----
-
-int TFormEditCompl::CurrentPage() const
-{
-    return Pages->currentIndex();
-}
-
-void TFormEditCompl::SetCurrentPage(int page)
-{
-    if (page >= 0 && page < Pages->count())
-        ListPages->setCurrentRow(page);
-}
-
-QWidget* TFormEditCompl::Control(const QString& name) const
-{
-    return PanelMain->findChild<QWidget*>(name);
-}
-
-void TFormEditCompl::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    if (!(shift & Qt::ControlModifier))
-        return;
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        const int step = key == Qt::Key_Up ? -1 : 1;
-        SetCurrentPage(qBound(0, CurrentPage() + step, Pages->count() - 1));
-        key = 0;
-    }
-}
+// ---- keys ----
 
 bool TFormEditCompl::eventFilter(QObject* watched, QEvent* event)
 {
@@ -1247,82 +1041,62 @@ bool TFormEditCompl::eventFilter(QObject* watched, QEvent* event)
 
 // ---- saving and closing ----
 
-void TFormEditCompl::showFailure(const QString& message, int page, const QString& control)
+bool TFormEditCompl::CheckValues()
 {
-    ErrorBox(message, QMessageBox::Ok, this);
-    SetCurrentPage(page);
-    if (QWidget* widget = Control(control))
-        widget->setFocus();
-}
-
-bool TFormEditCompl::Save()
-{
-    if (!m_owner || !m_owner->GetDataSet() || !m_owner->GetDataSet()->isOpen())
+    if (!RegisterRowsOpen())
         return false;
-    DataSet* rows = m_owner->GetDataSet();
-    try {
-        ComplCardValues values = Values();
-        LocalComplDirectory directory;
-        const ComplCheckContext context{Today(),
-                                        IsFundCentralOffice(WorkplaceField(QStringLiteral("SMO")),
-                                                            WorkplaceField(QStringLiteral("SMO_ID"))),
-                                        WorkplaceField(QStringLiteral("GUID_"))};
-        const std::optional<ComplCheckFailure> failure = CheckComplCard(values, directory, context);
-        // The normalisations made so far stay in the card, also when a check failed.
-        {
-            QuietScope quiet(m_quiet);
-            setBoxText(ComboBoxTerr, values.terr);
-            setBoxText(ComboBoxLpu, values.lpu);
-            setBoxText(ComboBoxLpuServ, values.lpuServ);
-            setBoxText(ComboBoxLpuSpec, values.lpuSpec);
-            for (int i = 0; i < ComplAmountCount; ++i)
-                EditAmount[i]->setText(values.amounts[i]);
-            CheckBoxAw4->setChecked(values.aw4);
-            ComboBoxAnswer->setCurrentIndex(values.answer);
-        }
-        setProperty("LpuNpp", values.lpuNpp);
-        setProperty("Aw24Npp", values.aw24Npp);
-        if (failure) {
-            showFailure(failure->message, failure->page, failure->control);
-            return false;
-        }
-        {
-            QuietScope quiet(m_quiet);
-            putFirst(ComboBoxAw21Smo, values.aw21Smo);
-            putFirst(ComboBoxAw23Terr, values.aw23Terr);
-            putFirst(ComboBoxAw24Terr, values.aw24Terr);
-            putFirst(ComboBoxAw24Lpu, values.aw24Lpu);
-            putFirst(ComboBoxAw32Terr, values.aw32Terr);
-            setBoxText(ComboBoxEx[0], values.ex[0]);
-            for (int i = 1; i < 4; ++i)
-                putFirst(ComboBoxEx[i], values.ex[i]);
-        }
-        if (rows->state() != DataSet::dsInsert && rows->state() != DataSet::dsEdit)
-            rows->edit();
-        const QVariantMap record = EditorToRecord();
-        PostComplRecord(*rows, record, WorkplaceField(QStringLiteral("GUID_")), Today());
-        LastRepresent = record.value(QStringLiteral("represent")).toString();
-        m_owner->ShowSavedRecord(rows->fieldValue(QStringLiteral("COMPL_ID")), rows->recordCount(),
-                                 QStringLiteral("c.compl_id"));
-        RecordToEditor();
-        SetModified(false);
-        return true;
-    } catch (const std::exception& e) {
-        ErrorBox(SaveFailureText(e, ComplSaveError), QMessageBox::Ok, this);
+    ComplCardValues values = Values();
+    LocalComplDirectory directory;
+    const ComplCheckContext context{
+        Today(),
+        IsFundCentralOffice(WorkplaceField(QStringLiteral("SMO")), WorkplaceField(QStringLiteral("SMO_ID"))),
+        WorkplaceField(QStringLiteral("GUID_"))};
+    const std::optional<ComplCheckFailure> failure = CheckComplCard(values, directory, context);
+    // The normalisations made so far stay in the card, also when a check failed.
+    {
+        QuietScope quiet(m_quiet);
+        SetBoxText(ComboBoxTerr, values.terr);
+        SetBoxText(ComboBoxLpu, values.lpu);
+        SetBoxText(ComboBoxLpuServ, values.lpuServ);
+        SetBoxText(ComboBoxLpuSpec, values.lpuSpec);
+        for (int i = 0; i < ComplAmountCount; ++i)
+            EditAmount[i]->setText(values.amounts[i]);
+        CheckBoxAw4->setChecked(values.aw4);
+        ComboBoxAnswer->setCurrentIndex(values.answer);
+    }
+    setProperty("LpuNpp", values.lpuNpp);
+    setProperty("Aw24Npp", values.aw24Npp);
+    if (failure) {
+        ShowFailure(*failure);
         return false;
     }
+    {
+        QuietScope quiet(m_quiet);
+        PutFirst(ComboBoxAw21Smo, values.aw21Smo);
+        PutFirst(ComboBoxAw23Terr, values.aw23Terr);
+        PutFirst(ComboBoxAw24Terr, values.aw24Terr);
+        PutFirst(ComboBoxAw24Lpu, values.aw24Lpu);
+        PutFirst(ComboBoxAw32Terr, values.aw32Terr);
+        SetBoxText(ComboBoxEx[0], values.ex[0]);
+        for (int i = 1; i < 4; ++i)
+            PutFirst(ComboBoxEx[i], values.ex[i]);
+    }
+    return true;
 }
 
-void TFormEditCompl::ActionOkExecute()
+RegisterCard::SavedRecord TFormEditCompl::PostValues()
 {
-    if (!Save())
-        return;
-    TFormEdit::ActionOkExecute();
+    DataSet& rows = RowToPost();
+    const QVariantMap record = EditorToRecord();
+    PostComplRecord(rows, record, WorkplaceField(QStringLiteral("GUID_")), Today());
+    if (TFormDirCompl* owner = Owner())
+        owner->SetLastRepresent(record.value(QStringLiteral("represent")).toString());
+    return SavedRow();
 }
 
-bool TFormEditCompl::MayClose()
+void TFormEditCompl::ShowSaved()
 {
-    return AskToSaveBeforeClose(CloseQuestion, [this] { return Save(); });
+    RecordToEditor();
 }
 
 void TFormEditCompl::FormShow()
@@ -1330,7 +1104,7 @@ void TFormEditCompl::FormShow()
     TFormEdit::FormShow();
     QuietScope quiet(m_quiet);
     for (int i = 1; i < 4; ++i)
-        putFirst(ComboBoxEx[i], ComboBoxEx[i]->currentText());
+        PutFirst(ComboBoxEx[i], ComboBoxEx[i]->currentText());
 }
 
 void TFormEditCompl::FormClose()
@@ -1338,106 +1112,12 @@ void TFormEditCompl::FormClose()
     {
         QuietScope quiet(m_quiet);
         for (int i = 1; i < 4; ++i)
-            putFirst(ComboBoxEx[i], ComboBoxEx[i]->currentText());
+            PutFirst(ComboBoxEx[i], ComboBoxEx[i]->currentText());
     }
     TFormEdit::FormClose();
-    if (!m_owner)
-        return;
-    // An unsaved new row is discarded, an unsaved change forgotten.
-    if (DataSet* rows = m_owner->GetDataSet(); rows && rows->isOpen())
-        rows->cancel();
-    m_owner->setEnabled(true);
-    if (QWidget* window = m_owner->parentWidget(); qobject_cast<QMdiSubWindow*>(window)) {
-        if (auto* area = qobject_cast<QMdiArea*>(window->parentWidget()->parentWidget()))
-            area->setActiveSubWindow(static_cast<QMdiSubWindow*>(window));
-    }
-    m_owner->DBGrid1->setFocus();
 }
 
-// ---- the register's hook ----
-
-namespace {
-
-TFormMain* mainWindowOf(QWidget* window)
+TFormDirCompl* TFormEditCompl::Owner() const
 {
-    for (QWidget* w = window; w; w = w->parentWidget()) {
-        if (auto* main = qobject_cast<TFormMain*>(w))
-            return main;
-    }
-    return nullptr;
-}
-
-// A register does not close away from under its card: closing it closes the card first, which asks
-// about unsaved changes and may keep both open.
-class RegisterCloseGuard : public QObject
-{
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Close)
-            return false;
-        TFormEditCompl* card = openCard();
-        if (!card || !card->isVisible() || card->Owner() != watched)
-            return false;
-        card->CancelCard();
-        if (openCard() && openCard()->isVisible()) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
-};
-
-void guardRegisterClose(TFormDirCompl& reg)
-{
-    static RegisterCloseGuard guard;
-    reg.removeEventFilter(&guard);
-    reg.installEventFilter(&guard);
-}
-
-void openCardFor(TFormDirCompl& reg, bool insert)
-{
-    // One card at a time: an open card is closed first (it may ask about its changes).
-    if (TFormEditCompl* open = openCard()) {
-        open->CancelCard();
-        if (openCard() && openCard()->isVisible())
-            return;
-    }
-    DataSet* rows = reg.GetDataSet();
-    if (!rows)
-        return;
-    // A register that has not searched yet opens its (empty) list to add to.
-    if (!rows->isOpen() && !reg.OpenAndLocate(rows, reg.Sql.Statement(), {}, {}))
-        return;
-    if (insert) {
-        rows->insert();
-        rows->setFieldValue(QStringLiteral("GUID_"), WorkplaceField(QStringLiteral("GUID_")));
-    } else {
-        rows->edit();
-    }
-    auto* card = new TFormEditCompl(&reg);
-    openCard() = card;
-    if (insert) {
-        card->SetNewCardDefaults();
-    } else {
-        putFirst(card->ComboBoxEx[1], DM ? DM->Settings.OperFIO : QString());
-        card->RecordToEditor();
-    }
-    card->RefreshControls();
-    card->SetModified(false);
-    reg.setEnabled(false);
-    guardRegisterClose(reg);
-    if (TFormMain* main = mainWindowOf(&reg))
-        main->AddChild(card);
-    else
-        card->show();
-    if (insert)
-        card->ComboBoxDType->setFocus();
-}
-
-} // namespace
-
-void InstallAppealCard()
-{
-    TFormDirCompl::SetCardHook([](TFormDirCompl& reg, bool insert) { openCardFor(reg, insert); });
+    return qobject_cast<TFormDirCompl*>(Register());
 }

@@ -1,20 +1,16 @@
 #pragma once
 
 #include "appeals/ComplCard.h"
-#include "framework/ui/TFormEdit.h"
+#include "framework/ui/PagedCard.h"
 
 #include <QMap>
-#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
-class QSplitter;
-class QStackedWidget;
 class QToolButton;
 class TFormDirCompl;
 
@@ -23,7 +19,7 @@ class TFormDirCompl;
 // the register's row into its controls (RecordToEditor) and back (EditorToRecord); the dependent
 // controls follow the values on every change of the card; saving runs the checks of ComplChecks
 // and posts the row through the register's data set.
-class TFormEditCompl : public TFormEdit
+class TFormEditCompl : public PagedCard
 {
     Q_OBJECT
 
@@ -31,11 +27,14 @@ public:
     explicit TFormEditCompl(TFormDirCompl* owner, QWidget* parent = nullptr);
     ~TFormEditCompl() override;
 
-    TFormDirCompl* Owner() const { return m_owner; }
+    TFormDirCompl* Owner() const;
 
-    // The defaults of a new card: today, the operator's department and name, the remembered
-    // "страховым представителем".
+    // The defaults of a new card: today, the operator's department and name, the "страховым
+    // представителем" of the register's last saved card.
     void SetNewCardDefaults();
+    // An existing appeal: the operator first in the list of who examined it, the register's current
+    // row loaded.
+    void OpenRecord();
     // The register's current row into the controls, and the controls into the row's columns.
     void RecordToEditor();
     QVariantMap EditorToRecord();
@@ -43,30 +42,11 @@ public:
     ComplCardValues Values() const;
     void SetValues(const ComplCardValues& values);
 
-    // Runs the checks and writes the row; false when a check failed or the write failed (the card
-    // then stays open with every value).
-    bool Save();
     // "Перс. данные": the applicant's data from the central register by the policy number.
     void PersonalDataExecute();
     bool PersonalDataEnabled() const;
 
     void RefreshControls() override;
-    void ActionOkExecute() override;
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
-
-    // The question asked before closing a changed card.
-    static const QString CloseQuestion;
-    // The value of "страховым представителем" the last saved card had, for the next new card.
-    static QString LastRepresent;
-
-    int CurrentPage() const;
-    void SetCurrentPage(int page);
-    // A control of the card by its object name.
-    QWidget* Control(const QString& name) const;
-
-    QSplitter* Splitter;
-    QListWidget* ListPages;
-    QStackedWidget* Pages;
 
     // Page 0.
     QLineEdit* EditInDat;
@@ -173,11 +153,13 @@ public:
     QLineEdit* EditPrReason;
 
 protected:
+    // Saving: the checks of ComplChecks (the normalisations they make stay in the card), the row
+    // posted through the register's data set, the saved row shown.
+    bool CheckValues() override;
+    SavedRecord PostValues() override;
+    void ShowSaved() override;
     void FormShow() override;
     void FormClose() override;
-    // A changed card asks CloseQuestion: Yes saves, No drops the changes, Cancel stays.
-    bool MayClose() override;
-    void DoIsChange(QObject* sender = nullptr) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -199,13 +181,5 @@ private:
     void onReasonToggled(const QString& column, bool ticked);
     void reloadFacilities(QComboBox* territory, QComboBox* facility);
     void reloadSpecialties();
-    void rearrangePolicyNumber();
-    void showFailure(const QString& message, int page, const QString& control);
     void applyState(const ComplControlState& state);
-
-    TFormDirCompl* m_owner;
-    bool m_quiet = false; // loading or refreshing: changes of controls are not the user's
 };
-
-// Installs the card into the appeals register: "Добавить" and "Открыть" of the register open it.
-void InstallAppealCard();

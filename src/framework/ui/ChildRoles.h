@@ -4,6 +4,8 @@
 #include <QStringList>
 
 class DataSet;
+class QMdiSubWindow;
+class QWidget;
 
 // What the main window needs to know of its child windows to run the card commands, to decide which
 // commands are available and whether the program may close. The register window and the card window
@@ -60,4 +62,14 @@ public:
 
 private:
     ChildChanges m_changes;
+};
+
+// The window the registers and cards open in as children (the main window): a register shows its
+// card there, and a register is shown there once (ShowRegister, TFormDirEh.h).
+class ChildHost
+{
+public:
+    virtual ~ChildHost() = default;
+    virtual QMdiSubWindow* AddChild(QWidget* child) = 0; // shown as a child, deleted when closed
+    virtual QList<QWidget*> ChildWindows() const = 0;    // the children shown
 };

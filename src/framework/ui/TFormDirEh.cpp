@@ -11,11 +11,13 @@
 #include "framework/sStr.h"
 #include "framework/ui/DirGridHeader.h"
 #include "framework/ui/KeyHandlers.h"
+#include "framework/ui/RegisterCard.h"
 #include "framework/ui/WindowPlacement.h"
 #include "framework/ui/sMsg.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -860,6 +862,97 @@ void TFormDirEh::ShowSavedRecord(const QVariant& key, int rowsHeld, const QStrin
     Sql.FollowSaved(keyColumn, key);
     DBGrid1->clearSortMarkers();
     OpenAndLocate(m_dataSet, Sql.Statement(), {key}, KeyFields);
+}
+
+RegisterCard* TFormDirEh::OpenCard() const
+{
+    return m_card;
+}
+
+bool TFormDirEh::CloseCard()
+{
+    if (!m_card)
+        return true;
+    m_card->CancelCard();
+    return !m_card;
+}
+
+void TFormDirEh::ShowCard(RegisterCard* card, QWidget* focus)
+{
+    m_card = card;
+    card->setAttribute(Qt::WA_DeleteOnClose);
+    connect(card, &TFormEdit::cardClosed, this, [this] { cardClosed(); });
+    setEnabled(false);
+    if (ChildHost* host = CardHost())
+        host->AddChild(card);
+    else
+        card->show();
+    if (focus)
+        focus->setFocus();
+}
+
+ChildHost* TFormDirEh::CardHost() const
+{
+    ChildHost* host = nullptr;
+    for (QWidget* w = IsMdiChild() ? parentWidget() : nullptr; w && !host; w = w->parentWidget())
+        host = dynamic_cast<ChildHost*>(w);
+    return host;
+}
+
+void TFormDirEh::cardClosed()
+{
+    m_card = nullptr;
+    // An unsaved new row is discarded, an unsaved change forgotten.
+    if (m_dataSet && m_dataSet->isOpen())
+        m_dataSet->cancel();
+    setEnabled(true);
+    // Back to the register, over whatever window the area would bring up next.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    DBGrid1->setFocus();
+}
+
+bool TFormDirEh::StartCardRecord(bool insert, const QVariantMap& newValues)
+{
+    if (!m_dataSet)
+        return false;
+    if (!m_dataSet->isOpen() && !OpenAndLocate(m_dataSet, Sql.Statement(), {}, {}))
+        return false;
+    if (!insert) {
+        m_dataSet->edit();
+        return true;
+    }
+    m_dataSet->insert();
+    for (auto it = newValues.cbegin(); it != newValues.cend(); ++it)
+        m_dataSet->setFieldValue(it.key(), it.value());
+    return true;
+}
+
+void TFormDirEh::closeEvent(QCloseEvent* event)
+{
+    if (!CloseCard()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+QWidget* ShowChildOnce(ChildHost& host, const std::function<bool(QWidget*)>& same,
+                       const std::function<QWidget*()>& make)
+{
+    for (QWidget* child : host.ChildWindows()) {
+        if (!same(child))
+            continue;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) {
+            sub->showNormal();
+            if (QMdiArea* area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+        }
+        return child;
+    }
+    QWidget* window = make();
+    host.AddChild(window);
+    return window;
 }
 
 void TFormDirEh::ApplySorting(DirGrid* grid)

@@ -5,6 +5,7 @@
 #include "framework/ui/DirGrid.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 
@@ -18,6 +19,7 @@ class QLabel;
 class QMenu;
 class QStatusBar;
 class QToolButton;
+class RegisterCard;
 
 // The base of every register (directory) window: a grid over one data set, the search panel, the
 // SQL in parts, re-finding the current record after every requery, marks, the view/edit/select
@@ -80,6 +82,9 @@ public:
     // search and the year, and so does every record saved into the register after it, until the next
     // search. Otherwise the statement runs again as it stands.
     void ShowSavedRecord(const QVariant& key, int rowsHeld, const QString& keyColumn);
+    // The register's open card, if any: a register has at most one, waits for it while it is open
+    // and does not close before it.
+    RegisterCard* OpenCard() const;
     void CollectSelectedKeys(const QString& separator);
     QString GetSelectedValues(const QString& fieldName, const QString& separator);
     QString GetStr(const QString& fieldName) const;
@@ -200,6 +205,22 @@ protected:
     // Gives the query its parameters before every open.
     virtual void ApplyParams(::DataSet* dataSet);
 
+    // The register's card. CloseCard asks the open card to close (it may ask about its changes);
+    // false when it stays open: a register opens a card only after closing the open one. ShowCard
+    // makes `card` the register's card: it opens as a child of the window the register is in (or on
+    // its own) and is deleted when closed, `focus` takes the focus, and the register takes no input
+    // until the card closes; then a row the card left unsaved is dropped and the register comes back
+    // to the front with the focus on its grid.
+    bool CloseCard();
+    void ShowCard(RegisterCard* card, QWidget* focus = nullptr);
+    // The window a card of this register opens in: the one whose child the register is; none for a
+    // register in a window of its own.
+    ChildHost* CardHost() const;
+    // For a card of a row of the data set: opens the (empty) list of a register that has not searched
+    // yet, then puts a new row with `newValues` (insert) or the current row in edit state; false when
+    // the list cannot be opened.
+    bool StartCardRecord(bool insert, const QVariantMap& newValues = {});
+
     // The edit of the current record through a card: puts the data set in edit state, calls
     // RecordToEditor, runs showCard (true when the card ended with OK), then calls EditorToRecord
     // and posts, or cancels.
@@ -224,6 +245,8 @@ protected:
     virtual void ClearGridFilter(DirGrid* grid);
 
     void showEvent(QShowEvent* event) override;
+    // A register with an open card closes it first; it stays open while the card does.
+    void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -236,6 +259,7 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     bool previewKey(QWidget* control, QKeyEvent* key);
     void onRowDoubleClicked();
+    void cardClosed();
     void restoreSearchKind();
     void selectNextSearchKind();
     // The row numbers ActionDelete deletes, from the last: the marked rows, else the current row.
@@ -244,6 +268,7 @@ private:
     qint64 Tick() const;
 
     ::DataSet* m_dataSet = nullptr;
+    QPointer<RegisterCard> m_card;
     bool m_created = false;
     bool m_multiSelect = true;
     bool m_showFindPanel = true;
@@ -264,3 +289,22 @@ QString SelectValue(const SelectWindowFactory& factory, const QString& keyField,
 
 // Flags of the selection windows.
 enum SelectFlag { sfOpenAndLocate = 1, sfModal = 2, sfModeless = 4 };
+
+// Shows the register of the class in the host (the main window): the one already open that `same`
+// accepts (any of the class without it) is brought to the front, else `make` creates one and the
+// host adds it.
+QWidget* ShowChildOnce(ChildHost& host, const std::function<bool(QWidget*)>& same,
+                       const std::function<QWidget*()>& make);
+template <class Register>
+Register* ShowRegister(
+    ChildHost& host, const std::function<bool(const Register&)>& same = {},
+    const std::function<Register*()>& make = [] { return new Register; })
+{
+    return static_cast<Register*>(ShowChildOnce(
+        host,
+        [&same](QWidget* child) {
+            auto* open = dynamic_cast<Register*>(child);
+            return open && (!same || same(*open));
+        },
+        [&make]() -> QWidget* { return make(); }));
+}

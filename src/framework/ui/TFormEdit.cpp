@@ -264,6 +264,7 @@ void TFormEdit::finishClosing()
     if (m_shownOnce)
         StoreWindowPlacement(layoutWindow(), settingsGroup());
     FormClose();
+    Q_EMIT cardClosed();
 }
 
 void TFormEdit::closeEvent(QCloseEvent* event)

@@ -110,6 +110,10 @@ public:
 public Q_SLOTS:
     void reject() override; // Esc and the window's close button go through Cancel
 
+Q_SIGNALS:
+    // The card is closing (after FormClose, before it is hidden): whoever waits for it takes over.
+    void cardClosed();
+
 protected:
     virtual void FormShow();  // every time the window is shown; the first time clears the changed mark
     virtual void FormClose(); // when the card closes, before it is hidden

@@ -77,7 +77,7 @@ void PrintComplCard(TFormMain& mainWindow)
 void InstallMeeCommands(TFormMain& mainWindow)
 {
     mainWindow.SetCommandHandler(QStringLiteral("ActionDirMee"),
-                                 [&mainWindow] { ShowMeeRegister(mainWindow); });
+                                 [&mainWindow] { ShowRegister<TFormDirMee>(mainWindow); });
     mainWindow.SetCommandHandler(QStringLiteral("ActionRepCardMee"),
                                  [&mainWindow] { PrintMeeAct(mainWindow); });
     mainWindow.SetCommandHandler(QStringLiteral("ActionRepCard"),

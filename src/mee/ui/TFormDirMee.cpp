@@ -13,26 +13,9 @@
 #include "mee/ui/TFormEditMee.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
-#include "shell/ui/TFormMain.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-
-namespace {
-
-TFormMain* mainWindowOf(QWidget* window)
-{
-    for (QWidget* w = window; w; w = w->parentWidget()) {
-        if (auto* main = qobject_cast<TFormMain*>(w))
-            return main;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 TFormDirMee::TFormDirMee(QWidget* parent) : TFormDirYear(parent, DeferCreate{})
 {
@@ -44,14 +27,14 @@ TFormDirMee::~TFormDirMee() = default;
 
 TFormEditMee* TFormDirMee::Editor() const
 {
-    return m_editor;
+    return qobject_cast<TFormEditMee*>(OpenCard());
 }
 
 void TFormDirMee::FormCreate()
 {
     TFormDirYear::FormCreate();
     KeyFields = QStringList{QStringLiteral("MEE_ID")};
-    SetDataSet(DM->ADOQueryMee);
+    SetDataSet(new ::DataSet(TDM::LocalConnection, this));
     Sql.SqlSelect = MeeRegisterSelect();
     Sql.SqlWhereDefault.clear();
     Sql.SetWhere(QStringLiteral(" and MEE_ID=0"));
@@ -81,16 +64,6 @@ void TFormDirMee::FormCreate()
     }
     RestoreYear();
     RunFind();
-}
-
-void TFormDirMee::closeEvent(QCloseEvent* event)
-{
-    // The act editor belongs to the register: while it is open the register stays.
-    if (m_editor) {
-        event->ignore();
-        return;
-    }
-    TFormDirYear::closeEvent(event);
 }
 
 void TFormDirMee::SetYearFilter(int year)
@@ -140,14 +113,6 @@ void TFormDirMee::Delete()
     DeleteMeeAct(GetDataSet()->database(), GetDataSet()->fieldValue(QStringLiteral("MEE_ID")));
 }
 
-bool TFormDirMee::closeEditor()
-{
-    if (!m_editor)
-        return true;
-    m_editor->CancelCard();
-    return !m_editor || !m_editor->isVisible();
-}
-
 void TFormDirMee::ActionInsertExecute()
 {
     openEditor(true);
@@ -161,48 +126,14 @@ void TFormDirMee::ActionEditExecute()
 
 void TFormDirMee::openEditor(bool insert)
 {
-    if (!closeEditor())
+    if (!CloseCard() ||
+        !StartCardRecord(insert, {{QStringLiteral("GUID_"), WorkplaceField(QStringLiteral("GUID_"))}}))
         return;
-    DataSet* rows = GetDataSet();
-    if (!rows)
-        return;
-    // A register that has not searched yet opens its (empty) list to add to.
-    if (!rows->isOpen() && !OpenAndLocate(rows, Sql.Statement(), {}, {}))
-        return;
-    if (insert) {
-        rows->insert();
-        rows->setFieldValue(QStringLiteral("GUID_"), WorkplaceField(QStringLiteral("GUID_")));
-    } else {
-        rows->edit();
-    }
     auto* editor = new TFormEditMee(this);
-    m_editor = editor;
     if (insert)
         editor->SetNewActDefaults();
     else
         editor->OpenRecord();
     editor->SetModified(false);
-    setEnabled(false);
-    if (TFormMain* main = mainWindowOf(this))
-        main->AddChild(editor);
-    else
-        editor->show();
-    if (insert)
-        editor->ComboBoxAfterPay->setFocus();
-}
-
-TFormDirMee* ShowMeeRegister(TFormMain& mainWindow)
-{
-    for (QWidget* child : mainWindow.ChildWindows()) {
-        if (auto* open = qobject_cast<TFormDirMee*>(child)) {
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
-                sub->showNormal();
-                mainWindow.MdiArea()->setActiveSubWindow(sub);
-            }
-            return open;
-        }
-    }
-    auto* window = new TFormDirMee;
-    mainWindow.AddChild(window);
-    return window;
+    ShowCard(editor, insert ? editor->ComboBoxAfterPay : nullptr);
 }

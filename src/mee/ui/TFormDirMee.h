@@ -3,8 +3,6 @@
 #include "framework/ui/TFormDirYear.h"
 #include "mee/MeeSearch.h"
 
-#include <QPointer>
-
 class TFormEditMee;
 
 // "Реестр актов МЭЭ страховых случаев": the MEE acts of one year (or of every year) with the 12
@@ -28,7 +26,6 @@ public:
 
 protected:
     void FormCreate() override;
-    void closeEvent(QCloseEvent* event) override;
     void ActionFindExecute() override;
     void ActionInsertExecute() override;
     void ActionEditExecute() override;
@@ -37,12 +34,5 @@ protected:
     void PrepareFindBoxes() override;
 
 private:
-    // Closes an open editor (it asks about its changes); false when it stays open.
-    bool closeEditor();
     void openEditor(bool insert);
-
-    QPointer<TFormEditMee> m_editor;
 };
-
-// Opens the register once (a second call shows the open one) as a child of the main window.
-TFormDirMee* ShowMeeRegister(class TFormMain& mainWindow);

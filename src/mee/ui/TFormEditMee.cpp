@@ -3,8 +3,8 @@
 #include "directories/Directories.h"
 #include "directories/ui/MkbSelect.h"
 #include "framework/DataSet.h"
-#include "framework/DatabaseError.h"
 #include "framework/sKeybd.h"
+#include "framework/ui/CardControls.h"
 #include "framework/ui/EditRules.h"
 #include "framework/ui/TFrameSel.h"
 #include "framework/ui/sMsg.h"
@@ -12,26 +12,18 @@
 #include "mee/MeeCodes.h"
 #include "mee/MeeSave.h"
 #include "mee/ui/TFormDirMee.h"
-#include "registerclient/PersonLookup.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
-#include "shell/ui/InsuredLookupWait.h"
+#include "shell/ui/PolicyHolderLookup.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QSplitter>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -53,129 +45,18 @@ public:
     }
 };
 
-QStringList emptyFirst(QStringList items)
-{
-    items.prepend(QString());
-    return items;
-}
-
-// The value becomes the first entry of the box's list and is chosen.
-void putFirst(QComboBox* box, const QString& value)
-{
-    const QString text = value.trimmed();
-    if (text.isEmpty()) {
-        box->setCurrentIndex(-1);
-        box->setEditText(QString());
-        return;
-    }
-    const int at = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (at >= 0)
-        box->removeItem(at);
-    box->insertItem(0, text);
-    box->setCurrentIndex(0);
-}
-
-void setBoxText(QComboBox* box, const QString& text)
-{
-    const int at = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    box->setCurrentIndex(at);
-    if (box->isEditable())
-        box->setEditText(text);
-}
-
-QComboBox* listBox(QWidget* parent, const char* name, const QStringList& items, bool editable)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setEditable(editable);
-    if (editable)
-        box->setInsertPolicy(QComboBox::NoInsert);
-    box->addItems(items);
-    box->setMaxVisibleItems(20);
-    return box;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
-QPlainTextEdit* memo(QWidget* parent, const char* name)
-{
-    auto* edit = new QPlainTextEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setTabChangesFocus(true);
-    edit->setMaximumHeight(60);
-    return edit;
-}
-
-void keepUpper(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(cursor);
-    });
-}
-
-QWidget* scrolled(QWidget* page)
-{
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidget(page);
-    return area;
-}
-
-class QuietScope
-{
-public:
-    explicit QuietScope(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~QuietScope() { m_flag = m_old; }
-
-private:
-    bool& m_flag;
-    bool m_old;
-};
-
 } // namespace
 
-const QString TFormEditMee::CloseQuestion =
-    QStringLiteral("Изменения в карточке не были сохранены. Продолжить?\r\nДа - сохранить и закрыть.\r\n"
-                   "Нет - закрыть без сохранения.\r\nОтмена - не закрывать.");
-
-TFormEditMee::TFormEditMee(TFormDirMee* owner, QWidget* parent) : TFormEdit(parent), m_owner(owner)
+TFormEditMee::TFormEditMee(TFormDirMee* owner, QWidget* parent)
+    : PagedCard(owner, QStringLiteral("c.mee_id"), parent)
 {
     setObjectName(QStringLiteral("FormEditMee"));
     setWindowTitle(QStringLiteral("Акт медико-экономической экспертизы страхового случая"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    ButtonOk->hide();
-    ButtonCancel->hide();
     QuietScope quiet(m_quiet);
-    auto* splitter = new QSplitter(Qt::Horizontal, PanelMain);
-    ListPages = new QListWidget(splitter);
-    ListPages->setObjectName(QStringLiteral("ListPages"));
-    ListPages->addItems(MeePageNames());
-    Pages = new QStackedWidget(splitter);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    Pages->addWidget(scrolled(buildPersonalPage()));
-    Pages->addWidget(scrolled(buildQuestionsPage()));
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({140, 760});
-    auto* layout = new QVBoxLayout(PanelMain);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(splitter);
-    connect(ListPages, &QListWidget::currentRowChanged, Pages, &QStackedWidget::setCurrentIndex);
-    ListPages->setCurrentRow(0);
+    SetPages(MeePageNames(), {buildPersonalPage(), buildQuestionsPage()}, 140, 760);
     fillLists();
     wireReactions();
     wireKeys();
-    resize(900, 640);
 }
 
 TFormEditMee::~TFormEditMee() = default;
@@ -186,9 +67,9 @@ QWidget* TFormEditMee::buildPersonalPage()
     auto* layout = new QVBoxLayout(page);
 
     auto* act = new QFormLayout;
-    EditInDat = lineEdit(page, "EditInDat");
+    EditInDat = LineEdit(page, "EditInDat");
     setupDateEdit(EditInDat);
-    EditInNumb = lineEdit(page, "EditInNumb");
+    EditInNumb = LineEdit(page, "EditInNumb");
     LabelDateIns = new QLabel(page);
     LabelDateIns->setObjectName(QStringLiteral("LabelDateIns"));
     LabelDateOper = new QLabel(page);
@@ -199,7 +80,7 @@ QWidget* TFormEditMee::buildPersonalPage()
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(EditInNumb);
     numberRow->addWidget(LabelDateOper, 1);
-    ComboBoxAfterPay = listBox(page, "ComboBoxAfterPay", MeeAfterPayItems(), false);
+    ComboBoxAfterPay = ListBox(page, "ComboBoxAfterPay", MeeAfterPayItems(), false);
     act->addRow(QStringLiteral("Дата акта"), dateRow);
     act->addRow(QStringLiteral("Номер акта"), numberRow);
     act->addRow(QStringLiteral("Заявление подано"), ComboBoxAfterPay);
@@ -207,10 +88,10 @@ QWidget* TFormEditMee::buildPersonalPage()
 
     auto* facility = new QGroupBox(QStringLiteral("Медицинское учреждение"), page);
     auto* f = new QFormLayout(facility);
-    ComboBoxTerr = listBox(facility, "ComboBoxTerr", {}, true);
-    ComboBoxLpu = listBox(facility, "ComboBoxLpu", {}, true);
-    ComboBoxESmo = listBox(facility, "ComboBoxESmo", {}, true);
-    ComboBoxEName = listBox(facility, "ComboBoxEName", {}, true);
+    ComboBoxTerr = ListBox(facility, "ComboBoxTerr", {}, true);
+    ComboBoxLpu = ListBox(facility, "ComboBoxLpu", {}, true);
+    ComboBoxESmo = ListBox(facility, "ComboBoxESmo", {}, true);
+    ComboBoxEName = ListBox(facility, "ComboBoxEName", {}, true);
     f->addRow(QStringLiteral("Территория"), ComboBoxTerr);
     f->addRow(QStringLiteral("ЛПУ"), ComboBoxLpu);
     f->addRow(QStringLiteral("СМО, организовавшая экспертизу"), ComboBoxESmo);
@@ -219,7 +100,7 @@ QWidget* TFormEditMee::buildPersonalPage()
 
     auto* citizen = new QGroupBox(QStringLiteral("Гражданин"), page);
     auto* c = new QFormLayout(citizen);
-    EditDNpol = lineEdit(citizen, "EditDNpol");
+    EditDNpol = LineEdit(citizen, "EditDNpol");
     ButtonPersData = new QToolButton(citizen);
     ButtonPersData->setObjectName(QStringLiteral("ButtonPersData"));
     ButtonPersData->setText(QStringLiteral("Перс. данные"));
@@ -228,16 +109,16 @@ QWidget* TFormEditMee::buildPersonalPage()
     auto* policyRow = new QHBoxLayout;
     policyRow->addWidget(EditDNpol, 1);
     policyRow->addWidget(ButtonPersData);
-    ComboBoxDSmo = listBox(citizen, "ComboBoxDSmo", {}, true);
-    EditDName = lineEdit(citizen, "EditDName");
-    keepUpper(EditDName);
-    EditDDr = lineEdit(citizen, "EditDDr");
+    ComboBoxDSmo = ListBox(citizen, "ComboBoxDSmo", {}, true);
+    EditDName = LineEdit(citizen, "EditDName");
+    KeepCase(EditDName, true);
+    EditDDr = LineEdit(citizen, "EditDDr");
     setupDateEdit(EditDDr);
-    EditDAddr = lineEdit(citizen, "EditDAddr");
-    EditDTel = lineEdit(citizen, "EditDTel");
-    EditDPasp = lineEdit(citizen, "EditDPasp");
-    keepUpper(EditDPasp);
-    ComboBoxDPaspAuth = listBox(citizen, "ComboBoxDPaspAuth", {}, true);
+    EditDAddr = LineEdit(citizen, "EditDAddr");
+    EditDTel = LineEdit(citizen, "EditDTel");
+    EditDPasp = LineEdit(citizen, "EditDPasp");
+    KeepCase(EditDPasp, true);
+    ComboBoxDPaspAuth = ListBox(citizen, "ComboBoxDPaspAuth", {}, true);
     c->addRow(QStringLiteral("Номер полиса"), policyRow);
     c->addRow(QStringLiteral("Страховая компания"), ComboBoxDSmo);
     c->addRow(QStringLiteral("ФИО"), EditDName);
@@ -249,8 +130,8 @@ QWidget* TFormEditMee::buildPersonalPage()
     layout->addWidget(citizen);
 
     auto* grounds = new QFormLayout;
-    ComboBoxRType = listBox(page, "ComboBoxRType", MeeApplicantItems(), false);
-    EditRText = lineEdit(page, "EditRText");
+    ComboBoxRType = ListBox(page, "ComboBoxRType", MeeApplicantItems(), false);
+    EditRText = LineEdit(page, "EditRText");
     grounds->addRow(QStringLiteral("Основание"), ComboBoxRType);
     grounds->addRow(QStringLiteral("Реквизиты документа, содержащего обращение"), EditRText);
     layout->addLayout(grounds);
@@ -259,15 +140,15 @@ QWidget* TFormEditMee::buildPersonalPage()
     PanelRepresent = represent;
     PanelRepresent->setObjectName(QStringLiteral("PanelRepresent"));
     auto* p = new QFormLayout(represent);
-    EditPName = lineEdit(represent, "EditPName");
-    keepUpper(EditPName);
-    EditPDr = lineEdit(represent, "EditPDr");
+    EditPName = LineEdit(represent, "EditPName");
+    KeepCase(EditPName, true);
+    EditPDr = LineEdit(represent, "EditPDr");
     setupDateEdit(EditPDr);
-    EditPAddr = lineEdit(represent, "EditPAddr");
-    EditPTel = lineEdit(represent, "EditPTel");
-    EditPPasp = lineEdit(represent, "EditPPasp");
-    keepUpper(EditPPasp);
-    ComboBoxPPaspAuth = listBox(represent, "ComboBoxPPaspAuth", {}, true);
+    EditPAddr = LineEdit(represent, "EditPAddr");
+    EditPTel = LineEdit(represent, "EditPTel");
+    EditPPasp = LineEdit(represent, "EditPPasp");
+    KeepCase(EditPPasp, true);
+    ComboBoxPPaspAuth = ListBox(represent, "ComboBoxPPaspAuth", {}, true);
     p->addRow(QStringLiteral("ФИО"), EditPName);
     p->addRow(QStringLiteral("Дата рождения"), EditPDr);
     p->addRow(QStringLiteral("Адрес"), EditPAddr);
@@ -288,41 +169,41 @@ QWidget* TFormEditMee::buildQuestionsPage()
         l->setWordWrap(true);
         return l;
     };
-    EditFdoc = memo(page, "EditFdoc");
+    EditFdoc = Memo(page, "EditFdoc");
     layout->addWidget(label(QStringLiteral(
         "Финансовые документы, подтверждающие оплату гражданином медицинской помощи (кассовые и товарные "
         "чеки, квитанции об оплате, договоры о предоставлении услуг и т.д.)")));
     layout->addWidget(EditFdoc);
-    ComboBoxQ1 = listBox(page, "ComboBoxQ1", MeeAnswerItems(), true);
+    ComboBoxQ1 = ListBox(page, "ComboBoxQ1", MeeAnswerItems(), true);
     layout->addWidget(
         label(QStringLiteral("1. Подтверждаются ли факты (обстоятельства), указанные в заявлении "
                              "застрахованного гражданина?")));
     layout->addWidget(ComboBoxQ1);
-    ComboBoxQ2 = listBox(page, "ComboBoxQ2", MeeAnswerItems(), true);
+    ComboBoxQ2 = ListBox(page, "ComboBoxQ2", MeeAnswerItems(), true);
     layout->addWidget(
         label(QStringLiteral("2. Зафиксированы ли в медицинской документации назначения лечащим "
                              "врачом указанных в заявлении услуг (препаратов, изделий и т.п.)?")));
     layout->addWidget(ComboBoxQ2);
-    EditQ3 = lineEdit(page, "EditQ3");
+    EditQ3 = LineEdit(page, "EditQ3");
     layout->addWidget(
         label(QStringLiteral("3. Денежные средства, подлежащие возврату застрахованному гражданину (руб.)")));
     layout->addWidget(EditQ3);
-    EditQ4 = memo(page, "EditQ4");
+    EditQ4 = Memo(page, "EditQ4");
     layout->addWidget(label(QStringLiteral("4. Другие вопросы, способствующие уяснению обстоятельств дела")));
     layout->addWidget(EditQ4);
 
     auto* record = new QGroupBox(QStringLiteral("Первичная медицинская документация"), page);
     auto* r = new QVBoxLayout(record);
-    ComboBoxMType = listBox(record, "ComboBoxMType", MeeRecordKindItems(), false);
+    ComboBoxMType = ListBox(record, "ComboBoxMType", MeeRecordKindItems(), false);
     r->addWidget(ComboBoxMType);
     PanelCaseHistory = new QWidget(record);
     PanelCaseHistory->setObjectName(QStringLiteral("PanelCaseHistory"));
     auto* h = new QHBoxLayout(PanelCaseHistory);
     h->setContentsMargins(0, 0, 0, 0);
-    EditMNum = lineEdit(PanelCaseHistory, "EditMNum");
-    EditMDb = lineEdit(PanelCaseHistory, "EditMDb");
+    EditMNum = LineEdit(PanelCaseHistory, "EditMNum");
+    EditMDb = LineEdit(PanelCaseHistory, "EditMDb");
     setupDateEdit(EditMDb);
-    EditMDe = lineEdit(PanelCaseHistory, "EditMDe");
+    EditMDe = LineEdit(PanelCaseHistory, "EditMDe");
     setupDateEdit(EditMDe);
     h->addWidget(new QLabel(QStringLiteral("№"), PanelCaseHistory));
     h->addWidget(EditMNum);
@@ -334,14 +215,14 @@ QWidget* TFormEditMee::buildQuestionsPage()
     layout->addWidget(record);
 
     auto* form = new QFormLayout;
-    EditMDat = lineEdit(page, "EditMDat");
+    EditMDat = LineEdit(page, "EditMDat");
     setupDateEdit(EditMDat);
     form->addRow(QStringLiteral("Дата обращения гражданина в медицинское учреждение"), EditMDat);
     auto diagnosis = [this, page, form](const char* name, const QString& caption, QLineEdit*& code,
                                         TFrameSel*& frame) {
-        code = lineEdit(page, name);
+        code = LineEdit(page, name);
         code->setMaximumWidth(80);
-        keepUpper(code);
+        KeepCase(code, true);
         frame = new TFrameSel(QString(), page);
         frame->setObjectName(QStringLiteral("Frame") + QString::fromLatin1(name).mid(4));
         SetupMkbFrame(frame, caption);
@@ -355,7 +236,7 @@ QWidget* TFormEditMee::buildQuestionsPage()
     };
     diagnosis("EditMMkb", QStringLiteral("Диагноз основной"), EditMMkb, FrameMkb);
     diagnosis("EditMMkb2", QStringLiteral("Диагноз сопутствующий"), EditMMkb2, FrameMkb2);
-    EditMRecom = memo(page, "EditMRecom");
+    EditMRecom = Memo(page, "EditMRecom");
     form->addRow(QStringLiteral("Рекомендации"), EditMRecom);
     layout->addLayout(form);
     layout->addStretch(1);
@@ -364,12 +245,12 @@ QWidget* TFormEditMee::buildQuestionsPage()
 
 void TFormEditMee::fillLists()
 {
-    const QStringList companies = emptyFirst(CompanyNames());
+    const QStringList companies = EmptyFirst(CompanyNames());
     for (QComboBox* box : {ComboBoxESmo, ComboBoxDSmo}) {
         box->addItems(companies);
         box->setCurrentIndex(0);
     }
-    ComboBoxTerr->addItems(emptyFirst(::Territories()));
+    ComboBoxTerr->addItems(EmptyFirst(::Territories()));
     ComboBoxTerr->setCurrentIndex(0);
     for (QComboBox* box : {ComboBoxDPaspAuth, ComboBoxPPaspAuth}) {
         box->addItem(PassportAuthorityTemplate);
@@ -384,48 +265,21 @@ void TFormEditMee::fillLists()
 
 void TFormEditMee::wireReactions()
 {
-    for (QWidget* control : PanelMain->findChildren<QWidget*>()) {
-        if (qobject_cast<QLineEdit*>(control) && qobject_cast<QComboBox*>(control->parentWidget()))
-            continue;
-        if (control == ListPages)
-            continue;
-        watchChanges(control);
-    }
+    WatchPageChanges();
     connect(ComboBoxTerr, &QComboBox::currentTextChanged, this, [this] { reloadFacilities(); });
     connect(ComboBoxRType, &QComboBox::currentIndexChanged, this, [this] { RefreshControls(); });
     connect(ComboBoxMType, &QComboBox::currentIndexChanged, this, [this] { RefreshControls(); });
-    connect(EditDNpol, &QLineEdit::editingFinished, this, [this] { rearrangePolicyNumber(); });
-    connect(ButtonPersData, &QToolButton::clicked, this, [this] { PersonalDataExecute(); });
 }
 
 void TFormEditMee::wireKeys()
 {
-    for (QWidget* control : PanelMain->findChildren<QWidget*>()) {
-        if (control->parentWidget() && qobject_cast<QComboBox*>(control->parentWidget()))
-            continue;
-        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            if (edit->inputMask().isEmpty())
-                setKeyDown(edit, &TFormEdit::KeyDownProcess);
-        } else if (qobject_cast<QComboBox*>(control)) {
-            setKeyDown(control, &TFormEdit::KeyDownProcessCombo);
-        } else if (qobject_cast<QPlainTextEdit*>(control)) {
-            setKeyDown(control, &TFormEdit::KeyDownProcessMemo);
-        }
-    }
+    SetPageKeys(false);
     EditDPasp->setValidator(new PassportValidator(EditDPasp));
     EditPPasp->setValidator(new PassportValidator(EditPPasp));
     SetEditRule(EditDTel, EditRule::Phone);
     SetEditRule(EditPTel, EditRule::Phone);
     SetEditRule(EditQ3, EditRule::Amount);
-    // Enter in the policy number runs the lookup when it is available; otherwise it only moves on.
-    setKeyDown(EditDNpol, [this](QWidget* sender, int& key, Qt::KeyboardModifiers shift) {
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && PersonalDataEnabled()) {
-            PersonalDataExecute();
-            key = 0;
-            return;
-        }
-        KeyDownProcess(sender, key, shift);
-    });
+    WirePolicyNumber(*this, EditDNpol, ButtonPersData, [this] { PersonalDataExecute(); });
 }
 
 // ---- values ----
@@ -486,13 +340,13 @@ void TFormEditMee::SetValues(const MeeActValues& v)
     EditInNumb->setText(v.inNumb);
     ComboBoxAfterPay->setCurrentIndex(v.afterPay);
     m_lpuNpp = v.lpuNpp;
-    setBoxText(ComboBoxTerr, v.terr);
+    SetBoxText(ComboBoxTerr, v.terr);
     reloadFacilities();
-    setBoxText(ComboBoxLpu, v.lpu);
-    putFirst(ComboBoxESmo, v.eSmo);
-    setBoxText(ComboBoxEName, v.eName);
+    SetBoxText(ComboBoxLpu, v.lpu);
+    PutFirst(ComboBoxESmo, v.eSmo);
+    SetBoxText(ComboBoxEName, v.eName);
     EditDNpol->setText(v.dNpol);
-    putFirst(ComboBoxDSmo, v.dSmo);
+    PutFirst(ComboBoxDSmo, v.dSmo);
     EditDName->setText(v.dName);
     EditDDr->setText(v.dDr);
     EditDAddr->setText(v.dAddr);
@@ -531,8 +385,8 @@ void TFormEditMee::SetNewActDefaults()
     m_proposedNumber =
         QString::number(NextMeeNumber(DM->Local(), WorkplaceField(QStringLiteral("GUID_")), Today()));
     EditInNumb->setText(m_proposedNumber);
-    putFirst(ComboBoxESmo, WorkplaceField(QStringLiteral("SmoName")));
-    putFirst(ComboBoxEName, DM->Settings.OperFIO);
+    PutFirst(ComboBoxESmo, WorkplaceField(QStringLiteral("SmoName")));
+    PutFirst(ComboBoxEName, DM->Settings.OperFIO);
     RefreshControls();
 }
 
@@ -540,16 +394,16 @@ void TFormEditMee::OpenRecord()
 {
     {
         QuietScope quiet(m_quiet);
-        putFirst(ComboBoxEName, DM->Settings.OperFIO);
+        PutFirst(ComboBoxEName, DM->Settings.OperFIO);
     }
     RecordToEditor();
 }
 
 void TFormEditMee::RecordToEditor()
 {
-    if (!m_owner || !m_owner->GetDataSet())
+    DataSet* rows = RegisterRows();
+    if (!rows)
         return;
-    DataSet* rows = m_owner->GetDataSet();
     SetValues(MeeValuesOfRecord([rows](const QString& column) {
         return rows->hasField(column) ? rows->fieldValue(column) : QVariant();
     }));
@@ -558,8 +412,8 @@ void TFormEditMee::RecordToEditor()
 
 QVariantMap TFormEditMee::EditorToRecord()
 {
-    const bool isNew =
-        m_owner && m_owner->GetDataSet() && m_owner->GetDataSet()->state() == DataSet::dsInsert;
+    DataSet* rows = RegisterRows();
+    const bool isNew = rows && rows->state() == DataSet::dsInsert;
     return MeeRecordOf(Values(), isNew, Now());
 }
 
@@ -572,13 +426,6 @@ void TFormEditMee::RefreshControls()
     ButtonPersData->setEnabled(PersonalDataEnabled());
 }
 
-void TFormEditMee::DoIsChange(QObject* sender)
-{
-    if (m_quiet)
-        return;
-    TFormEdit::DoIsChange(sender);
-}
-
 void TFormEditMee::reloadFacilities()
 {
     const QString terr = ComboBoxTerr->currentText().trimmed();
@@ -586,15 +433,8 @@ void TFormEditMee::reloadFacilities()
     const QSignalBlocker block(ComboBoxLpu);
     ComboBoxLpu->clear();
     if (!terr.isEmpty())
-        ComboBoxLpu->addItems(emptyFirst(FacilityNames(terr)));
-    setBoxText(ComboBoxLpu, typed);
-}
-
-void TFormEditMee::rearrangePolicyNumber()
-{
-    const QString arranged = RearrangePolicyNumber(EditDNpol->text());
-    if (arranged != EditDNpol->text())
-        EditDNpol->setText(arranged);
+        ComboBoxLpu->addItems(EmptyFirst(FacilityNames(terr)));
+    SetBoxText(ComboBoxLpu, typed);
 }
 
 void TFormEditMee::codeLeft(QLineEdit* code, TFrameSel* frame)
@@ -606,31 +446,17 @@ void TFormEditMee::codeLeft(QLineEdit* code, TFrameSel* frame)
 
 bool TFormEditMee::PersonalDataEnabled() const
 {
-    return DM && (DM->CentralConnected() || DM->Settings.ConnectToTarvis == QLatin1String("1"));
+    return PolicyHolderLookupAvailable();
 }
 
 void TFormEditMee::PersonalDataExecute()
 {
     if (!PersonalDataEnabled())
         return;
-    rearrangePolicyNumber();
-    if (EditDNpol->text().trimmed().isEmpty())
+    const std::optional<InsuredPerson> found = LookUpPolicyHolder(EditDNpol, PersonLookupKind::MeeAct, this);
+    if (!found)
         return;
-    const PersonLookupResult found = LookUpInsuredWaiting(EditDNpol->text(), PersonLookupKind::MeeAct);
-    if (found.number != EditDNpol->text())
-        EditDNpol->setText(found.number);
-    switch (found.status) {
-    case PersonLookupStatus::NotFound:
-        ErrorBox(PolicyNotFoundText, QMessageBox::Ok, this);
-        return;
-    case PersonLookupStatus::Failed:
-        ErrorBox(QStringLiteral("Не удалось найти полис в реестре застрахованных: ") + found.error,
-                 QMessageBox::Ok, this);
-        return;
-    case PersonLookupStatus::Found:
-        break;
-    }
-    const InsuredPerson& person = found.person;
+    const InsuredPerson& person = *found;
     ComboBoxDSmo->setCurrentIndex(ComboBoxDSmo->findText(person.company, Qt::MatchFixedString));
     EditDName->setText(person.fio.toUpper());
     EditDDr->setText(person.birthDate.isValid() ? DisplayDate(person.birthDate) : EmptyDateMask);
@@ -639,88 +465,42 @@ void TFormEditMee::PersonalDataExecute()
     EditDPasp->setText(person.passport);
 }
 
-// ---- pages and keys ----
-
-int TFormEditMee::CurrentPage() const
-{
-    return Pages->currentIndex();
-}
-
-void TFormEditMee::SetCurrentPage(int page)
-{
-    if (page >= 0 && page < Pages->count())
-        ListPages->setCurrentRow(page);
-}
-
-QWidget* TFormEditMee::Control(const QString& name) const
-{
-    return PanelMain->findChild<QWidget*>(name);
-}
-
-void TFormEditMee::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    if (!(shift & Qt::ControlModifier))
-        return;
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        SetCurrentPage(qBound(0, CurrentPage() + (key == Qt::Key_Up ? -1 : 1), Pages->count() - 1));
-        key = 0;
-    }
-}
-
 // ---- saving and closing ----
 
-void TFormEditMee::showFailure(const QString& message, int page, const QString& control, bool dropDown)
+bool TFormEditMee::CheckValues()
 {
-    ErrorBox(message, QMessageBox::Ok, this);
-    SetCurrentPage(page);
-    QWidget* widget = Control(control);
-    if (!widget)
-        return;
-    widget->setFocus();
-    if (auto* box = qobject_cast<QComboBox*>(widget); box && dropDown)
-        box->showPopup();
-}
-
-bool TFormEditMee::Save()
-{
-    if (!m_owner || !m_owner->GetDataSet() || !m_owner->GetDataSet()->isOpen())
+    if (!RegisterRowsOpen())
         return false;
-    DataSet* rows = m_owner->GetDataSet();
-    try {
-        MeeActValues values = Values();
-        const std::optional<MeeCheckFailure> failure = CheckMeeAct(values, LocalMeeDirectory());
-        // The normalisations made so far stay in the editor, also when a check failed.
-        m_lpuNpp = values.lpuNpp;
-        SetValues(values);
-        RefreshControls();
-        if (failure) {
-            showFailure(failure->message, failure->page, failure->control, failure->dropDown);
-            return false;
-        }
-        if (rows->state() != DataSet::dsInsert && rows->state() != DataSet::dsEdit)
-            rows->edit();
-        const MeeSaveOutcome outcome = PostMeeRecord(
-            *rows, EditorToRecord(), WorkplaceField(QStringLiteral("GUID_")), Today(), m_proposedNumber);
-        m_owner->ShowSavedRecord(rows->fieldValue(QStringLiteral("MEE_ID")), rows->recordCount(),
-                                 QStringLiteral("c.mee_id"));
-        RecordToEditor();
-        SetModified(false);
-        if (outcome.renumbered)
-            InfoBox(MeeRenumberedMessage(m_proposedNumber, outcome.number), QMessageBox::Ok, this);
-        return true;
-    } catch (const std::exception& e) {
-        ErrorBox(
-            SaveFailureText(e, QStringLiteral("Ошибка сохранения данных: ") + QString::fromUtf8(e.what())),
-            QMessageBox::Ok, this);
+    MeeActValues values = Values();
+    const std::optional<MeeCheckFailure> failure = CheckMeeAct(values, LocalMeeDirectory());
+    // The normalisations made so far stay in the editor, also when a check failed.
+    m_lpuNpp = values.lpuNpp;
+    SetValues(values);
+    RefreshControls();
+    if (failure) {
+        ShowFailure(*failure);
         return false;
     }
+    return true;
 }
 
-void TFormEditMee::ActionOkExecute()
+RegisterCard::SavedRecord TFormEditMee::PostValues()
 {
-    if (!Save())
-        return;
-    TFormEdit::ActionOkExecute();
+    DataSet& rows = RowToPost();
+    m_saved = PostMeeRecord(rows, EditorToRecord(), WorkplaceField(QStringLiteral("GUID_")), Today(),
+                            m_proposedNumber);
+    return SavedRow();
+}
+
+void TFormEditMee::ShowSaved()
+{
+    RecordToEditor();
+}
+
+void TFormEditMee::AfterSave()
+{
+    if (m_saved.renumbered)
+        InfoBox(MeeRenumberedMessage(m_proposedNumber, m_saved.number), QMessageBox::Ok, this);
 }
 
 bool TFormEditMee::MayClose()
@@ -729,22 +509,7 @@ bool TFormEditMee::MayClose()
         return true;
     {
         QuietScope quiet(m_quiet);
-        putFirst(ComboBoxEName, ComboBoxEName->currentText());
+        PutFirst(ComboBoxEName, ComboBoxEName->currentText());
     }
-    return AskToSaveBeforeClose(CloseQuestion, [this] { return Save(); });
-}
-
-void TFormEditMee::FormClose()
-{
-    TFormEdit::FormClose();
-    if (!m_owner)
-        return;
-    if (DataSet* rows = m_owner->GetDataSet(); rows && rows->isOpen())
-        rows->cancel();
-    m_owner->setEnabled(true);
-    if (QWidget* window = m_owner->parentWidget(); qobject_cast<QMdiSubWindow*>(window)) {
-        if (auto* area = qobject_cast<QMdiArea*>(window->parentWidget()->parentWidget()))
-            area->setActiveSubWindow(static_cast<QMdiSubWindow*>(window));
-    }
-    m_owner->DBGrid1->setFocus();
+    return PagedCard::MayClose();
 }

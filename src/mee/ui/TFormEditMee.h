@@ -1,16 +1,13 @@
 #pragma once
 
-#include "framework/ui/TFormEdit.h"
+#include "framework/ui/PagedCard.h"
 #include "mee/MeeAct.h"
-
-#include <QPointer>
+#include "mee/MeeSave.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
-class QStackedWidget;
 class QToolButton;
 class TFormDirMee;
 class TFrameSel;
@@ -20,15 +17,13 @@ class TFrameSel;
 // between them). The editor copies the register's row into its controls and back; saving runs the
 // checks of MeeChecks and posts the row through the register's data set, a new act taking its
 // number in the same write transaction.
-class TFormEditMee : public TFormEdit
+class TFormEditMee : public PagedCard
 {
     Q_OBJECT
 
 public:
     explicit TFormEditMee(TFormDirMee* owner, QWidget* parent = nullptr);
     ~TFormEditMee() override;
-
-    TFormDirMee* Owner() const { return m_owner; }
 
     // A new act: today, the proposed next number, the workplace's company and the operator.
     void SetNewActDefaults();
@@ -39,24 +34,10 @@ public:
     MeeActValues Values() const;
     void SetValues(const MeeActValues& values);
 
-    // Runs the checks and writes the row; false when a check or the write failed (the editor then
-    // stays open with every value).
-    bool Save();
     void PersonalDataExecute();
     bool PersonalDataEnabled() const;
 
     void RefreshControls() override;
-    void ActionOkExecute() override;
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
-
-    static const QString CloseQuestion;
-
-    int CurrentPage() const;
-    void SetCurrentPage(int page);
-    QWidget* Control(const QString& name) const;
-
-    QListWidget* ListPages;
-    QStackedWidget* Pages;
 
     QLabel* LabelDateIns;
     QLabel* LabelDateOper;
@@ -104,10 +85,15 @@ public:
     QPlainTextEdit* EditMRecom;
 
 protected:
-    void FormClose() override;
-    // A changed editor asks CloseQuestion: Yes saves, No drops the changes, Cancel stays.
+    // Saving: the checks of MeeChecks (the normalisations they make stay in the editor), the row
+    // posted through the register's data set (a new act taking its number), the saved row shown, and
+    // a new number said when the proposed one was taken meanwhile.
+    bool CheckValues() override;
+    SavedRecord PostValues() override;
+    void ShowSaved() override;
+    void AfterSave() override;
+    // A changed editor puts its expert first in the list, then asks CloseQuestion.
     bool MayClose() override;
-    void DoIsChange(QObject* sender = nullptr) override;
 
 private:
     QWidget* buildPersonalPage();
@@ -116,12 +102,9 @@ private:
     void wireReactions();
     void wireKeys();
     void reloadFacilities();
-    void rearrangePolicyNumber();
     void codeLeft(QLineEdit* code, TFrameSel* frame);
-    void showFailure(const QString& message, int page, const QString& control, bool dropDown);
 
-    QPointer<TFormDirMee> m_owner;
     QString m_proposedNumber; // the number a new act was opened with
     QString m_lpuNpp;         // the facility number of the row or of the last save
-    bool m_quiet = false;
+    MeeSaveOutcome m_saved;   // of the last write
 };

@@ -16,13 +16,9 @@
 #include "questionnaires/ui/TFormEditForm.h"
 #include "shell/TDM.h"
 #include "shell/Workplace.h"
-#include "shell/ui/TFormMain.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 
 #include <memory>
@@ -104,17 +100,6 @@ void TFormDirForm::FormCreate()
     RestoreYear();
     PrepareFindBoxes();
     ActionFindExecute();
-}
-
-void TFormDirForm::closeEvent(QCloseEvent* event)
-{
-    // A register whose card is open stays open: the card saves into it.
-    if (m_card) {
-        StoreYear();
-        event->ignore();
-        return;
-    }
-    TFormDirYear::closeEvent(event);
 }
 
 void TFormDirForm::SetYear(const QString& text)
@@ -207,17 +192,13 @@ void TFormDirForm::Delete()
 
 void TFormDirForm::openCard(CardMode mode)
 {
-    if (m_card) {
-        m_card->CancelCard();
-        if (m_card && m_card->isVisible())
-            return;
-    }
+    if (!CloseCard())
+        return;
     ::DataSet* rows = GetDataSet();
     const bool hasRows = rows && rows->isOpen() && !rows->isEmpty();
     if (mode == CardMode::Copy && !hasRows)
         return;
     TFormEditForm* card = CreateFormEditor(m_kind, this);
-    m_card = card;
     const QString oper = DM ? DM->Settings.OperFIO : QString();
     const QString guid = WorkplaceField(QStringLiteral("GUID_"));
     const int proposed = NextFormNumber(DM->Local(), guid, m_kind, Today()) + 1;
@@ -236,49 +217,15 @@ void TFormDirForm::openCard(CardMode mode)
                          hasRows ? GetStr(QStringLiteral("LPUDEPT")) : QString(), oper);
         break;
     }
-    card->Saved = [this, added = mode != CardMode::Open](qlonglong formId) { afterSave(formId, added); };
-    card->setAttribute(Qt::WA_DeleteOnClose);
     // The register waits for its card: the card saves into it and positions it.
-    setEnabled(false);
-    connect(card, &QObject::destroyed, this, [this] {
-        // Back to the register, over whatever window the area would bring up next.
-        setEnabled(true);
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
-            sub->mdiArea()->setActiveSubWindow(sub);
-        DBGrid1->setFocus();
-    });
-    if (FormMain && IsMdiChild())
-        FormMain->AddChild(card);
-    else
-        card->show();
-    card->EditTerr->setFocus();
+    ShowCard(card, card->EditTerr);
     // A copy is not saved yet: closing it asks whether to save (the first show clears the mark).
     card->SetModified(mode == CardMode::Copy);
 }
 
-void TFormDirForm::afterSave(qlonglong formId, bool added)
+TFormDirForm* OpenFormRegister(ChildHost& mainWindow, int kind)
 {
-    ::DataSet* rows = GetDataSet();
-    if (!rows)
-        return;
-    // The rows the register holds with the saved questionnaire among them.
-    const int held = (rows->isOpen() ? rows->recordCount() : 0) + (added ? 1 : 0);
-    ShowSavedRecord(formId, held, QStringLiteral("c.form_id"));
-}
-
-TFormDirForm* OpenFormRegister(TFormMain& mainWindow, int kind)
-{
-    for (QWidget* child : mainWindow.ChildWindows()) {
-        auto* open = qobject_cast<TFormDirForm*>(child);
-        if (open && open->FormKind() == kind) {
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
-                sub->showNormal();
-                mainWindow.MdiArea()->setActiveSubWindow(sub);
-            }
-            return open;
-        }
-    }
-    auto* window = new TFormDirForm(kind);
-    mainWindow.AddChild(window);
-    return window;
+    return ShowRegister<TFormDirForm>(
+        mainWindow, [kind](const TFormDirForm& open) { return open.FormKind() == kind; },
+        [kind] { return new TFormDirForm(kind); });
 }

@@ -4,10 +4,6 @@
 #include "framework/ui/TFormDirYear.h"
 #include "questionnaires/ui/TFormEditForm.h"
 
-#include <QPointer>
-
-class TFormMain;
-
 // The register of the questionnaires of one kind: the questionnaires of the chosen year with their
 // respondent data and one column per question of the kind, the search kinds, and the commands to
 // add (F2), delete (F3), open (F4) and duplicate (F6) questionnaires. Each kind keeps its own column
@@ -22,7 +18,7 @@ public:
     int FormKind() const { return m_kind; }
     // The year box set to the text as if typed: the filter applied, the rows reopened on a full year.
     void SetYear(const QString& text);
-    TFormEditForm* Card() const { return m_card; }
+    TFormEditForm* Card() const { return qobject_cast<TFormEditForm*>(OpenCard()); }
 
     QString SettingsSection() const override;
 
@@ -41,19 +37,15 @@ protected:
     void ActionInsertExecute() override;
     void ActionEditExecute() override;
     void Delete() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
     // Opens a card: new, the current questionnaire, or a copy of it.
     enum class CardMode { New, Open, Copy };
     void openCard(CardMode mode);
-    // After the card saved: the register reopened on the saved questionnaire (added: a new one).
-    void afterSave(qlonglong formId, bool added);
 
     int m_kind;
-    QPointer<TFormEditForm> m_card;
 };
 
 // Opens the register of the kind as a child of the main window, or shows the one already open.
-TFormDirForm* OpenFormRegister(TFormMain& mainWindow, int kind);
+TFormDirForm* OpenFormRegister(ChildHost& mainWindow, int kind);

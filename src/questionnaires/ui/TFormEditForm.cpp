@@ -2,11 +2,13 @@
 
 #include "directories/Directories.h"
 #include "framework/CardFields.h"
+#include "framework/DataSet.h"
 #include "framework/DatabaseError.h"
 #include "framework/Error.h"
 #include "framework/sDate.h"
 #include "framework/sKeybd.h"
 #include "framework/ui/EditRules.h"
+#include "framework/ui/TFormDirEh.h"
 #include "framework/ui/sMsg.h"
 #include "questionnaires/FormAnswers.h"
 #include "questionnaires/FormDetailFields.h"
@@ -97,8 +99,10 @@ private:
 
 } // namespace
 
-TFormEditForm::TFormEditForm(int kind, QWidget* parent) : TFormEdit(parent), m_kind(FormKind(kind).kind)
+TFormEditForm::TFormEditForm(int kind, TFormDirEh* owner)
+    : RegisterCard(owner, QStringLiteral("c.form_id"), owner), m_kind(FormKind(kind).kind)
 {
+    SetCloseQuestion(UnsavedQuestion, QMessageBox::Question);
     setObjectName(QStringLiteral("FormEditForm"));
     setWindowTitle(FormKind(kind).cardTitle);
     buildHeader();
@@ -693,6 +697,7 @@ void TFormEditForm::SetNewForm(const QString& guid, int proposedNumber, const QS
                                const QString& lpu, const QString& lpuDept, const QString& oper)
 {
     m_formId = 0;
+    m_new = true;
     m_guid = guid;
     m_proposedNumber = proposedNumber;
     selectDefaults();
@@ -711,6 +716,7 @@ void TFormEditForm::SetNewForm(const QString& guid, int proposedNumber, const QS
 void TFormEditForm::MakeCopy(const QString& guid, int proposedNumber, const QString& oper)
 {
     m_formId = 0;
+    m_new = true;
     m_guid = guid;
     m_proposedNumber = proposedNumber;
     EditIn_dat->setText(DisplayDate(Today()));
@@ -724,6 +730,7 @@ void TFormEditForm::LoadForm(qlonglong formId)
 {
     RecordToEditor(LoadStoredForm(DM->Local(), formId));
     m_formId = formId;
+    m_new = false;
     SetModified(false);
 }
 
@@ -872,42 +879,40 @@ bool TFormEditForm::checkEntries()
     return true;
 }
 
-bool TFormEditForm::Save()
+bool TFormEditForm::CheckValues()
 {
-    try {
-        if (!checkEntries() || !NormalizeAnswers())
-            return false;
-        FormSaveRequest request;
-        request.formId = m_formId;
-        request.columns = EditorToRecord();
-        request.takeNumber =
-            m_formId == 0 && EditIn_numb->text().trimmed() == QString::number(m_proposedNumber);
-        // Only the kind's own question numbers travel between the card and the stored answers; a
-        // detail field of an answer item not chosen is not stored.
-        const QList<int> ids = FormQuestIds(m_kind);
-        for (const AnswerBox& answer : m_answers)
-            if (ids.contains(answer.question.questId))
-                request.answers.insert(answer.question.questId, GetAnswerValue(answer.question.questId));
-        const FormSaveResult saved = SaveQuestionnaire(DM->Local(), request, Now());
-        m_formId = saved.formId;
-        EditIn_numb->setText(QString::number(saved.number));
-    } catch (const std::exception& error) {
-        ErrorBox(SaveFailureText(error, SaveFailedText + QStringLiteral("\n") + errorText(error)),
-                 QMessageBox::Ok, this);
-        return false;
-    }
-    putOperatorFirst(ComboBoxOperFIO->currentText());
-    SetModified(false);
-    if (Saved)
-        Saved(m_formId);
-    return true;
+    return checkEntries() && NormalizeAnswers();
 }
 
-void TFormEditForm::ActionOkExecute()
+RegisterCard::SavedRecord TFormEditForm::PostValues()
 {
-    if (!Save())
-        return;
-    TFormEdit::ActionOkExecute();
+    FormSaveRequest request;
+    request.formId = m_formId;
+    request.columns = EditorToRecord();
+    request.takeNumber = m_formId == 0 && EditIn_numb->text().trimmed() == QString::number(m_proposedNumber);
+    // Only the kind's own question numbers travel between the card and the stored answers; a
+    // detail field of an answer item not chosen is not stored.
+    const QList<int> ids = FormQuestIds(m_kind);
+    for (const AnswerBox& answer : m_answers)
+        if (ids.contains(answer.question.questId))
+            request.answers.insert(answer.question.questId, GetAnswerValue(answer.question.questId));
+    const FormSaveResult saved = SaveQuestionnaire(DM->Local(), request, Now());
+    m_formId = saved.formId;
+    EditIn_numb->setText(QString::number(saved.number));
+    // The rows the register holds with the saved questionnaire among them.
+    DataSet* rows = RegisterRows();
+    return {m_formId, (rows && rows->isOpen() ? rows->recordCount() : 0) + (m_new ? 1 : 0)};
+}
+
+void TFormEditForm::ShowSaved()
+{
+    putOperatorFirst(ComboBoxOperFIO->currentText());
+}
+
+QString TFormEditForm::SaveFailureMessage(const std::exception& error) const
+{
+    // The database's text on a line of its own.
+    return SaveErrorText + QStringLiteral("\n") + errorText(error);
 }
 
 bool TFormEditForm::MayClose()
@@ -915,8 +920,7 @@ bool TFormEditForm::MayClose()
     m_hint->hide();
     if (Modified())
         putOperatorFirst(ComboBoxOperFIO->currentText());
-    return AskToSaveBeforeClose(
-        UnsavedQuestion, [this] { return Save(); }, QMessageBox::Question);
+    return RegisterCard::MayClose();
 }
 
 void TFormEditForm::FormShow()
@@ -932,21 +936,21 @@ void TFormEditForm::FormClose()
     TFormEdit::FormClose();
 }
 
-TFormEditForm* CreateFormEditor(int kind, QWidget* parent)
+TFormEditForm* CreateFormEditor(int kind, TFormDirEh* owner)
 {
     TFormEditForm* card = nullptr;
     switch (FormKind(kind).family) {
     case FormCardFamily::OldA:
-        card = new TFormEditFormA(kind, parent);
+        card = new TFormEditFormA(kind, owner);
         break;
     case FormCardFamily::Old5:
-        card = new TFormEditForm5(kind, parent);
+        card = new TFormEditForm5(kind, owner);
         break;
     case FormCardFamily::Survey2016:
-        card = new TFormEditForm2016(kind, parent);
+        card = new TFormEditForm2016(kind, owner);
         break;
     default:
-        card = new TFormEditForm(kind, parent);
+        card = new TFormEditForm(kind, owner);
     }
     card->PrepareRespondentFields();
     card->BuildQuestionPanel();

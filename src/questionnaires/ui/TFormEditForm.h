@@ -1,11 +1,10 @@
 #pragma once
 
-#include "framework/ui/TFormEdit.h"
+#include "framework/ui/RegisterCard.h"
 #include "questionnaires/FormQuestions.h"
 #include "questionnaires/FormRules.h"
 
 #include <QMap>
-#include <functional>
 
 class QComboBox;
 class QGridLayout;
@@ -25,13 +24,14 @@ class QVBoxLayout;
 // hid, and saving forces the answers they imply.
 //
 // Saving (F9) checks the entries and writes the form row with all its answers in one transaction;
-// a new questionnaire still carrying the proposed number takes the next free number then.
-class TFormEditForm : public TFormEdit
+// a new questionnaire still carrying the proposed number takes the next free number then. The
+// register that opened the card then shows the saved questionnaire.
+class TFormEditForm : public RegisterCard
 {
     Q_OBJECT
 
 public:
-    TFormEditForm(int kind, QWidget* parent = nullptr);
+    TFormEditForm(int kind, TFormDirEh* owner = nullptr);
 
     int Kind() const { return m_kind; }
     qlonglong FormId() const { return m_formId; }
@@ -59,9 +59,6 @@ public:
     // Shows the whole text of a list item too long for its box while it is highlighted.
     QLabel* HintWindow() const { return m_hint; }
 
-    // Called after a successful save with the questionnaire's key.
-    std::function<void(qlonglong)> Saved;
-
     QLineEdit* EditIn_dat = nullptr;
     QLineEdit* EditIn_numb = nullptr;
     QComboBox* ComboBoxF_subtype = nullptr;
@@ -82,7 +79,6 @@ public:
     QGroupBox* GroupRespondent = nullptr; // name, sex, age, position, income, education, contacts
     QWidget* PanelQuestions = nullptr;
 
-    static inline const QString SaveFailedText = QStringLiteral("Ошибка сохранения данных");
     static inline const QString UnsavedQuestion = QStringLiteral(
         "Изменения в карточке не были сохранены. Продолжить?\nДа - сохранить и закрыть.\nНет - "
         "закрыть без сохранения.\nОтмена - не закрывать.");
@@ -95,7 +91,12 @@ public:
     void ComboBoxDrawItem(QComboBox* box, const QString& text, bool highlighted, int itemHeight);
 
 protected:
-    void ActionOkExecute() override;
+    // Saving: the entries checked and the answers the rules imply forced, the questionnaire written
+    // with its answers, the operator put first in its list.
+    bool CheckValues() override;
+    SavedRecord PostValues() override;
+    void ShowSaved() override;
+    QString SaveFailureMessage(const std::exception& error) const override;
     // A changed card asks whether to save (Yes), discard (No) or stay open (Cancel): on Esc, the
     // main window's "Закрыть карточку" and the window's close button alike.
     bool MayClose() override;
@@ -147,8 +148,6 @@ private:
     const AnswerBox* answerOfName(const QString& name) const;
     QComboBox* ruleBox(const QString& name) const;
     void applyRuleBoxes(const RuleBoxes& before, const RuleBoxes& after);
-    // Saves the questionnaire after its checks: false when a check or the writing failed.
-    bool Save();
     void onTerritoryChanged();
     void onRegionChanged();
     void selectDefaults();
@@ -160,6 +159,7 @@ private:
     int m_kind;
     bool m_ready = false; // the controls exist: change handlers may run the rules
     qlonglong m_formId = 0;
+    bool m_new = false; // a new questionnaire or a copy: its save adds a row to the register
     QString m_guid;
     int m_proposedNumber = 0;
     int m_facilityNpp = 0;
@@ -202,4 +202,4 @@ public:
 };
 
 // The card class of the kind, with its respondent fields and question panel prepared.
-TFormEditForm* CreateFormEditor(int kind, QWidget* parent);
+TFormEditForm* CreateFormEditor(int kind, TFormDirEh* owner);

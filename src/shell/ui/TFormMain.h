@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/ui/ChildRoles.h"
 #include "shell/CommandRows.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <QTimer>
 #include <functional>
 
-class CardChild;
 class Progress;
 class QActionGroup;
 class QComboBox;
@@ -17,7 +17,6 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
-class RegisterChild;
 
 // The main window: an MDI window whose menus and toolbars start every register, card, report,
 // exchange and maintenance command; registers and cards open as its children.
@@ -30,7 +29,7 @@ class RegisterChild;
 // handler raises are shown in the standard error box.
 class TFormProcess;
 
-class TFormMain : public QMainWindow
+class TFormMain : public QMainWindow, public ChildHost
 {
     Q_OBJECT
 
@@ -81,9 +80,9 @@ public:
 
     // Child windows.
     QMdiArea* MdiArea() const { return m_mdi; }
-    QMdiSubWindow* AddChild(QWidget* child); // shown as an MDI child, deleted when closed
+    QMdiSubWindow* AddChild(QWidget* child) override; // shown as an MDI child, deleted when closed
     QWidget* ActiveChild() const;
-    QList<QWidget*> ChildWindows() const;
+    QList<QWidget*> ChildWindows() const override;
     // Asks every child to close, the cards first; false when any stays open (a card keeping its
     // changes, or a register that keeps its open card).
     bool CloseChildren();
