@@ -1,3 +1,4 @@
+#include "program/ProgramAssembly.h"
 #include "program/ui/ProgramCommands.h"
 #include "shell/RussianLocale.h"
 #include "shell/TDM.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
     DM = &dataModule;
     int result = 0;
     {
+        // The subsystems hand in their commands before the main window is made with them.
+        AssembleProgram();
         TFormMain mainWindow;
         // The shutdown marker ends the program at once, modal windows included.
         QObject::connect(&mainWindow, &TFormMain::Terminated, &app, [] { QCoreApplication::exit(0); });

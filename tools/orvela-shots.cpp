@@ -17,6 +17,7 @@
 #include "framework/ui/sMsg.h"
 #include "help/GuideBuild.h"
 #include "help/ui/TFormHelp.h"
+#include "program/ProgramAssembly.h"
 #include "program/ui/ProgramCommands.h"
 #include "shell/RussianLocale.h"
 #include "shell/TDM.h"
@@ -291,6 +292,8 @@ int main(int argc, char* argv[])
     DM = &dataModule;
     bool failed = true;
     {
+        // The subsystems hand in their commands before the main window is made with them.
+        AssembleProgram();
         TFormMain mainWindow;
         InstallProgramCommands(mainWindow);
         if (mainWindow.Start()) {

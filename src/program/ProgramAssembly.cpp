@@ -3,7 +3,9 @@
 #include "appeals/ComplMaintenance.h"
 #include "directories/Directories.h"
 #include "directories/DirectoryLoads.h"
+#include "exchange/ExchangeCommandRows.h"
 #include "mee/MeeMaintenance.h"
+#include "questionnaires/FormCommandRows.h"
 #include "questionnaires/FormMaintenance.h"
 
 void AssembleProgram()
@@ -13,4 +15,6 @@ void AssembleProgram()
     AddFormMaintenance();
     AddMeeMaintenance();
     AddDirectoryMaintenance();
+    AddFormCommandRows();
+    AddExchangeCommandRows();
 }

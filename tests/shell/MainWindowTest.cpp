@@ -607,6 +607,115 @@ TEST(MainWindowAvailability, CardCommandsFollowTheActiveChild)
     EXPECT_TRUE(program.enabled("ActionRepCardMee")) << "an open MEE register with a current act";
 }
 
+// The items of a menu as the user reads them: captions, "-" for a separator, and a submenu's title
+// with its items in brackets.
+QStringList menuItems(const QMenu* menu)
+{
+    QStringList items;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            items << QStringLiteral("-");
+        else if (action->menu())
+            items << action->text() + QStringLiteral(" [") +
+                         menuItems(action->menu()).join(QStringLiteral(", ")) + QStringLiteral("]");
+        else
+            items << action->text();
+    }
+    return items;
+}
+
+QStringList toolbarButtons(const TFormMain& window, const QString& toolbar)
+{
+    QStringList names;
+    for (QAction* action : window.findChild<QToolBar*>(toolbar)->actions())
+        names << action->objectName();
+    return names;
+}
+
+TEST(MainWindowCommands, SubsystemsCommandsAreInTheirMenuPlacesOnlyWhenInstalled)
+{
+    ProgramRun run;
+    run.prepareDatabase([](QSqlDatabase db) { addWorkplace(db); });
+    QList<CommandGroup> installed;
+    for (const CommandGroup& group : InstalledCommandGroups()) {
+        if (group.name == QLatin1String("questionnaires") || group.name.startsWith(QLatin1String("exchange")))
+            installed << group;
+    }
+    ASSERT_EQ(installed.size(), 3) << "the program installs the questionnaires' and the exchange commands";
+    {
+        SCOPED_TRACE("without the questionnaires and the exchange");
+        TFormMain w(QList<CommandGroup>{});
+        ASSERT_TRUE(w.Start());
+        EXPECT_EQ(w.Action(QStringLiteral("ActionDirForm7")), nullptr);
+        EXPECT_EQ(w.Action(QStringLiteral("ActionDirQuest")), nullptr);
+        const QStringList data = menuItems(topMenu(w, QStringLiteral("Данные")));
+        EXPECT_TRUE(data.contains(QStringLiteral("Реестр обращений")))
+            << "the main window's own commands stay";
+        EXPECT_TRUE(data.contains(QStringLiteral("Добавить карточку")));
+        EXPECT_FALSE(data.join(QLatin1Char(' ')).contains(QStringLiteral("анкет")))
+            << data.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(toolbarButtons(w, QStringLiteral("ToolbarForms")).isEmpty());
+        EXPECT_TRUE(topMenu(w, QStringLiteral("Экспорт"))->actions().isEmpty());
+        EXPECT_TRUE(topMenu(w, QStringLiteral("Импорт"))->actions().isEmpty());
+        EXPECT_EQ(w.Action(QStringLiteral("ActionComplImport2")), nullptr);
+        EXPECT_EQ(toolbarButtons(w, QStringLiteral("ToolbarStandard")),
+                  QStringList({"ActionDirCompl", "ActionComplIns", "ActionComplDel", "ActionComplEdit",
+                               "ActionComplEditOk", "ActionRepForm6"}));
+    }
+    run.restart();
+    TFormMain w(installed);
+    ASSERT_TRUE(w.Start());
+    EXPECT_EQ(
+        menuItems(topMenu(w, QStringLiteral("Экспорт"))),
+        QStringList({"Экспорт данных об обращениях", "-", "Экспорт старых анкет до 2016 года",
+                     "Экспорт новых анкет опросов 1-го уровня",
+                     "Экспорт новых анкет опросов 2-го уровня (поликлиника)",
+                     "Экспорт новых анкет опросов 2-го уровня (дневные стационары)",
+                     "Экспорт новых анкет опросов 2-го уровня (стационары)", "-", "Экспорт актов МЭЭ"}));
+    EXPECT_EQ(menuItems(topMenu(w, QStringLiteral("Импорт"))),
+              QStringList({"Импорт данных об обращениях", "Импорт данных анкет", "Импорт актов МЭЭ", "-",
+                           "Дополнительно [Добавление данных об обращениях]"}));
+    EXPECT_EQ(menuItems(topMenu(w, QStringLiteral("Данные"))),
+              QStringList({"Реестр обращений", "Реестр актов МЭЭ страховых случаев", "-",
+                           "Анкеты проведения опроса 1-го уровня в поликлинике",
+                           "Анкеты проведения опроса 1-го уровня в дневном стационаре",
+                           "Анкеты проведения опроса 1-го уровня в стационаре",
+                           "Анкеты проведения опроса 2-го уровня в поликлинике",
+                           "Анкеты проведения опроса 2-го уровня в дневном стационаре",
+                           "Анкеты проведения опроса 2-го уровня в стационаре",
+                           "Анкеты до 2016 года [Реестр анкет пациентов поликлиники, Реестр анкет пациентов "
+                           "стационара, Реестр анкет пациентов скорой медпомощи, Старые анкеты [Реестр анкет "
+                           "пациентов поликлиники, Реестр анкет пациентов стационара]]",
+                           "Вопросы анкет", "-", "Добавить карточку", "Открыть карточку", "Удалить карточку",
+                           "Сохранить изменения", "Закрыть карточку"}));
+    const QStringList surveys{"ActionDirForm7",  "ActionDirForm8",  "ActionDirForm9",
+                              "ActionDirForm10", "ActionDirForm11", "ActionDirForm12"};
+    EXPECT_EQ(toolbarButtons(w, QStringLiteral("ToolbarForms")), surveys);
+    EXPECT_EQ(toolbarButtons(w, QStringLiteral("ToolbarStandard")),
+              QStringList({"ActionDirCompl", "ActionComplIns", "ActionComplDel", "ActionComplEdit",
+                           "ActionComplEditOk", "ActionRepForm6"}) +
+                  surveys);
+    for (int kind = 1; kind <= 12; ++kind) {
+        QAction* action = w.Action(QStringLiteral("ActionDirForm") + QString::number(kind));
+        ASSERT_NE(action, nullptr) << kind;
+        EXPECT_EQ(action->property("kind").toInt(), kind);
+        EXPECT_EQ(action->icon().isNull(), kind < 7) << kind << ": the surveys have their labels as icons";
+    }
+
+    // The registers that work with cards wait while a card is active; the others do not.
+    giveEveryCommandAHandler(w);
+    w.UpdateActions();
+    for (const char* name : {"ActionDirForm3", "ActionDirForm5", "ActionDirForm9", "ActionDirQuest"})
+        EXPECT_TRUE(w.Action(QString::fromUtf8(name))->isEnabled()) << name;
+    w.AddChild(new window_fakes::TFormEditCompl);
+    w.UpdateActions();
+    for (const char* name :
+         {"ActionDirForm1", "ActionDirForm2", "ActionDirForm3", "ActionDirForm4", "ActionDirForm6"})
+        EXPECT_FALSE(w.Action(QString::fromUtf8(name))->isEnabled()) << name << " with a card active";
+    for (const char* name : {"ActionDirForm5", "ActionDirForm9", "ActionDirQuest"})
+        EXPECT_TRUE(w.Action(QString::fromUtf8(name))->isEnabled()) << name << " with a card active";
+}
+
 TEST(MainWindowClosing, AnAppealsCardThatRefusesKeepsTheProgramOpen)
 {
     WorkingProgram program;

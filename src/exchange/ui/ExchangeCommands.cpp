@@ -1,6 +1,7 @@
 #include "exchange/ui/ExchangeCommands.h"
 
 #include "exchange/CheckLog.h"
+#include "exchange/ExchangeCommandRows.h"
 #include "exchange/ExchangeExport.h"
 #include "exchange/ExchangeImport.h"
 #include "framework/Error.h"
@@ -240,41 +241,20 @@ const QString AddQuestion =
 
 void InstallExchangeCommands(TFormMain& mainWindow)
 {
-    // Each exchange command: the table it carries and the variant of it (a questionnaire set of the
-    // export, the adding import of appeals).
-    static const struct
-    {
-        const char* name;
-        const char* table;
-        const char* variant;
-    } commands[] = {
-        {"ActionComplExport", "compl", ""},
-        {"ActionFormExportOld", "form", "old"},
-        {"ActionFormExport2016_L1", "form", "2016_L1"},
-        {"ActionFormExport2016_L2_p", "form", "2016_L2_p"},
-        {"ActionFormExport2016_L2_d", "form", "2016_L2_d"},
-        {"ActionFormExport2016_L2_s", "form", "2016_L2_s"},
-        {"ActionMeeExport", "mee", ""},
-        {"ActionComplImport", "compl", ""},
-        {"ActionFormImport", "form", ""},
-        {"ActionMeeImport", "mee", ""},
-        {"ActionComplImport2", "compl", "add"},
-    };
     TFormMain* window = &mainWindow;
-    for (const auto& command : commands) {
-        const QString name = QString::fromUtf8(command.name);
-        const QString table = QString::fromUtf8(command.table);
-        const QString variant = QString::fromUtf8(command.variant);
-        if (name.contains(QLatin1String("Export")))
+    for (const ExchangeCommand& command : ExchangeCommands()) {
+        const QString table = command.kind;
+        const QString variant = command.variant;
+        if (command.isExport)
             mainWindow.SetCommandHandler(
-                name, [window, table, variant] { ExportRecords(*window, table, variant); });
+                command.name, [window, table, variant] { ExportRecords(*window, table, variant); });
         else if (variant == QLatin1String("add"))
-            mainWindow.SetCommandHandler(name, [window, table] {
+            mainWindow.SetCommandHandler(command.name, [window, table] {
                 if (AskYesNo(AddQuestion, QMessageBox::Warning, window))
                     ImportFilesInteractive(*window, table, true);
             });
         else
-            mainWindow.SetCommandHandler(name,
+            mainWindow.SetCommandHandler(command.name,
                                          [window, table] { ImportFilesInteractive(*window, table, false); });
     }
 }

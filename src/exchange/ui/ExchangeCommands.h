@@ -8,8 +8,8 @@
 class QWidget;
 class TFormMain;
 
-// Gives the main window its exchange commands: the export commands of the menu "Экспорт" and the
-// import commands of the menu "Импорт", each with the table and variant the command table gives.
+// Gives the main window its exchange commands (ExchangeCommands, installed by
+// AddExchangeCommandRows): each export or import of the kind and variant the command carries.
 void InstallExchangeCommands(TFormMain& mainWindow);
 
 // The interactive export of a kind ("compl", "form", "mee") and questionnaire set: the workplaces,

@@ -60,7 +60,10 @@ const QStringList& cardCommands()
 
 } // namespace
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
+TFormMain::TFormMain(QWidget* parent) : TFormMain(InstalledCommandGroups(), parent) {}
+
+TFormMain::TFormMain(const QList<CommandGroup>& features, QWidget* parent)
+    : QMainWindow(parent), m_mdi(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(ProgramTitle);
@@ -70,9 +73,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
 
-    createCommands();
-    createMenus();
-    createToolbars();
+    createCommands(features);
+    createMenus(features);
+    createToolbars(features);
     installOwnHandlers();
 
     m_designedSize = QSize(1024, 720);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/ui/ChildRoles.h"
+#include "shell/CommandRows.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -20,11 +21,12 @@ class QToolBar;
 // The main window: an MDI window whose menus and toolbars start every register, card, report,
 // exchange and maintenance command; registers and cards open as its children.
 //
-// Every command is a QAction named as in the command table ("ActionDirCompl", "aFileExit", ...).
-// A command runs the handler given to it with SetCommandHandler; a command without a handler stays
-// disabled, and the availability rules (UpdateActions, run after every command, child activation
-// and change a child reports) apply on top of that. Errors a handler raises are shown in the standard error
-// box.
+// Every command is a QAction named as in the command table ("ActionDirCompl", "aFileExit", ...):
+// the main window's own rows, and at their places the rows the subsystems installed
+// (shell/CommandRows.h), which the window is made with. A command runs the handler given to it with
+// SetCommandHandler; a command without a handler stays disabled, and the availability rules (UpdateActions,
+// run after every command, child activation and change a child reports) apply on top of that. Errors a
+// handler raises are shown in the standard error box.
 class TFormProcess;
 
 class TFormMain : public QMainWindow, public ChildHost
@@ -34,18 +36,12 @@ class TFormMain : public QMainWindow, public ChildHost
 public:
     // What the command table says of a command, for the rules of availability; the rules know no
     // command by name.
-    enum CommandUse : unsigned {
-        PlainCommand = 0,
-        NeedsWorkplace = 1 << 0,    // works on the data: disabled without the database and the workplace
-        NeedsDatabase = 1 << 1,     // reads or writes the database: disabled without it
-        OpensCardRegister = 1 << 2, // opens a register that works with cards: disabled while a card is active
-        OnRegisterRecord = 1 << 3,  // acts on the current record of an open register that offers it
-                                    // (RegisterChild::RecordCommands): disabled without one
-        CentralOnly = 1 << 4,       // shown only with the central connection
-        CentralUpload = 1 << 5,     // shown only with the central connection and the upload allowed
-    };
+    using enum CommandUse;
 
+    // The main window with the commands of the subsystems installed for the run (AddCommandGroup),
+    // or with the given groups alone.
     explicit TFormMain(QWidget* parent = nullptr);
+    explicit TFormMain(const QList<CommandGroup>& features, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // The start-up sequence: program folder, settings, local database, central connection,
@@ -125,13 +121,14 @@ private:
     };
 
     // Building (TFormMainCommands.cpp).
-    void createCommands();
-    void createMenus();
-    void createToolbars();
+    void createCommands(const QList<CommandGroup>& features);
+    void createMenus(const QList<CommandGroup>& features);
+    void createToolbars(const QList<CommandGroup>& features);
     void createStyleChoice();
     QAction* command(const QString& name) const;
     QMenu* addCommandMenu(QMenu* parent, const QString& title, const QStringList& names);
     void addCommands(QMenu* menu, const QStringList& names);
+    void addMenuItems(QMenu* menu, const std::vector<CommandMenuItem>& items);
     void fillWindowList();
     void setToolbarButtons(ToolbarDesign& toolbar, const QStringList& names);
     void loadToolbarCustomisation();

@@ -21,28 +21,16 @@ namespace {
 
 struct CommandDefinition
 {
-    const char* name;
+    const char* name; // none: here go the rows of the subsystems' groups whose place is the caption
     const char* caption;
     unsigned uses = TFormMain::PlainCommand; // what the rules of availability know of it
 };
 
-// Every command of the main window, in the order of its menus.
+// The main window's own commands, in the order of its menus.
 const CommandDefinition Commands[] = {
     {"ActionDirCompl", "Реестр обращений", TFormMain::OpensCardRegister},
     {"ActionDirMee", "Реестр актов МЭЭ страховых случаев", TFormMain::OpensCardRegister},
-    {"ActionDirForm1", "Реестр анкет пациентов поликлиники", TFormMain::OpensCardRegister},
-    {"ActionDirForm2", "Реестр анкет пациентов стационара", TFormMain::OpensCardRegister},
-    {"ActionDirForm3", "Реестр анкет пациентов поликлиники", TFormMain::OpensCardRegister},
-    {"ActionDirForm4", "Реестр анкет пациентов стационара", TFormMain::OpensCardRegister},
-    {"ActionDirForm5", "Реестр анкет доступности и качества медпомощи"},
-    {"ActionDirForm6", "Реестр анкет пациентов скорой медпомощи", TFormMain::OpensCardRegister},
-    {"ActionDirForm7", "Анкеты проведения опроса 1-го уровня в поликлинике"},
-    {"ActionDirForm8", "Анкеты проведения опроса 1-го уровня в дневном стационаре"},
-    {"ActionDirForm9", "Анкеты проведения опроса 1-го уровня в стационаре"},
-    {"ActionDirForm10", "Анкеты проведения опроса 2-го уровня в поликлинике"},
-    {"ActionDirForm11", "Анкеты проведения опроса 2-го уровня в дневном стационаре"},
-    {"ActionDirForm12", "Анкеты проведения опроса 2-го уровня в стационаре"},
-    {"ActionDirQuest", "Вопросы анкет"},
+    {nullptr, "Данные"},
     {"ActionComplIns", "Добавить карточку"},
     {"ActionComplEdit", "Открыть карточку"},
     {"ActionComplDel", "Удалить карточку"},
@@ -83,18 +71,8 @@ const CommandDefinition Commands[] = {
     {"ActionRepForm1", "По анкетам поликлиники"},
     {"ActionRepForm21", "По анкетам стационара"},
 
-    {"ActionComplExport", "Экспорт данных об обращениях"},
-    {"ActionFormExportOld", "Экспорт старых анкет до 2016 года"},
-    {"ActionFormExport2016_L1", "Экспорт новых анкет опросов 1-го уровня"},
-    {"ActionFormExport2016_L2_p", "Экспорт новых анкет опросов 2-го уровня (поликлиника)"},
-    {"ActionFormExport2016_L2_d", "Экспорт новых анкет опросов 2-го уровня (дневные стационары)"},
-    {"ActionFormExport2016_L2_s", "Экспорт новых анкет опросов 2-го уровня (стационары)"},
-    {"ActionMeeExport", "Экспорт актов МЭЭ"},
-
-    {"ActionComplImport", "Импорт данных об обращениях"},
-    {"ActionFormImport", "Импорт данных анкет"},
-    {"ActionMeeImport", "Импорт актов МЭЭ"},
-    {"ActionComplImport2", "Добавление данных об обращениях"},
+    {nullptr, "Экспорт"},
+    {nullptr, "Импорт"},
 
     {"ActionSaveDirs", "Выгрузить справочники из Oracle для филиалов и СМО",
      TFormMain::NeedsDatabase | TFormMain::CentralOnly},
@@ -133,14 +111,6 @@ QStringList names(std::initializer_list<const char*> list)
     return result;
 }
 
-QStringList dirFormNames(int from, int to)
-{
-    QStringList result;
-    for (int kind = from; kind <= to; ++kind)
-        result << QStringLiteral("ActionDirForm") + QString::number(kind);
-    return result;
-}
-
 // A small square icon with a short label, for the commands that have no picture of their own.
 QIcon labelIcon(const QString& label, const QColor& colour)
 {
@@ -164,23 +134,35 @@ const char* ButtonsValuePrefix = "Buttons_";
 
 } // namespace
 
-void TFormMain::createCommands()
+void TFormMain::createCommands(const QList<CommandGroup>& features)
 {
-    for (const CommandDefinition& definition : Commands) {
-        const QString name = QString::fromUtf8(definition.name);
-        auto* action = new QAction(QString::fromUtf8(definition.caption), this);
+    const auto add = [this](const QString& name, const QString& caption, unsigned uses) {
+        auto* action = new QAction(caption, this);
         action->setObjectName(name);
         action->setEnabled(false);
         connect(action, &QAction::triggered, this, [this, name] { runCommand(name); });
         m_commands.insert(name, action);
         m_commandNames << name;
-        m_commandUses.insert(name, definition.uses);
-    }
-    // The questionnaire registers' commands carry their kind: the number that ends their name.
-    const QString formRegister = QStringLiteral("ActionDirForm");
-    for (const QString& name : std::as_const(m_commandNames)) {
-        if (name.startsWith(formRegister))
-            command(name)->setProperty("kind", name.mid(formRegister.size()).toInt());
+        m_commandUses.insert(name, uses);
+        return action;
+    };
+    for (const CommandDefinition& definition : Commands) {
+        if (definition.name) {
+            add(QString::fromUtf8(definition.name), QString::fromUtf8(definition.caption), definition.uses);
+            continue;
+        }
+        const QString place = QString::fromUtf8(definition.caption);
+        for (const CommandGroup& group : features) {
+            if (group.place != place)
+                continue;
+            for (const CommandRow& row : group.rows) {
+                QAction* action = add(row.name, row.caption, row.uses);
+                for (auto it = row.properties.cbegin(); it != row.properties.cend(); ++it)
+                    action->setProperty(it.key().toUtf8().constData(), it.value());
+                if (!row.badge.isEmpty())
+                    action->setIcon(labelIcon(row.badge, QColor::fromRgb(row.badgeColour)));
+            }
+        }
     }
 
     command(QStringLiteral("aFileExit"))->setShortcut(QKeySequence::Quit);
@@ -199,12 +181,6 @@ void TFormMain::createCommands()
         ->setIcon(labelIcon(QStringLiteral("МЭЭ"), QColor(0x6a, 0x4c, 0x93)));
     command(QStringLiteral("ActionRepForm6"))
         ->setIcon(labelIcon(QStringLiteral("СМП"), QColor(0xc0, 0x39, 0x2b)));
-    const QStringList surveyLabels{QStringLiteral("П1"), QStringLiteral("Д1"), QStringLiteral("С1"),
-                                   QStringLiteral("П2"), QStringLiteral("Д2"), QStringLiteral("С2")};
-    for (int kind = 7; kind <= 12; ++kind)
-        command(QStringLiteral("ActionDirForm") + QString::number(kind))
-            ->setIcon(labelIcon(surveyLabels[kind - 7],
-                                kind <= 9 ? QColor(0x1f, 0x77, 0xb4) : QColor(0x2c, 0xa0, 0x2c)));
     command(QStringLiteral("ActionHelp"))->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
     command(QStringLiteral("aFileExit"))->setIcon(style->standardIcon(QStyle::SP_DialogCloseButton));
 }
@@ -231,18 +207,30 @@ QMenu* TFormMain::addCommandMenu(QMenu* parent, const QString& title, const QStr
     return menu;
 }
 
-void TFormMain::createMenus()
+void TFormMain::addMenuItems(QMenu* menu, const std::vector<CommandMenuItem>& items)
+{
+    for (const CommandMenuItem& item : items) {
+        if (!item.submenu.isEmpty())
+            addMenuItems(menu->addMenu(item.submenu), item.items);
+        else if (item.command.isEmpty())
+            menu->addSeparator();
+        else if (QAction* action = command(item.command))
+            menu->addAction(action);
+    }
+}
+
+void TFormMain::createMenus(const QList<CommandGroup>& features)
 {
     // Данные
-    QMenu* data = addCommandMenu(nullptr, QStringLiteral("Данные"),
-                                 names({"ActionDirCompl", "ActionDirMee", ""}) + dirFormNames(7, 12));
+    QMenu* data =
+        addCommandMenu(nullptr, QStringLiteral("Данные"), names({"ActionDirCompl", "ActionDirMee", ""}));
     data->setObjectName(QStringLiteral("MenuData"));
-    QMenu* dataBefore2016 = addCommandMenu(data, QStringLiteral("Анкеты до 2016 года"),
-                                           names({"ActionDirForm3", "ActionDirForm4", "ActionDirForm6"}));
-    addCommandMenu(dataBefore2016, QStringLiteral("Старые анкеты"),
-                   names({"ActionDirForm1", "ActionDirForm2"}));
-    addCommands(data, names({"ActionDirQuest", "", "ActionComplIns", "ActionComplEdit", "ActionComplDel",
-                             "ActionComplEditOk", "ActionComplEditCancel"}));
+    for (const CommandGroup& group : features) {
+        if (group.place == CommandPlace::DataRegisters)
+            addMenuItems(data, group.menu);
+    }
+    addCommands(data, names({"", "ActionComplIns", "ActionComplEdit", "ActionComplDel", "ActionComplEditOk",
+                             "ActionComplEditCancel"}));
 
     // Отчеты
     QMenu* reports = addCommandMenu(nullptr, QStringLiteral("Отчеты"),
@@ -291,16 +279,16 @@ void TFormMain::createMenus()
                    names({"ActionRepForm1", "ActionRepForm21"}));
 
     // Экспорт, Импорт
-    QMenu* exports =
-        addCommandMenu(nullptr, QStringLiteral("Экспорт"),
-                       names({"ActionComplExport", "", "ActionFormExportOld", "ActionFormExport2016_L1",
-                              "ActionFormExport2016_L2_p", "ActionFormExport2016_L2_d",
-                              "ActionFormExport2016_L2_s", "", "ActionMeeExport"}));
+    QMenu* exports = menuBar()->addMenu(QStringLiteral("Экспорт"));
     exports->setObjectName(QStringLiteral("MenuExport"));
-    QMenu* imports = addCommandMenu(nullptr, QStringLiteral("Импорт"),
-                                    names({"ActionComplImport", "ActionFormImport", "ActionMeeImport", ""}));
+    QMenu* imports = menuBar()->addMenu(QStringLiteral("Импорт"));
     imports->setObjectName(QStringLiteral("MenuImport"));
-    addCommandMenu(imports, QStringLiteral("Дополнительно"), names({"ActionComplImport2"}));
+    for (const CommandGroup& group : features) {
+        if (group.place == CommandPlace::Export)
+            addMenuItems(exports, group.menu);
+        else if (group.place == CommandPlace::Import)
+            addMenuItems(imports, group.menu);
+    }
     m_dataMenus = {data, reports, exports, imports};
 
     // Сервис
@@ -350,7 +338,7 @@ void TFormMain::fillWindowList()
     }
 }
 
-void TFormMain::createToolbars()
+void TFormMain::createToolbars(const QList<CommandGroup>& features)
 {
     auto* standard = new QToolBar(QStringLiteral("Стандартная"), this);
     standard->setObjectName(QStringLiteral("ToolbarStandard"));
@@ -370,9 +358,17 @@ void TFormMain::createToolbars()
     forms->setIconSize(QSize(24, 24));
     addToolBar(Qt::TopToolBarArea, forms);
 
-    const QStringList standardButtons = names({"ActionDirCompl", "ActionComplIns", "ActionComplDel",
-                                               "ActionComplEdit", "ActionComplEditOk", "ActionRepForm6"}) +
-                                        dirFormNames(7, 12);
+    QStringList standardButtons = names({"ActionDirCompl", "ActionComplIns", "ActionComplDel",
+                                         "ActionComplEdit", "ActionComplEditOk", "ActionRepForm6"});
+    QStringList surveyButtons;
+    for (const CommandGroup& group : features) {
+        for (const CommandRow& row : group.rows) {
+            if (row.toolbars & StandardToolbar)
+                standardButtons << row.name;
+            if (row.toolbars & SurveyToolbar)
+                surveyButtons << row.name;
+        }
+    }
     QStringList everyCommand;
     for (const QString& name : std::as_const(m_commandNames)) {
         if (!name.startsWith(QLatin1String("Window")))
@@ -380,7 +376,7 @@ void TFormMain::createToolbars()
     }
     m_toolbars = {{standard, standardButtons, standardButtons},
                   {custom, {}, everyCommand},
-                  {forms, dirFormNames(7, 12), dirFormNames(7, 12)}};
+                  {forms, surveyButtons, surveyButtons}};
     for (ToolbarDesign& toolbar : m_toolbars)
         setToolbarButtons(toolbar, toolbar.designed);
 
