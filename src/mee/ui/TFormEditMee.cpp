@@ -472,7 +472,8 @@ bool TFormEditMee::CheckValues()
     if (!RegisterRowsOpen())
         return false;
     MeeActValues values = Values();
-    const std::optional<MeeCheckFailure> failure = CheckMeeAct(values, LocalMeeDirectory(RegisterRows()->database()));
+    const std::optional<MeeCheckFailure> failure =
+        CheckMeeAct(values, LocalMeeDirectory(RegisterRows()->database()));
     // The normalisations made so far stay in the editor, also when a check failed.
     m_lpuNpp = values.lpuNpp;
     SetValues(values);
