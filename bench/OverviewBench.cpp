@@ -30,7 +30,7 @@ const char* chartName(OverviewChartKind kind)
 
 } // namespace
 
-void RunOverviewBenchmarks(int year)
+void RunOverviewBenchmarks(const QSqlDatabase& db, int year)
 {
     ComplReportRequest request;
     request.filter.Begin = QDate(year, 1, 1);
@@ -38,9 +38,9 @@ void RunOverviewBenchmarks(int year)
     request.workplaces = AllWorkplaces();
     const ComplReportConditions conditions = BuildComplReportConditions(request);
     for (OverviewChartKind kind : OverviewChartKinds())
-        TimeReport(chartName(kind), [&] { ComplOverviewChart(kind, request, conditions); });
+        TimeReport(chartName(kind), [&] { ComplOverviewChart(db, kind, request, conditions); });
     TimeReport("overview.open", [&] {
-        TFormOverview window(request, ComplOverview(request), {});
+        TFormOverview window(request, ComplOverview(db, request), {});
         window.resize(1600, 900);
         window.show();
         QCoreApplication::processEvents();

@@ -15,7 +15,7 @@ namespace {
 
 // One report from its queries to the saved file: "<name>_ms" the time it took and "<name>_cpu_ms"
 // the processor time it used (what the time would be on an otherwise idle machine).
-void timeReport(const char* name, int number, const QDate& begin, const QDate& end)
+void timeReport(const QSqlDatabase& db, const char* name, int number, const QDate& begin, const QDate& end)
 {
     ComplReportRequest request;
     request.number = number;
@@ -27,7 +27,7 @@ void timeReport(const char* name, int number, const QDate& begin, const QDate& e
     const ComplReportFiles files = ComplReportFilesFor(engine, request);
     NullProgress progress;
     TimeReport(name, [&] {
-        if (RunComplReport(engine, request, files, progress) != ComplReportOutcome::Saved)
+        if (RunComplReport(db, engine, request, files, progress) != ComplReportOutcome::Saved)
             std::fprintf(stderr, "report %d was not saved\n", number);
     });
 }
@@ -47,14 +47,14 @@ QDate periodEnd(const QDate& begin, int appeals)
 
 } // namespace
 
-void RunReportBenchmarks(int year)
+void RunReportBenchmarks(const QSqlDatabase& db, int year)
 {
     const QDate begin(year, 1, 1);
     const QDate end(year + 1, 1, 1);
-    timeReport("report.pg1_1", 2, begin, end);
-    timeReport("report.pg1_2", 3, begin, end);
-    timeReport("report.pg2_3", 6, begin, end);
+    timeReport(db, "report.pg1_1", 2, begin, end);
+    timeReport(db, "report.pg1_2", 3, begin, end);
+    timeReport(db, "report.pg2_3", 6, begin, end);
     const QDate listBegin(year, 3, 1);
-    timeReport("report.rep1", 1, listBegin, periodEnd(listBegin, 100000));
+    timeReport(db, "report.rep1", 1, listBegin, periodEnd(listBegin, 100000));
     print("report.peak_rss_mb", peakRssMb(), "MB");
 }

@@ -194,12 +194,12 @@ int main(int argc, char* argv[])
     }
     if (args.contains(QStringLiteral("--reports"))) {
         ProvisionProgramFolder();
-        RunReportBenchmarks(year);
+        RunReportBenchmarks(dm.Local(), year);
         DM = nullptr;
         return 0;
     }
     if (args.contains(QStringLiteral("--overview"))) {
-        RunOverviewBenchmarks(year);
+        RunOverviewBenchmarks(dm.Local(), year);
         DM = nullptr;
         return 0;
     }

@@ -1,7 +1,6 @@
 #include "appeals/ComplForms.h"
 
 #include "appeals/ComplGroups.h"
-#include "framework/Connections.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/SqliteHandle.h"
@@ -467,11 +466,11 @@ QVariant cellValue(const QVariant& value, bool amount)
 }
 
 // The first row of a statement.
-QVector<QVariant> firstRow(const QString& sql, const ComplReportRequest& request,
+QVector<QVariant> firstRow(const QSqlDatabase& db, const QString& sql, const ComplReportRequest& request,
                            const ComplReportConditions& conditions)
 {
     QVector<QVariant> values;
-    ForEachReportRow(sql, request, conditions, [&values](const QSqlQuery& row) {
+    ForEachReportRow(db, sql, request, conditions, [&values](const QSqlQuery& row) {
         for (int i = 0; i < row.record().count(); ++i)
             values << row.value(i);
         return false;
@@ -693,6 +692,7 @@ private:
                                        nullptr, nullptr, nullptr);
         });
         ForEachReportRow(
+            m_db,
             QStringLiteral("select ") + QString::fromLatin1(function) + QLatin1Char('(') +
                 arguments.join(QStringLiteral(", ")) + QStringLiteral(") from ") + ComplGroupTable::Name +
                 QStringLiteral(" c cross join sets s where c.GUID_=s.GUID_") + conditions.workplace,
@@ -760,7 +760,8 @@ QString ComplFormRowSql(const QSqlDatabase& db, const ComplForm& form, int query
            row.condition;
 }
 
-QList<QVariantList> ComplFormValues(const ComplForm& form, const ComplReportRequest& request,
+QList<QVariantList> ComplFormValues(const QSqlDatabase& db, const ComplForm& form,
+                                    const ComplReportRequest& request,
                                     const ComplReportConditions& conditions, Progress& progress)
 {
     QList<QVariantList> rows;
@@ -769,7 +770,6 @@ QList<QVariantList> ComplFormValues(const ComplForm& form, const ComplReportRequ
         if (form.writesCode)
             rows.last().append(ReportText(row.code));
     }
-    const QSqlDatabase db = QSqlDatabase::database(LocalConnectionName);
     // One pass over the appeals of every query, grouped; every row's sums over the groups.
     std::vector<std::unique_ptr<GroupedSums>> grouped;
     QList<GroupedSums*> all;
@@ -791,7 +791,8 @@ QList<QVariantList> ComplFormValues(const ComplForm& form, const ComplReportRequ
                                 QStringLiteral(",0))");
                 }
             }
-            sumValues = firstRow(QStringLiteral("select ") + sums.join(QStringLiteral(", ")) +
+            sumValues = firstRow(db,
+                                 QStringLiteral("select ") + sums.join(QStringLiteral(", ")) +
                                      fromClause(db, q, conditions),
                                  request, conditions);
         }
@@ -807,14 +808,14 @@ QList<QVariantList> ComplFormValues(const ComplForm& form, const ComplReportRequ
     return rows;
 }
 
-QString ComplFormConsultationCheck(const ComplReportRequest& request, const ComplReportConditions& conditions)
+QString ComplFormConsultationCheck(const QSqlDatabase& db, const ComplReportRequest& request,
+                                   const ComplReportConditions& conditions)
 {
     if (ComplFormNewLayout(request.filter.End) || request.filter.Begin < QDate(2008, 1, 1))
         return {};
     const QString sql = QStringLiteral("select sum(iif(c.c_type=3 and (") + text(ConsultationReasons) +
-                        QStringLiteral(")<>1,1,0))") +
-                        ComplReportFrom(QSqlDatabase::database(LocalConnectionName)) + conditions.appeal;
-    const qlonglong count = firstRow(sql, request, conditions).value(0).toLongLong();
+                        QStringLiteral(")<>1,1,0))") + ComplReportFrom(db) + conditions.appeal;
+    const qlonglong count = firstRow(db, sql, request, conditions).value(0).toLongLong();
     if (count <= 0)
         return {};
     return QStringLiteral("За указанный период имеется ") + QString::number(count) +

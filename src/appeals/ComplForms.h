@@ -58,13 +58,14 @@ QString ComplFormRowTerm(const FormRow& row);
 QString ComplFormRowSql(const QSqlDatabase& db, const ComplForm& form, int query, const FormRow& row,
                         const ComplReportConditions& conditions);
 
-// The rows as they are written: label, code (unless the form writes none), then the sums of every
-// query, counts as whole numbers and amounts as text with two decimals in the user's locale; a sum
-// over no appeals is 0. One progress step per statement; an empty list when the user stopped.
-QList<QVariantList> ComplFormValues(const ComplForm& form, const ComplReportRequest& request,
+// The rows as they are written, summed over `db`: label, code (unless the form writes none), then the sums of
+// every query, counts as whole numbers and amounts as text with two decimals in the user's locale; a sum over
+// no appeals is 0. One progress step per statement; an empty list when the user stopped.
+QList<QVariantList> ComplFormValues(const QSqlDatabase& db, const ComplForm& form,
+                                    const ComplReportRequest& request,
                                     const ComplReportConditions& conditions, Progress& progress);
 
 // The check of the old ПГ 1.1 for periods from 01.01.2008 on: the message about the consultations
 // with no reason or more than one; empty when there are none (or the check does not apply).
-QString ComplFormConsultationCheck(const ComplReportRequest& request,
+QString ComplFormConsultationCheck(const QSqlDatabase& db, const ComplReportRequest& request,
                                    const ComplReportConditions& conditions);

@@ -225,7 +225,8 @@ bool ComplGroups::Read(const QList<ComplGroups*>& all, const QString& fromWhere,
         registered.arguments << arguments;
         calls << groups->call(QString::fromLatin1(name));
     }
-    ForEachReportRow(QStringLiteral("select ") + calls.join(QStringLiteral(", ")) + fromWhere, request,
+    ForEachReportRow(all.first()->m_db,
+                     QStringLiteral("select ") + calls.join(QStringLiteral(", ")) + fromWhere, request,
                      conditions, [](const QSqlQuery&) { return false; });
     for (const ComplGroups* groups : all) {
         if (groups->m_unsupported)

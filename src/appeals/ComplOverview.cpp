@@ -4,7 +4,6 @@
 #include "appeals/ComplForms.h"
 #include "appeals/ComplGroups.h"
 #include "appeals/ComplSql.h"
-#include "framework/Connections.h"
 #include "framework/Error.h"
 #include "framework/RegisterSql.h"
 #include "framework/SqlText.h"
@@ -23,11 +22,6 @@ namespace {
 const QString MonthParam = QStringLiteral("OV_MONTH");
 const QString TerrParam = QStringLiteral("OV_TERR");
 const QString LpuParam = QStringLiteral("OV_LPU");
-
-QSqlDatabase localDatabase()
-{
-    return QSqlDatabase::database(LocalConnectionName);
-}
 
 QString monthOf(const QString& date)
 {
@@ -55,12 +49,12 @@ QStringList monthCaptions(const QStringList& months)
 
 // The appeals of the period, workplaces and filters that also meet `terms`, as a condition of the
 // appeals register: the register's rows are exactly those the chart's statement counts.
-SqlCondition appealsWhere(const ComplReportConditions& conditions, const QString& terms,
-                          const QVariantMap& params = {})
+SqlCondition appealsWhere(const QSqlDatabase& db, const ComplReportConditions& conditions,
+                          const QString& terms, const QVariantMap& params = {})
 {
     SqlCondition condition;
-    condition.text = QStringLiteral(" and c.COMPL_ID in (select c.COMPL_ID") +
-                     ComplReportFrom(localDatabase()) + conditions.appeal + terms + QLatin1Char(')');
+    condition.text = QStringLiteral(" and c.COMPL_ID in (select c.COMPL_ID") + ComplReportFrom(db) +
+                     conditions.appeal + terms + QLatin1Char(')');
     condition.params = conditions.params;
     condition.params.insert(params);
     return condition;
@@ -139,10 +133,9 @@ QString groupedFrom(const QSqlDatabase& db, const ComplReportRequest& request,
 }
 
 // Counts the charts' appeals per combination in one pass; false when they cannot be grouped.
-bool readGroups(const std::vector<AppealChart*>& charts, const ComplReportRequest& request,
-                const ComplReportConditions& conditions)
+bool readGroups(const QSqlDatabase& db, const std::vector<AppealChart*>& charts,
+                const ComplReportRequest& request, const ComplReportConditions& conditions)
 {
-    const QSqlDatabase db = localDatabase();
     QString from = groupedFrom(db, request, conditions);
     QList<ComplGroups*> all;
     for (AppealChart* chart : charts) {
@@ -165,41 +158,39 @@ bool readGroups(const std::vector<AppealChart*>& charts, const ComplReportReques
     return ComplGroups::Read(all, from, request, conditions);
 }
 
-void fillFromGroups(AppealChart& chart, const ComplReportRequest& request,
+void fillFromGroups(const QSqlDatabase& db, AppealChart& chart, const ComplReportRequest& request,
                     const ComplReportConditions& conditions)
 {
     if (chart.fillFromGroups) {
         chart.fillFromGroups(chart.chart, *chart.groups, chart.keyNames);
         return;
     }
-    const QSqlDatabase db = localDatabase();
     const ComplGroupTable table(db, *chart.groups, chart.keyNames);
     const QString sql =
         chart.query.statement(chart.keyNames.mid(0, chart.query.keys.size()), QStringLiteral("n_*"),
                               QStringLiteral(" from ") + ComplGroupTable::Name + QStringLiteral(" c"));
     chart.fill(chart.chart,
-               [&](const RowVisitor& visit) { ForEachReportRow(sql, request, conditions, visit); });
+               [&](const RowVisitor& visit) { ForEachReportRow(db, sql, request, conditions, visit); });
 }
 
-void fillFromAppeals(AppealChart& chart, const ComplReportRequest& request,
+void fillFromAppeals(const QSqlDatabase& db, AppealChart& chart, const ComplReportRequest& request,
                      const ComplReportConditions& conditions)
 {
-    const QString sql = chart.query.statement(chart.query.keys, {},
-                                              ComplReportFrom(localDatabase()) + chart.query.filterTerms() +
-                                                  conditions.appeal);
+    const QString sql = chart.query.statement(
+        chart.query.keys, {}, ComplReportFrom(db) + chart.query.filterTerms() + conditions.appeal);
     chart.fill(chart.chart,
-               [&](const RowVisitor& visit) { ForEachReportRow(sql, request, conditions, visit); });
+               [&](const RowVisitor& visit) { ForEachReportRow(db, sql, request, conditions, visit); });
 }
 
-void makeCharts(const std::vector<AppealChart*>& charts, const ComplReportRequest& request,
-                const ComplReportConditions& conditions)
+void makeCharts(const QSqlDatabase& db, const std::vector<AppealChart*>& charts,
+                const ComplReportRequest& request, const ComplReportConditions& conditions)
 {
-    const bool grouped = readGroups(charts, request, conditions);
+    const bool grouped = readGroups(db, charts, request, conditions);
     for (AppealChart* chart : charts) {
         if (grouped)
-            fillFromGroups(*chart, request, conditions);
+            fillFromGroups(db, *chart, request, conditions);
         else
-            fillFromAppeals(*chart, request, conditions);
+            fillFromAppeals(db, *chart, request, conditions);
         chart->groups.reset();
     }
 }
@@ -272,9 +263,9 @@ QString monthTerm()
 }
 
 // The appeals of each month meeting each series' term.
-AppealChart countByMonth(OverviewChartKind kind, const QString& title, const QStringList& series,
-                         const QStringList& terms, const ComplReportRequest& request,
-                         const ComplReportConditions& conditions)
+AppealChart countByMonth(const QSqlDatabase& db, OverviewChartKind kind, const QString& title,
+                         const QStringList& series, const QStringList& terms,
+                         const ComplReportRequest& request, const ComplReportConditions& conditions)
 {
     AppealChart chart{newChart(kind, title, series), {}, {}, {}, false, {}, {}};
     // The appeals are counted by their date, which the scan reads as it is, and the dates by month.
@@ -283,9 +274,9 @@ AppealChart countByMonth(OverviewChartKind kind, const QString& title, const QSt
     for (const QString& term : terms)
         chart.query.count(term);
     chart.query.tail = QStringLiteral(" group by 1");
-    chart.fill = [&request, &conditions, terms](OverviewChart& filled, const RowSource& rows) {
+    chart.fill = [db, &request, &conditions, terms](OverviewChart& filled, const RowSource& rows) {
         readByMonth(filled, request, rows, [&](int index, const QString& key) {
-            return appealsWhere(conditions, QStringLiteral(" and ") + terms[index] + monthTerm(),
+            return appealsWhere(db, conditions, QStringLiteral(" and ") + terms[index] + monthTerm(),
                                 {{MonthParam, key}});
         });
     };
@@ -293,13 +284,14 @@ AppealChart countByMonth(OverviewChartKind kind, const QString& title, const QSt
 }
 
 // The kinds of appeal: the rows of ПГ 1.1 that count them.
-AppealChart appealsByMonth(const ComplReportRequest& request, const ComplReportConditions& conditions)
+AppealChart appealsByMonth(const QSqlDatabase& db, const ComplReportRequest& request,
+                           const ComplReportConditions& conditions)
 {
     const ComplForm form = ComplFormDefinition(2, ComplFormNewLayout(request.filter.End));
     QStringList kinds;
     for (const char* code : {"2", "3", "4", "5"})
         kinds << ComplFormRowTerm(*ComplFormRow(form, QString::fromLatin1(code)));
-    return countByMonth(OverviewChartKind::AppealsByMonth, QStringLiteral("Обращения по месяцам и видам"),
+    return countByMonth(db, OverviewChartKind::AppealsByMonth, QStringLiteral("Обращения по месяцам и видам"),
                         {QStringLiteral("Жалобы"), QStringLiteral("Заявления"),
                          QStringLiteral("Консультации"), QStringLiteral("Предложения")},
                         kinds, request, conditions);
@@ -307,7 +299,8 @@ AppealChart appealsByMonth(const ComplReportRequest& request, const ComplReportC
 
 // The reason groups: the rows of ПГ 1.2 below "Причин, указанных в жалобах", counted as the form
 // counts them (a complaint counts once per reason of the group it gives).
-AppealChart complaintsByReason(const ComplReportRequest& request, const ComplReportConditions& conditions)
+AppealChart complaintsByReason(const QSqlDatabase& db, const ComplReportRequest& request,
+                               const ComplReportConditions& conditions)
 {
     AppealChart chart{newChart(OverviewChartKind::ComplaintsByReason,
                                QStringLiteral("Жалобы по группам причин"), {QStringLiteral("Причины")}),
@@ -329,7 +322,7 @@ AppealChart complaintsByReason(const ComplReportRequest& request, const ComplRep
         }
     }
     chart.query.filter = base;
-    chart.fill = [&conditions, groups, base](OverviewChart& filled, const RowSource& rows) {
+    chart.fill = [db, &conditions, groups, base](OverviewChart& filled, const RowSource& rows) {
         rows([&](const QSqlQuery& row) {
             for (int i = 0; i < groups.size(); ++i) {
                 const double value = row.value(i).toDouble();
@@ -341,7 +334,7 @@ AppealChart complaintsByReason(const ComplReportRequest& request, const ComplRep
                     terms += QStringLiteral(" and 0<(") + groups[i].reasons + QLatin1Char(')');
                 filled.categories << groups[i].label.section(QLatin1Char(','), 0, 0).trimmed();
                 filled.values.append(
-                    {0, int(filled.categories.size()) - 1, value, appealsWhere(conditions, terms)});
+                    {0, int(filled.categories.size()) - 1, value, appealsWhere(db, conditions, terms)});
             }
             return false;
         });
@@ -349,7 +342,7 @@ AppealChart complaintsByReason(const ComplReportRequest& request, const ComplRep
     return chart;
 }
 
-AppealChart topFacilities(const ComplReportConditions& conditions)
+AppealChart topFacilities(const QSqlDatabase& db, const ComplReportConditions& conditions)
 {
     AppealChart chart{newChart(OverviewChartKind::TopFacilities,
                                QStringLiteral("Десять ЛПУ с наибольшим числом обоснованных жалоб"),
@@ -367,7 +360,7 @@ AppealChart topFacilities(const ComplReportConditions& conditions)
     chart.query.count(QStringLiteral("1=1"));
     chart.query.filter = justified;
     chart.query.tail = QStringLiteral(" group by 1, 2 order by 3 desc, 2, 1 limit 10");
-    chart.fill = [&conditions, justified, terr, lpu](OverviewChart& filled, const RowSource& rows) {
+    chart.fill = [db, &conditions, justified, terr, lpu](OverviewChart& filled, const RowSource& rows) {
         rows([&](const QSqlQuery& row) {
             const QString territory = row.value(0).toString();
             const QString facility = row.value(1).toString();
@@ -377,7 +370,7 @@ AppealChart topFacilities(const ComplReportConditions& conditions)
                                   QStringLiteral("=:") + LpuParam;
             filled.values.append(
                 {0, int(filled.categories.size()) - 1, row.value(2).toDouble(),
-                 appealsWhere(conditions, terms, {{TerrParam, territory}, {LpuParam, facility}})});
+                 appealsWhere(db, conditions, terms, {{TerrParam, territory}, {LpuParam, facility}})});
             return true;
         });
     };
@@ -388,14 +381,14 @@ AppealChart topFacilities(const ComplReportConditions& conditions)
 class AnswerStates
 {
 public:
-    explicit AnswerStates(const QDate& today) : m_known(today) {}
+    AnswerStates(const QSqlDatabase& db, const QDate& today) : m_db(db), m_known(today) {}
 
     QString of(const ComplAnswerValues& values)
     {
         if (const std::optional<QString> state = m_known.of(values))
             return *state;
         if (!m_query) {
-            m_query.emplace(localDatabase());
+            m_query.emplace(m_db);
             const QString sql =
                 QStringLiteral("select ") + ComplDerivedExpression(QStringLiteral("answer_v")) +
                 QStringLiteral(
@@ -413,28 +406,30 @@ public:
     }
 
 private:
+    QSqlDatabase m_db;
     ComplAnswerStates m_known;
     std::optional<QSqlQuery> m_query;
 };
 
 // Late and in time as the register's answer state tells them, worked out once per combination of
 // the values the state reads.
-AppealChart answersByMonth(const ComplReportRequest& request, const ComplReportConditions& conditions)
+AppealChart answersByMonth(const QSqlDatabase& db, const ComplReportRequest& request,
+                           const ComplReportConditions& conditions)
 {
     const QString answer = ComplDerivedExpression(QStringLiteral("answer_v"));
     const QStringList states{AnswerLate, AnswerInTime};
-    AppealChart chart = countByMonth(OverviewChartKind::AnswersByMonth,
+    AppealChart chart = countByMonth(db, OverviewChartKind::AnswersByMonth,
                                      QStringLiteral("Ответы с нарушением срока и в срок по месяцам"),
                                      {QStringLiteral("Нарушен срок"), QStringLiteral("В срок")},
                                      {answer + QStringLiteral("='") + states[0] + QLatin1Char('\''),
                                       answer + QStringLiteral("='") + states[1] + QLatin1Char('\'')},
                                      request, conditions);
-    chart.fillFromGroups = [&request, &conditions, states, terms = chart.query.counts](
+    chart.fillFromGroups = [db, &request, &conditions, states, terms = chart.query.counts](
                                OverviewChart& filled, const ComplGroups& groups, const QStringList& names) {
         const auto at = [&names](const char* column) { return names.indexOf(QString::fromLatin1(column)); };
         const qsizetype mode = at("c_mode"), prolonged = at("prolonged"), inDat = at("in_dat"),
                         outDat = at("out_dat"), aw5 = at("aw_5");
-        AnswerStates answerStates(Today());
+        AnswerStates answerStates(db, Today());
         MonthSums sums(request, int(states.size()));
         for (const ComplGroups::Group& group : groups.groups()) {
             const QString state = answerStates.of({group.keys[mode], group.keys[prolonged], group.keys[inDat],
@@ -442,32 +437,33 @@ AppealChart answersByMonth(const ComplReportRequest& request, const ComplReportC
             sums.add(group.keys[0].toString().left(7), int(states.indexOf(state)), double(group.count));
         }
         sums.giveTo(filled, [&](int index, const QString& key) {
-            return appealsWhere(conditions, QStringLiteral(" and ") + terms[index] + monthTerm(),
+            return appealsWhere(db, conditions, QStringLiteral(" and ") + terms[index] + monthTerm(),
                                 {{MonthParam, key}});
         });
     };
     return chart;
 }
 
-AppealChart appealChart(OverviewChartKind kind, const ComplReportRequest& request,
+AppealChart appealChart(const QSqlDatabase& db, OverviewChartKind kind, const ComplReportRequest& request,
                         const ComplReportConditions& conditions)
 {
     switch (kind) {
     case OverviewChartKind::ComplaintsByReason:
-        return complaintsByReason(request, conditions);
+        return complaintsByReason(db, request, conditions);
     case OverviewChartKind::TopFacilities:
-        return topFacilities(conditions);
+        return topFacilities(db, conditions);
     case OverviewChartKind::AnswersByMonth:
-        return answersByMonth(request, conditions);
+        return answersByMonth(db, request, conditions);
     case OverviewChartKind::AppealsByMonth:
     case OverviewChartKind::MeeRefundsByMonth:
         break;
     }
-    return appealsByMonth(request, conditions);
+    return appealsByMonth(db, request, conditions);
 }
 
 // The acts of MEE of the period and workplaces by the month of their date: the sums to be refunded.
-OverviewChart meeRefundsByMonth(const ComplReportRequest& request, const ComplReportConditions& conditions)
+OverviewChart meeRefundsByMonth(const QSqlDatabase& db, const ComplReportRequest& request,
+                                const ComplReportConditions& conditions)
 {
     OverviewChart chart = newChart(OverviewChartKind::MeeRefundsByMonth,
                                    QStringLiteral("Суммы к возмещению по актам МЭЭ по месяцам"),
@@ -478,7 +474,7 @@ OverviewChart meeRefundsByMonth(const ComplReportRequest& request, const ComplRe
         QStringLiteral(", sum(coalesce(c.q3,0)) from mee c where c.in_dat>=:DB and c.in_dat<:DE") +
         conditions.workplace + QStringLiteral(" group by 1");
     readByMonth(chart, request,
-                [&](const RowVisitor& visit) { ForEachReportRow(sql, request, conditions, visit); }, {});
+                [&](const RowVisitor& visit) { ForEachReportRow(db, sql, request, conditions, visit); }, {});
     return chart;
 }
 
@@ -502,37 +498,37 @@ double OverviewChart::valueAt(int seriesIndex, int category) const
     return 0;
 }
 
-OverviewChart ComplOverviewChart(OverviewChartKind kind, const ComplReportRequest& request,
-                                 const ComplReportConditions& conditions)
+OverviewChart ComplOverviewChart(const QSqlDatabase& db, OverviewChartKind kind,
+                                 const ComplReportRequest& request, const ComplReportConditions& conditions)
 {
     if (kind == OverviewChartKind::MeeRefundsByMonth)
-        return meeRefundsByMonth(request, conditions);
-    AppealChart chart = appealChart(kind, request, conditions);
-    makeCharts({&chart}, request, conditions);
+        return meeRefundsByMonth(db, request, conditions);
+    AppealChart chart = appealChart(db, kind, request, conditions);
+    makeCharts(db, {&chart}, request, conditions);
     return chart.chart;
 }
 
-QList<OverviewChart> ComplOverview(const ComplReportRequest& request)
+QList<OverviewChart> ComplOverview(const QSqlDatabase& db, const ComplReportRequest& request)
 {
     const ComplReportConditions conditions = BuildComplReportConditions(request);
     // The appeals' charts in as few passes over the appeals as their indexes allow.
     std::vector<AppealChart> appeals;
     for (OverviewChartKind kind : OverviewChartKinds()) {
         if (kind != OverviewChartKind::MeeRefundsByMonth)
-            appeals.push_back(appealChart(kind, request, conditions));
+            appeals.push_back(appealChart(db, kind, request, conditions));
     }
     std::vector<AppealChart*> together;
     for (AppealChart& chart : appeals) {
         if (chart.readAlone)
-            makeCharts({&chart}, request, conditions);
+            makeCharts(db, {&chart}, request, conditions);
         else
             together.push_back(&chart);
     }
-    makeCharts(together, request, conditions);
+    makeCharts(db, together, request, conditions);
     QList<OverviewChart> charts;
     for (OverviewChartKind kind : OverviewChartKinds()) {
         if (kind == OverviewChartKind::MeeRefundsByMonth) {
-            charts << meeRefundsByMonth(request, conditions);
+            charts << meeRefundsByMonth(db, request, conditions);
             continue;
         }
         for (const AppealChart& chart : appeals) {

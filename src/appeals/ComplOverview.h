@@ -44,8 +44,8 @@ struct OverviewChart
     double valueAt(int series, int category) const;
 };
 
-// One chart over the local database. Database errors raise Error.
-OverviewChart ComplOverviewChart(OverviewChartKind kind, const ComplReportRequest& request,
-                                 const ComplReportConditions& conditions);
+// One chart over `db`. Database errors raise Error.
+OverviewChart ComplOverviewChart(const QSqlDatabase& db, OverviewChartKind kind,
+                                 const ComplReportRequest& request, const ComplReportConditions& conditions);
 // Every chart in the order of OverviewChartKinds.
-QList<OverviewChart> ComplOverview(const ComplReportRequest& request);
+QList<OverviewChart> ComplOverview(const QSqlDatabase& db, const ComplReportRequest& request);

@@ -2,7 +2,6 @@
 
 #include "appeals/ComplSql.h"
 #include "appeals/ReasonLetters.h"
-#include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "framework/Error.h"
 #include "framework/RegisterSql.h"
@@ -203,12 +202,12 @@ QString DecimalText(double value)
     return locale.toString(value, 'f', 2);
 }
 
-void ForEachReportRow(const QString& sql, const ComplReportRequest& request,
+void ForEachReportRow(const QSqlDatabase& db, const QString& sql, const ComplReportRequest& request,
                       const ComplReportConditions& conditions,
                       const std::function<bool(const QSqlQuery& row)>& visit)
 {
     // The data set resolves the parameters by name; the statement runs once, forward only.
-    DataSet names(LocalConnectionName);
+    DataSet names(db.connectionName());
     names.setSql(sql);
     BindComplReportParams(names, request, conditions);
     const PositionalSql positional = ToPositionalSql(RewriteJetCalls(sql));

@@ -102,8 +102,8 @@ QString DecimalText(double value);
 void BindComplReportParams(DataSet& query, const ComplReportRequest& request,
                            const ComplReportConditions& conditions);
 
-// Runs a report statement once, reading forward, with the parameters it names; the visitor gets each
+// Runs a report statement on `db` once, reading forward, with the parameters it names; the visitor gets each
 // row (values in the order of the select) and returns false to stop. Database errors raise Error.
-void ForEachReportRow(const QString& sql, const ComplReportRequest& request,
+void ForEachReportRow(const QSqlDatabase& db, const QString& sql, const ComplReportRequest& request,
                       const ComplReportConditions& conditions,
                       const std::function<bool(const QSqlQuery& row)>& visit);

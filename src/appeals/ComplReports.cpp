@@ -2,7 +2,6 @@
 
 #include "appeals/ComplCodes.h"
 #include "appeals/ComplForms.h"
-#include "framework/Connections.h"
 #include "framework/Error.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
@@ -239,9 +238,10 @@ ListReport listReport(int number, const ComplReportConditions& conditions)
 class ReportWriter
 {
 public:
-    ReportWriter(TFormReportXls2k& engine, const ComplReportRequest& request,
+    ReportWriter(const QSqlDatabase& db, TFormReportXls2k& engine, const ComplReportRequest& request,
                  const ComplReportConditions& conditions, Progress& progress, const QString& title)
-        : m_engine(engine), m_request(request), m_conditions(conditions), m_progress(progress), m_title(title)
+        : m_db(db), m_engine(engine), m_request(request), m_conditions(conditions), m_progress(progress),
+          m_title(title)
     {
     }
 
@@ -265,7 +265,7 @@ public:
         const ComplForm form =
             ComplFormDefinition(m_request.number, ComplFormNewLayout(m_request.filter.End));
         m_progress.Start(int(form.queries.size()), m_title + QStringLiteral(" (2/2)"));
-        const QList<QVariantList> rows = ComplFormValues(form, m_request, m_conditions, m_progress);
+        const QList<QVariantList> rows = ComplFormValues(m_db, form, m_request, m_conditions, m_progress);
         if (rows.isEmpty())
             return false;
         for (const QVariantList& values : rows)
@@ -278,11 +278,10 @@ public:
     bool list()
     {
         const ListReport report = listReport(m_request.number, m_conditions);
-        const QString sql = ComplListSql(QSqlDatabase::database(LocalConnectionName), report.fields) +
-                            m_conditions.appeal + report.conditions;
+        const QString sql = ComplListSql(m_db, report.fields) + m_conditions.appeal + report.conditions;
         m_progress.Start(1, m_title + QStringLiteral(" (1/2)"));
         qlonglong count = 0;
-        ForEachReportRow(QStringLiteral("select count(*) from (") + sql + QLatin1Char(')'), m_request,
+        ForEachReportRow(m_db, QStringLiteral("select count(*) from (") + sql + QLatin1Char(')'), m_request,
                          m_conditions, [&count](const QSqlQuery& row) {
                              count = row.value(0).toLongLong();
                              return false;
@@ -295,7 +294,7 @@ public:
         QVector<QVariant> values(report.fields.size());
         int number = 0;
         bool stopped = false;
-        ForEachReportRow(sql + report.order, m_request, m_conditions, [&](const QSqlQuery& query) {
+        ForEachReportRow(m_db, sql + report.order, m_request, m_conditions, [&](const QSqlQuery& query) {
             for (int i = 0; i < values.size(); ++i)
                 values[i] = query.value(i);
             row.set(values);
@@ -341,25 +340,27 @@ private:
         const QString conditions =
             ComplReportNeedsReasons(m_request.number) ? m_conditions.reasons : QString();
         QVariantList values;
-        ForEachReportRow(
-            ComplTotalsSql(QSqlDatabase::database(LocalConnectionName)) + m_conditions.appeal + conditions,
-            m_request, m_conditions, [&values](const QSqlQuery& query) {
-                const QSqlRecord record = query.record();
-                auto field = [&](const QString& name) { return query.value(record.indexOf(name)); };
-                for (const QString& name : ComplTotalsBandColumns()) {
-                    if (name == QLatin1String("-"))
-                        values << field(QStringLiteral("c")).toLongLong() -
-                                      field(QStringLiteral("ex")).toLongLong();
-                    else
-                        values << wholeNumber(field(name));
-                }
-                return false;
-            });
+        ForEachReportRow(m_db, ComplTotalsSql(m_db) + m_conditions.appeal + conditions, m_request,
+                         m_conditions, [&values](const QSqlQuery& query) {
+                             const QSqlRecord record = query.record();
+                             auto field = [&](const QString& name) {
+                                 return query.value(record.indexOf(name));
+                             };
+                             for (const QString& name : ComplTotalsBandColumns()) {
+                                 if (name == QLatin1String("-"))
+                                     values << field(QStringLiteral("c")).toLongLong() -
+                                                   field(QStringLiteral("ex")).toLongLong();
+                                 else
+                                     values << wholeNumber(field(name));
+                             }
+                             return false;
+                         });
         if (values.isEmpty() || m_engine.SelectBand(QStringLiteral("#E#")) == 0)
             return;
         band(values);
     }
 
+    QSqlDatabase m_db;
     TFormReportXls2k& m_engine;
     const ComplReportRequest& m_request;
     const ComplReportConditions& m_conditions;
@@ -408,8 +409,9 @@ bool ReportWriter::ageAndSex()
     qlonglong identified = 0;
     qlonglong count = 0;
     bool stopped = false;
-    ForEachReportRow(QStringLiteral("select c.d_name, c.in_dat, c.d_npol, c.d_dr, c.d_pol") +
-                         ComplReportFrom(QSqlDatabase::database(LocalConnectionName)) + m_conditions.appeal +
+    ForEachReportRow(m_db,
+                     QStringLiteral("select c.d_name, c.in_dat, c.d_npol, c.d_dr, c.d_pol") +
+                         ComplReportFrom(m_db) + m_conditions.appeal +
                          QStringLiteral(" and c.d_type=0 order by c.IN_DAT, c.IN_NUMB"),
                      m_request, m_conditions, [&](const QSqlQuery& row) {
                          ++count;
@@ -591,19 +593,20 @@ ComplReportFiles ComplReportFilesFor(TFormReportXls2k& engine, const ComplReport
     return files;
 }
 
-ComplReportOutcome RunComplReport(TFormReportXls2k& engine, const ComplReportRequest& request,
-                                  const ComplReportFiles& files, Progress& progress)
+ComplReportOutcome RunComplReport(const QSqlDatabase& db, TFormReportXls2k& engine,
+                                  const ComplReportRequest& request, const ComplReportFiles& files,
+                                  Progress& progress)
 {
     const ComplReportConditions conditions = BuildComplReportConditions(request);
     if (request.number == 2) {
-        const QString problem = ComplFormConsultationCheck(request, conditions);
+        const QString problem = ComplFormConsultationCheck(db, request, conditions);
         if (!problem.isEmpty())
             throw Error(problem);
     }
     if (engine.OpenTemplate(files.templatePath, files.result))
         return ComplReportOutcome::TemplateFailed;
     const QString title = ComplReportTitle(request, conditions);
-    ReportWriter writer(engine, request, conditions, progress, title);
+    ReportWriter writer(db, engine, request, conditions, progress, title);
     writer.header();
     bool done = false;
     if (ComplReportIsForm(request.number))

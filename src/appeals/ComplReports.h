@@ -16,7 +16,7 @@ class TFormReportXls2k;
 //   ComplReportRequest request = ...;               // number, period, filters, workplaces, reasons
 //   ComplReportFiles files = ComplReportFilesFor(engine, request);
 //   engine.ConfirmOverwrite(files.result, goOn, opened, 0);
-//   if (goOn && RunComplReport(engine, request, files, progress) == ComplReportOutcome::Saved) ...
+//   if (goOn && RunComplReport(db, engine, request, files, progress) == ComplReportOutcome::Saved) ...
 
 struct ComplReportDef
 {
@@ -58,11 +58,12 @@ enum class ComplReportOutcome {
     Stopped,        // the user stopped it: nothing saved
     TemplateFailed, // the template could not be read (the engine told the user)
 };
-// Fills the template and saves the result. Raises Error with the message for a database error and
+// Fills the template from `db` and saves the result. Raises Error with the message for a database error and
 // for the consultation check of the old ПГ 1.1; nothing is saved then. The progress shows the title
 // with " (1/2)" while the list is read and " (2/2)" while the rows are written.
-ComplReportOutcome RunComplReport(TFormReportXls2k& engine, const ComplReportRequest& request,
-                                  const ComplReportFiles& files, Progress& progress);
+ComplReportOutcome RunComplReport(const QSqlDatabase& db, TFormReportXls2k& engine,
+                                  const ComplReportRequest& request, const ComplReportFiles& files,
+                                  Progress& progress);
 
 // The text of the reasons of an appeal in the list reports 11 and 12, one line per set flag, from
 // the flags of a row (reason columns by name, "cr_1smo" the company).

@@ -492,7 +492,7 @@ int runReport(const QStringList& args)
     if (!outPath.isEmpty())
         files.result = QFileInfo(outPath).absoluteFilePath();
     NullProgress progress;
-    if (RunComplReport(engine, request, files, progress) != ComplReportOutcome::Saved)
+    if (RunComplReport(DM->Local(), engine, request, files, progress) != ComplReportOutcome::Saved)
         return ExitRefused;
     out() << files.result << Qt::endl;
     return 0;

@@ -44,7 +44,7 @@ protected:
 
     OverviewChart chart(OverviewChartKind kind, const ComplReportRequest& request)
     {
-        return ComplOverviewChart(kind, request, BuildComplReportConditions(request));
+        return ComplOverviewChart(db.db(), kind, request, BuildComplReportConditions(request));
     }
 
     // A form's rows by code: the value of one column.
@@ -53,7 +53,7 @@ protected:
         NullProgress progress;
         const ComplForm form = ComplFormDefinition(number, ComplFormNewLayout(request.filter.End));
         const QList<QVariantList> rows =
-            ComplFormValues(form, request, BuildComplReportConditions(request), progress);
+            ComplFormValues(db.db(), form, request, BuildComplReportConditions(request), progress);
         QHash<QString, double> values;
         for (int i = 0; i < rows.size(); ++i)
             values.insert(form.rows[i].code, rows[i][column].toDouble());
@@ -184,7 +184,7 @@ TEST_F(ComplOverviewTest, TheChartsReadTogetherAreEachChartReadAlone)
     appeal(3, "2024-04-07", {{"c_mode", 0}, {"aw_5", "08.04.2024"}, {"cr_7", 1}});
     appeal(4, "2024-12-30", {{"Lpu", "ЛПУ 1"}});
     const ComplReportRequest request = year2024();
-    const QList<OverviewChart> together = ComplOverview(request);
+    const QList<OverviewChart> together = ComplOverview(db.db(), request);
     ASSERT_EQ(together.size(), OverviewChartKinds().size());
     for (const OverviewChart& read : together) {
         const OverviewChart alone = chart(read.kind, request);

@@ -29,6 +29,6 @@ protected:
         if (path)
             *path = files.result;
         NullProgress progress;
-        return RunComplReport(engine, request, files, progress);
+        return RunComplReport(this->db.db(), engine, request, files, progress);
     }
 };

@@ -269,8 +269,8 @@ TEST_F(ComplFormsTest, NullFlagsCountAsNoAndKeepTheAppealInTheSums)
                {"dontrprt", QVariant()}});
     NullProgress progress;
     const ComplReportRequest pg12 = request(3, QDate(2024, 3, 1), QDate(2024, 4, 1));
-    const QList<QVariantList> rows =
-        ComplFormValues(ComplFormDefinition(3, true), pg12, BuildComplReportConditions(pg12), progress);
+    const QList<QVariantList> rows = ComplFormValues(db.db(), ComplFormDefinition(3, true), pg12,
+                                                     BuildComplReportConditions(pg12), progress);
     ASSERT_GE(rows.size(), 2);
     // label, code, c3 (written at the fund) ... c11 (all)
     EXPECT_EQ(rows[0][2 + 8].toLongLong(), 1);
@@ -293,8 +293,8 @@ TEST_F(ComplFormsTest, ThePolicyholderRowOfTheOldCourtFormHasItsOwnPendingCount)
     suit(3, "2010-04-01"); // policyholder, pending
     NullProgress progress;
     const ComplReportRequest pg22 = request(5, QDate(2011, 1, 1), QDate(2011, 10, 1));
-    const QList<QVariantList> rows =
-        ComplFormValues(ComplFormDefinition(5, false), pg22, BuildComplReportConditions(pg22), progress);
+    const QList<QVariantList> rows = ComplFormValues(db.db(), ComplFormDefinition(5, false), pg22,
+                                                     BuildComplReportConditions(pg22), progress);
     EXPECT_EQ(rows[2][0].toString(), QStringLiteral("СМО"));
     EXPECT_EQ(rows[2][2].toLongLong(), 2);
     EXPECT_EQ(rows[3][0].toString(), QStringLiteral("Страхователь"));
@@ -614,7 +614,7 @@ TEST_F(ComplListReportsTest, StoppingTheReportSavesNothing)
         TFormReportXls2k engine(prompts);
         const ComplReportFiles files = ComplReportFilesFor(engine, list);
         StoppingProgress progress;
-        EXPECT_EQ(RunComplReport(engine, list, files, progress), ComplReportOutcome::Stopped);
+        EXPECT_EQ(RunComplReport(db.db(), engine, list, files, progress), ComplReportOutcome::Stopped);
         EXPECT_FALSE(QFile::exists(files.result));
         ASSERT_FALSE(progress.texts.isEmpty());
         EXPECT_EQ(progress.texts.first(),

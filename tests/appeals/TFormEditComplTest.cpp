@@ -660,8 +660,8 @@ TEST_F(CardTest, ASumTypedWithAPointIsTheSumSavedAndReported)
     request.client = QStringLiteral("Приемная");
     request.number = 4;
     NullProgress progress;
-    const QList<QVariantList> pg21 =
-        ComplFormValues(ComplFormDefinition(4, true), request, BuildComplReportConditions(request), progress);
+    const QList<QVariantList> pg21 = ComplFormValues(run.dm().Local(), ComplFormDefinition(4, true), request,
+                                                     BuildComplReportConditions(request), progress);
     ASSERT_EQ(pg21.size(), 3);
     const QVariantList& total = pg21[2]; // label, code, c3 .. c7
     EXPECT_EQ(total[2 + 2].toLongLong(), 1) << "one complaint settled with money";
@@ -672,7 +672,7 @@ TEST_F(CardTest, ASumTypedWithAPointIsTheSumSavedAndReported)
     RecordingPrompts prompts;
     TFormReportXls2k engine(prompts);
     const ComplReportFiles files = ComplReportFilesFor(engine, request);
-    ASSERT_EQ(RunComplReport(engine, request, files, progress), ComplReportOutcome::Saved)
+    ASSERT_EQ(RunComplReport(run.dm().Local(), engine, request, files, progress), ComplReportOutcome::Saved)
         << prompts.errors.join(QLatin1Char('|')).toStdString();
     const ReadSheet sheet = ReadXlsx(files.result).sheets.value(0);
     QStringList totals; // the eleventh total is the sum refunded out of court

@@ -39,15 +39,16 @@ protected:
         add("НЕ В ОТЧЕТЕ", 0, "2024-03-07", {{"c_valid", 1}, {"Lpu", "ЛПУ 1"}, {"dontrprt", 1}});
         add("ПРОШЛЫЙ ГОД", 0, "2023-03-07", {{"c_valid", 1}, {"Lpu", "ЛПУ 1"}});
         const ComplReportRequest year = request(0, QDate(2024, 1, 1), QDate(2025, 1, 1));
-        window = std::make_unique<TFormOverview>(
-            year, ComplOverview(year), [this](const SqlCondition& appeals, const TerrLpuFilter& filter) {
-                if (!appealsRegister) {
-                    appealsRegister = std::make_unique<TFormDirCompl>();
-                    appealsRegister->resize(1200, 600);
-                    appealsRegister->show();
-                }
-                appealsRegister->ShowAppeals(appeals, filter);
-            });
+        window =
+            std::make_unique<TFormOverview>(year, ComplOverview(db.db(), year),
+                                            [this](const SqlCondition& appeals, const TerrLpuFilter& filter) {
+                                                if (!appealsRegister) {
+                                                    appealsRegister = std::make_unique<TFormDirCompl>();
+                                                    appealsRegister->resize(1200, 600);
+                                                    appealsRegister->show();
+                                                }
+                                                appealsRegister->ShowAppeals(appeals, filter);
+                                            });
         window->resize(1400, 1000);
         window->show();
         QCoreApplication::processEvents();

@@ -171,7 +171,7 @@ TEST_F(GeneratedAppealsTest, TheComplaintsByReasonAddUp)
     NullProgress progress;
     const ComplForm form = ComplFormDefinition(7, true);
     const QList<QVariantList> rows =
-        ComplFormValues(form, request, BuildComplReportConditions(request), progress);
+        ComplFormValues(db.db(), form, request, BuildComplReportConditions(request), progress);
     ASSERT_EQ(rows.size(), form.rows.size());
     // The rows by their labels: a row whose label ends with ":" and the "  - " rows after it.
     const auto sumOfParts = [&](int parent, int column) {

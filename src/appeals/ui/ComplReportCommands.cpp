@@ -10,6 +10,7 @@
 #include "reports/TFormReportXls2k.h"
 #include "reports/ui/MessageBoxPrompts.h"
 #include "reports/ui/OpenResult.h"
+#include "shell/TDM.h"
 #include "shell/ui/TFormMain.h"
 #include "workplaces/ui/ReportWorkplaces.h"
 
@@ -62,7 +63,7 @@ void RunComplReportCommand(QWidget* owner, int number, const QString& currentWor
         return;
     }
     const ComplReportOutcome outcome = RunUnderOperationProgress(
-        [&](Progress& progress) { return RunComplReport(engine, request, files, progress); });
+        [&](Progress& progress) { return RunComplReport(DM->Local(), engine, request, files, progress); });
     if (outcome == ComplReportOutcome::Saved)
         OpenResult(files.result, {}, owner);
 }
@@ -73,7 +74,7 @@ void RunOverviewCommand(TFormMain& mainWindow, const QString& currentWorkplace)
     if (!ChooseReportWorkplaces(&mainWindow, currentWorkplace, request.workplaces, request.client) ||
         !choosePeriod(&mainWindow, request))
         return;
-    auto* window = new TFormOverview(request, ComplOverview(request),
+    auto* window = new TFormOverview(request, ComplOverview(DM->Local(), request),
                                      [&mainWindow](const SqlCondition& appeals, const TerrLpuFilter& filter) {
                                          ShowAppealsRegister(mainWindow)->ShowAppeals(appeals, filter);
                                      });
