@@ -298,7 +298,7 @@ int runPrint(QStringList args)
     if (!args.isEmpty())
         return usage(QStringLiteral("Лишние аргументы: ") + args.join(QLatin1Char(' ')));
     QVariantMap values;
-    if (!(act ? ReadMeeActRow(key, values) : ReadComplRow(key, values))) {
+    if (!(act ? ReadMeeActRow(DM->Local(), key, values) : ReadComplRow(DM->Local(), key, values))) {
         err() << "Запись с ключом " << key << " не найдена" << Qt::endl;
         return ExitRefused;
     }

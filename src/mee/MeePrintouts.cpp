@@ -2,7 +2,6 @@
 
 #include "appeals/ComplSql.h"
 #include "framework/CardFields.h"
-#include "framework/Connections.h"
 #include "framework/DataSet.h"
 #include "framework/Progress.h"
 #include "framework/sDate.h"
@@ -30,9 +29,9 @@ QString personLine(const QString& birth, const QString& address, const QString& 
 }
 
 // The one row of a register's query with the parameter KEY, by lower-case column names.
-bool readKeyedRow(const QString& sql, qlonglong key, QVariantMap& row)
+bool readKeyedRow(const QSqlDatabase& db, const QString& sql, qlonglong key, QVariantMap& row)
 {
-    DataSet rows(LocalConnectionName);
+    DataSet rows(db.connectionName());
     rows.setSql(sql);
     rows.setParam(QStringLiteral("KEY"), key);
     rows.open();
@@ -148,10 +147,10 @@ QString BuildPrintout(TFormReportXls2k& engine, const PrintoutContent& content, 
     return result;
 }
 
-bool ReadMeeActRow(qlonglong key, QVariantMap& row)
+bool ReadMeeActRow(const QSqlDatabase& db, qlonglong key, QVariantMap& row)
 {
-    return readKeyedRow(MeeRegisterSelect() + QStringLiteral(" and c.mee_id=:KEY") + MeeRegisterOrder(), key,
-                        row);
+    return readKeyedRow(db, MeeRegisterSelect() + QStringLiteral(" and c.mee_id=:KEY") + MeeRegisterOrder(),
+                        key, row);
 }
 
 // ---- the registration card of an appeal ----
@@ -404,8 +403,8 @@ PrintoutContent ComplCardPrintout(const RowField& row)
     return content;
 }
 
-bool ReadComplRow(qlonglong key, QVariantMap& row)
+bool ReadComplRow(const QSqlDatabase& db, qlonglong key, QVariantMap& row)
 {
-    return readKeyedRow(ComplRegisterSelect() + QStringLiteral(" and c.compl_id=:KEY") + ComplRegisterOrder(),
-                        key, row);
+    return readKeyedRow(
+        db, ComplRegisterSelect() + QStringLiteral(" and c.compl_id=:KEY") + ComplRegisterOrder(), key, row);
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -49,11 +50,11 @@ QString BuildPrintout(TFormReportXls2k& engine, const PrintoutContent& content, 
 // A date of the row as dd.MM.yyyy (empty when there is none).
 QString PrintDate(const QVariant& value);
 
-// The row of an act by its key through the register's query; false when there is no such act.
-bool ReadMeeActRow(qlonglong key, QVariantMap& row);
+// The row of an act of `db` by its key through the register's query; false when there is no such act.
+bool ReadMeeActRow(const QSqlDatabase& db, qlonglong key, QVariantMap& row);
 
 // The checks of an appeal's row before its card is printed, and the card's content.
 QString ComplCardPrintCheck(const RowField& row);
 PrintoutContent ComplCardPrintout(const RowField& row);
-// The row of an appeal by its key through the appeals register's query.
-bool ReadComplRow(qlonglong key, QVariantMap& row);
+// The row of an appeal of `db` by its key through the appeals register's query.
+bool ReadComplRow(const QSqlDatabase& db, qlonglong key, QVariantMap& row);

@@ -1,7 +1,6 @@
 #include "mee/MeeSearch.h"
 
 #include "framework/Error.h"
-#include "shell/TDM.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,9 +22,9 @@ const QStringList& MeeSearchKindItems()
     return items;
 }
 
-std::optional<qlonglong> LocalFacilityNumber(const QString& name)
+std::optional<qlonglong> LocalFacilityNumber(const QSqlDatabase& db, const QString& name)
 {
-    QSqlQuery query(DM->Local());
+    QSqlQuery query(db);
     query.prepare(QStringLiteral("select NPP from lpu where lcase(Name)=lcase(:name) order by rowid"));
     query.bindValue(QStringLiteral(":name"), name);
     if (!query.exec())

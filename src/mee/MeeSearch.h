@@ -3,6 +3,7 @@
 #include "framework/RegisterSearch.h"
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -36,8 +37,8 @@ inline const QString MeeNoNumberMessage = QStringLiteral("Не указан но
 // The number of the first facility of the directory with the name (any letter case); none when no
 // facility has it.
 using FacilityNumberByName = std::function<std::optional<qlonglong>(const QString& name)>;
-// The facility directory of the local database.
-std::optional<qlonglong> LocalFacilityNumber(const QString& name);
+// The facility directory of the database `db`.
+std::optional<qlonglong> LocalFacilityNumber(const QSqlDatabase& db, const QString& name);
 
 struct MeeSearchInput : RegisterSearchInput
 {

@@ -83,7 +83,7 @@ protected:
     ReadSheet print(qlonglong key, QString* path = nullptr)
     {
         QVariantMap values;
-        EXPECT_TRUE(ReadMeeActRow(key, values));
+        EXPECT_TRUE(ReadMeeActRow(db.db(), key, values));
         const RowField row = [&values](const QString& column) { return values.value(column.toLower()); };
         EXPECT_EQ(MeeActPrintCheck(row), QString());
         TFormReportXls2k engine(prompts);
@@ -229,7 +229,7 @@ TEST_F(ComplCardPrintoutTest, AnOrganisationsCardLeavesTheCitizenEmpty)
                                      {"cres", 0},
                                      {"cres_1_1", 0},
                                      {"ex_1", "Отдел"}});
-    ASSERT_TRUE(ReadComplRow(key, row));
+    ASSERT_TRUE(ReadComplRow(db.db(), key, row));
     const RowField field = [&row](const QString& column) { return row.value(column.toLower()); };
     EXPECT_EQ(ComplCardPrintCheck(field), QString());
     TFormReportXls2k engine(prompts);
@@ -319,7 +319,7 @@ TEST_F(ComplCardPrintoutTest, TheUnderlinedLineNamesTheReasonTicked)
         QVariantMap columns{{"d_type", 0}, {"d_name", "ПЕТРОВ"}};
         columns.insert(c.columns);
         QVariantMap row;
-        ASSERT_TRUE(ReadComplRow(addAppeal(columns), row));
+        ASSERT_TRUE(ReadComplRow(db.db(), addAppeal(columns), row));
         const RowField field = [&row](const QString& column) { return row.value(column.toLower()); };
         TFormReportXls2k engine(prompts);
         NullProgress progress;

@@ -42,7 +42,7 @@ protected:
         input.value = value;
         input.territory = territory;
         input.today = today;
-        input.facilityNumber = LocalFacilityNumber;
+        input.facilityNumber = [this](const QString& name) { return LocalFacilityNumber(db.db(), name); };
         const RegisterSearchResult result = MeeSearchCondition(kind, input);
         EXPECT_TRUE(result.ok) << result.message.toStdString();
         return names(MeeRegisterSelect() + result.condition.text + MeeRegisterOrder(),

@@ -79,7 +79,7 @@ void TFormDirMee::ActionFindExecute()
     input.value = EditFind->currentText();
     input.territory = EditFindAux->currentText();
     input.today = Today();
-    input.facilityNumber = LocalFacilityNumber;
+    input.facilityNumber = [db = DM->Local()](const QString& name) { return LocalFacilityNumber(db, name); };
     if (kind == mskWorkplaces && !ChooseWorkplaces(*this, input.keys))
         return;
     if (kind == mskFiles && !ChooseLoadedFiles(*this, QStringLiteral("mee"), input.keys))
