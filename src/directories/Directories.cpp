@@ -6,7 +6,6 @@
 #include "framework/DataSet.h"
 #include "framework/DirectoryLists.h"
 #include "framework/ProgramFolder.h"
-#include "shell/TDM.h"
 
 #include <QFile>
 #include <QHash>
@@ -87,14 +86,14 @@ QString readTextFile(const QString& path)
     return text;
 }
 
-// The values of the first column of a select on the local database; empty when it fails.
-QStringList localColumn(const QString& sql, const QVariantMap& params = {})
+// The values of the first column of a select on `db`; empty when it is closed or the select fails.
+QStringList localColumn(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {})
 {
-    if (!DM || !DM->LocalConnected())
+    if (!db.isOpen())
         return {};
     QStringList values;
     try {
-        DataSet query(TDM::LocalConnection);
+        DataSet query(db.connectionName());
         query.setSql(sql);
         for (auto it = params.begin(); it != params.end(); ++it)
             query.setParam(it.key(), it.value());
@@ -137,11 +136,11 @@ QList<int> CompanyIds()
     return ids;
 }
 
-QStringList FacilityNames(const QString& territory)
+QStringList FacilityNames(const QSqlDatabase& db, const QString& territory)
 {
     if (!territory.isEmpty())
         return localColumn(
-            QStringLiteral("select Name from lpu where lcase(TerrName)=lcase(:TerrName) order by Name"),
+            db, QStringLiteral("select Name from lpu where lcase(TerrName)=lcase(:TerrName) order by Name"),
             {{QStringLiteral("TerrName"), territory}});
     return columnValues(QStringLiteral("lpu.dat"), QStringLiteral("name"));
 }
@@ -162,31 +161,32 @@ QStringList TerritoryNames()
     return columnValues(QStringLiteral("terr.dat"), QStringLiteral("NAME"));
 }
 
-QStringList Regions()
+QStringList Regions(const QSqlDatabase& db)
 {
-    return localColumn(QStringLiteral("select distinct Region from Mareas order by Region"));
+    return localColumn(db, QStringLiteral("select distinct Region from Mareas order by Region"));
 }
 
-QStringList Districts(const QString& region)
+QStringList Districts(const QSqlDatabase& db, const QString& region)
 {
     return localColumn(
-        QStringLiteral("select Mrayon from mareas where lcase(region)=lcase(:region) order by Mrayon"),
+        db, QStringLiteral("select Mrayon from mareas where lcase(region)=lcase(:region) order by Mrayon"),
         {{QStringLiteral("region"), region}});
 }
 
-QStringList FundTerritories()
+QStringList FundTerritories(const QSqlDatabase& db)
 {
-    return localColumn(QStringLiteral("select distinct TerrName from Fund order by TerrName"));
+    return localColumn(db, QStringLiteral("select distinct TerrName from Fund order by TerrName"));
 }
 
-QStringList FundUnitNames(const QString& territory)
+QStringList FundUnitNames(const QSqlDatabase& db, const QString& territory)
 {
     if (!territory.isEmpty())
         return localColumn(
+            db,
             QStringLiteral(
                 "select Name as Name_ from Fund where lcase(TerrName)=lcase(:TerrName) order by 1"),
             {{QStringLiteral("TerrName"), territory}});
-    return localColumn(QStringLiteral("select TerrName || '. ' || Name as Name_ from Fund order by 1"));
+    return localColumn(db, QStringLiteral("select TerrName || '. ' || Name as Name_ from Fund order by 1"));
 }
 
 QStringList Services()
@@ -333,19 +333,27 @@ namespace {
 class ShellDirectoryLists final : public DirectoryLists
 {
 public:
+    explicit ShellDirectoryLists(std::function<QSqlDatabase()> local) : m_local(std::move(local)) {}
     QStringList Territories() const override { return ::Territories(); }
-    QStringList FacilityNames(const QString& territory) const override { return ::FacilityNames(territory); }
+    QStringList FacilityNames(const QString& territory) const override
+    {
+        return ::FacilityNames(m_local(), territory);
+    }
     QStringList Services() const override { return ::Services(); }
     QStringList Specialties(const QString& service) const override { return ::Specialties(service); }
     QStringList FixedServices() const override { return ::FixedServices(); }
     QStringList StructuralUnits() const override { return ::StructuralUnits(); }
     QStringList ActiveCompanyNames() const override { return ::ActiveCompanyNames(); }
+
+private:
+    std::function<QSqlDatabase()> m_local;
 };
 
 } // namespace
 
-void ProvideDirectoryLists()
+void ProvideDirectoryLists(std::function<QSqlDatabase()> local)
 {
-    static const ShellDirectoryLists lists;
-    SetDirectoryLists(&lists);
+    static std::unique_ptr<ShellDirectoryLists> lists;
+    lists = std::make_unique<ShellDirectoryLists>(std::move(local));
+    SetDirectoryLists(lists.get());
 }

@@ -101,7 +101,7 @@ QStringList LocalMeeDirectory::Territories() const
 
 QStringList LocalMeeDirectory::FacilityNames(const QString& territory) const
 {
-    return ::FacilityNames(territory);
+    return ::FacilityNames(m_local, territory);
 }
 
 bool LocalMeeDirectory::Facility(const QString& territory, const QString& name, QString& dirTerritory,

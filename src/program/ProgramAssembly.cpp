@@ -7,10 +7,11 @@
 #include "mee/MeeMaintenance.h"
 #include "questionnaires/FormCommandRows.h"
 #include "questionnaires/FormMaintenance.h"
+#include "shell/TDM.h"
 
 void AssembleProgram()
 {
-    ProvideDirectoryLists();
+    ProvideDirectoryLists([] { return DM ? DM->Local() : QSqlDatabase(); });
     AddAppealMaintenance();
     AddFormMaintenance();
     AddMeeMaintenance();

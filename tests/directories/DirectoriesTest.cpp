@@ -292,7 +292,7 @@ TEST_F(Directories, TerritoriesAreListedOnceInOrderOfFirstAppearance)
                                                QStringLiteral("Велмарск. Поликлиника\t2\tгород Велмарск"),
                                                QStringLiteral("Тихоозерск. ФАП\t3\tгород Тихоозерск")});
     EXPECT_EQ(Territories(), QStringList({QStringLiteral("Тихоозерск"), QStringLiteral("Велмарск")}));
-    EXPECT_EQ(FacilityNames().size(), 3);
+    EXPECT_EQ(FacilityNames(database.db()).size(), 3);
 }
 
 TEST_F(Directories, CompanyListsComeFromTheInsurerFile)
@@ -353,24 +353,26 @@ TEST_F(Directories, LocalTableListsTakeTheirValuesAsParameters)
     database.exec(
         QStringLiteral("insert into lpu (Npp, TerrName, Name) values (1, 'Велмарск', 'Поликлиника О''Нил'), "
                        "(2, 'Велмарск', 'Больница'), (3, 'Тихоозерск', 'ФАП')"));
-    EXPECT_EQ(FacilityNames(QStringLiteral("ВЕЛМАРСК")),
+    EXPECT_EQ(FacilityNames(database.db(), QStringLiteral("ВЕЛМАРСК")),
               QStringList({QStringLiteral("Больница"), QStringLiteral("Поликлиника О'Нил")}));
-    EXPECT_TRUE(FacilityNames(QStringLiteral("Велмарск' or '1'='1")).isEmpty());
+    EXPECT_TRUE(FacilityNames(database.db(), QStringLiteral("Велмарск' or '1'='1")).isEmpty());
 
     database.exec(QStringLiteral(
         "insert into mareas (reg, region, mrayon) values ('88', 'Велмарская область', "
         "'Заречный'), ('88', 'Велмарская область', 'Бобровский'), ('81', 'Озерецкая', 'Дальний')"));
-    EXPECT_EQ(Regions(), QStringList({QStringLiteral("Велмарская область"), QStringLiteral("Озерецкая")}));
-    EXPECT_EQ(Districts(QStringLiteral("велмарская область")),
+    EXPECT_EQ(Regions(database.db()),
+              QStringList({QStringLiteral("Велмарская область"), QStringLiteral("Озерецкая")}));
+    EXPECT_EQ(Districts(database.db(), QStringLiteral("велмарская область")),
               QStringList({QStringLiteral("Бобровский"), QStringLiteral("Заречный")}));
 
     database.exec(QStringLiteral("delete from Fund"));
     database.exec(QStringLiteral("insert into Fund (TerrName, Name) values ('Велмарск', 'Администрация'), "
                                  "('Велмарск', 'Дирекция'), ('Заречный р-н', 'Заречный ММФ №2')"));
-    EXPECT_EQ(FundTerritories(), QStringList({QStringLiteral("Велмарск"), QStringLiteral("Заречный р-н")}));
-    EXPECT_EQ(FundUnitNames(QStringLiteral("велмарск")),
+    EXPECT_EQ(FundTerritories(database.db()),
+              QStringList({QStringLiteral("Велмарск"), QStringLiteral("Заречный р-н")}));
+    EXPECT_EQ(FundUnitNames(database.db(), QStringLiteral("велмарск")),
               QStringList({QStringLiteral("Администрация"), QStringLiteral("Дирекция")}));
-    EXPECT_EQ(FundUnitNames(),
+    EXPECT_EQ(FundUnitNames(database.db()),
               QStringList({QStringLiteral("Велмарск. Администрация"), QStringLiteral("Велмарск. Дирекция"),
                            QStringLiteral("Заречный р-н. Заречный ММФ №2")}));
 }

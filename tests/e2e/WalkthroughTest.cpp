@@ -182,7 +182,7 @@ protected:
         ASSERT_EQ(user.seen.size(), 1) << "the settings window opened at the first start";
         program->run.messages().clear();
         territory = Territories().value(0);
-        facility = FacilityNames(territory).value(0);
+        facility = FacilityNames(program->run.dm().Local(), territory).value(0);
         ASSERT_FALSE(facility.isEmpty()) << "the facility directory was loaded at the first start";
     }
     void TearDown() override

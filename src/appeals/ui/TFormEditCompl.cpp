@@ -987,7 +987,7 @@ void TFormEditCompl::reloadFacilities(QComboBox* territory, QComboBox* facility)
         facility->setEditText(typed);
         return;
     }
-    facility->addItems(EmptyFirst(FacilityNames(terr)));
+    facility->addItems(EmptyFirst(FacilityNames(DM->Local(), terr)));
     if (typed.isEmpty())
         facility->setCurrentIndex(0);
     else

@@ -433,7 +433,7 @@ void TFormEditMee::reloadFacilities()
     const QSignalBlocker block(ComboBoxLpu);
     ComboBoxLpu->clear();
     if (!terr.isEmpty())
-        ComboBoxLpu->addItems(EmptyFirst(FacilityNames(terr)));
+        ComboBoxLpu->addItems(EmptyFirst(FacilityNames(DM->Local(), terr)));
     SetBoxText(ComboBoxLpu, typed);
 }
 

@@ -164,12 +164,13 @@ void TFormDirForm::PrepareFindBoxes()
 // The access questionnaires are filled for the fund's organisations, not for facilities.
 QStringList TFormDirForm::SearchTerritories() const
 {
-    return m_kind == AccessFormKind ? FundTerritories() : Territories();
+    return m_kind == AccessFormKind ? FundTerritories(DM->Local()) : Territories();
 }
 
 QStringList TFormDirForm::SearchFacilities(const QString& territory) const
 {
-    return m_kind == AccessFormKind ? FundUnitNames(territory) : FacilityNames(territory);
+    return m_kind == AccessFormKind ? FundUnitNames(DM->Local(), territory)
+                                    : FacilityNames(DM->Local(), territory);
 }
 
 void TFormDirForm::ActionInsertExecute()

@@ -239,7 +239,7 @@ void TFormEditForm5::PrepareRespondentFields()
     showRespondentRow(ComboBoxD_finpos, false);
     showRespondentRow(EditLpuDept, false);
     showRespondentRow(EditD_name, false);
-    setItems(EditTerr, FundTerritories(), true);
+    setItems(EditTerr, FundTerritories(DM->Local()), true);
     // An age band is chosen from the list, with Space or its first letter like any list.
     ComboBoxD_age->setEditable(false);
     LabelOf(EditLpu)->setText(QStringLiteral("1. Организация"));
@@ -255,7 +255,7 @@ void TFormEditForm2016::PrepareRespondentFields()
     for (QWidget* box : {static_cast<QWidget*>(ComboBoxD_degree), static_cast<QWidget*>(EditD_phone),
                          static_cast<QWidget*>(ComboBoxD_region), static_cast<QWidget*>(ComboBoxD_rayon)})
         showRespondentRow(box, true);
-    setItems(ComboBoxD_region, Regions(), true);
+    setItems(ComboBoxD_region, Regions(DM->Local()), true);
     GroupRespondent->setTitle(QStringLiteral(" Сведения о респонденте (анкетируемом лице) "));
     LabelOf(ComboBoxD_categ)->setText(QStringLiteral("Социальное положение"));
     LabelOf(ComboBoxD_finpos)->setText(QStringLiteral("Среднемесячный доход"));
@@ -654,7 +654,9 @@ void TFormEditForm::onTerritoryChanged()
     if (territory.isEmpty())
         setItems(EditLpu, {});
     else
-        setItems(EditLpu, m_kind == AccessFormKind ? FundUnitNames(territory) : FacilityNames(territory),
+        setItems(EditLpu,
+                 m_kind == AccessFormKind ? FundUnitNames(DM->Local(), territory)
+                                          : FacilityNames(DM->Local(), territory),
                  true);
     const QSignalBlocker quiet(EditLpu);
     EditLpu->setEditText(facility);
@@ -664,7 +666,7 @@ void TFormEditForm::onRegionChanged()
 {
     if (!ComboBoxD_rayon->isVisible() && !IsSurvey2016(m_kind))
         return;
-    setItems(ComboBoxD_rayon, Districts(ComboBoxD_region->currentText()), true);
+    setItems(ComboBoxD_rayon, Districts(DM->Local(), ComboBoxD_region->currentText()), true);
 }
 
 void TFormEditForm::putOperatorFirst(const QString& name)
